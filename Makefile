@@ -1,0 +1,38 @@
+# brivan: `make` builds and installs into dist/, `make test` runs every test,
+# `make demo` runs brivan on the bundled example design.
+JOBS      := $(shell nproc)
+BUILD     := build
+TESTBUILD := build-test
+DIST      := $(CURDIR)/dist
+
+.PHONY: all install test demo setup bench clean
+
+all: install
+
+# Cheap when everything is in place; always run, because the 32-bit
+# emulation registration does not survive a reboot.
+setup:
+	@sh scripts/setup.sh
+
+install: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=$(DIST)
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD)
+
+# The tests run against a sanitizer build (address + undefined) of the library
+# and the tools, staged as an installation tree inside the test build.
+test: install
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: install
+	sh examples/run-demo.sh "$(DIST)"
+
+bench: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target bench
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) dist
