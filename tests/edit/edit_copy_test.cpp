@@ -2,6 +2,8 @@
 // jump links, the copy map of declarations and structs.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cdfg_edit.h"
 #include "graph_text.h"
 
@@ -316,6 +318,38 @@ TEST(EditCopy, LinkTestDiffersFromTheStoresInThreePlaces) {
         if (kind == CFG_FUNCTION || kind == CFG_DEFPARAM || kind == CFG_MEMBER) continue;
         for (int32_t attr = 0; attr <= 40; ++attr)
             EXPECT_EQ(cdx_copy_is_link(kind, attr), cdfg_kind_attr_is_link(kind, attr)) << kind << " " << attr;
+    }
+}
+
+TEST(EditCopy, ManyJumpsInALongBody) {
+    // 300 labels and 300 gotos in an order unrelated to their ids; each goto
+    // names a label earlier or later in the chain, or one outside it.
+    graphtext::Graph g;
+    const int n = 300;
+    std::vector<int32_t> labels, gotos;
+    for (int i = 0; i < n; ++i) labels.push_back(cdfg_create_node(g, CFG_STATE_LABEL));
+    for (int i = 0; i < n; ++i) gotos.push_back(cdfg_create_node(g, CFG_GOTO));
+    int32_t outside = cdfg_create_node(g, CFG_STATE_LABEL);
+    std::vector<int32_t> order;
+    for (int i = 0; i < n; ++i) {
+        order.push_back(gotos[(i * 7) % n]);
+        order.push_back(labels[(i * 13) % n]);
+    }
+    for (size_t i = 1; i < order.size(); ++i) cdfg_append(g, order[i - 1], order[i]);
+    for (int i = 0; i < n; ++i) cdfg_set_jump(g, gotos[i], i % 10 == 0 ? outside : labels[(i * 31 + 5) % n]);
+    int32_t copy = cdx_copy_subtree(g, order[0]);
+    // Walk original and copy side by side: a copied goto names the copy of
+    // its label, found at the label's place in the copied chain.
+    std::vector<int32_t> copies;
+    for (int32_t c = copy; c; c = cdfg_next(g, c)) copies.push_back(c);
+    ASSERT_EQ(copies.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (cdfg_kind(g, order[i]) != CFG_GOTO) continue;
+        int32_t target = cdfg_jump(g, order[i]);
+        int32_t expected = 0;
+        for (size_t k = 0; k < order.size(); ++k)
+            if (order[k] == target) expected = copies[k];
+        EXPECT_EQ(cdfg_jump(g, copies[i]), expected) << i;
     }
 }
 

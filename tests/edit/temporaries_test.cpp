@@ -175,9 +175,11 @@ TEST(Temporaries, TheDesignsOwnTemporaryNameIsSkipped) {
     int before = cdx_tmp_count();
     ExprType type{DECL_VALTYPE_INT, DECL_SIGNED, 0, 0, 0, 0};
     int32_t d = cdx_make_tmp_var(g, 0, &type);
+    int32_t next = cdx_make_tmp_var(g, 0, &type);
     if (before == 0) {
         EXPECT_EQ(name_of(g, d), "__brivan_tmp_000001");
-        EXPECT_EQ(cdx_tmp_count(), 2);
+        EXPECT_EQ(name_of(g, next), "__brivan_tmp_000002");
+        EXPECT_EQ(cdx_tmp_count(), 3);
     }
     EXPECT_NE(name_of(g, d), "__brivan_tmp_000000");
     EXPECT_EQ(name_of(g, d).size(), std::string("__brivan_tmp_000000").size());
