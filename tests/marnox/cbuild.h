@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cdfg.h"
@@ -92,6 +93,58 @@ public:
         int32_t d = decl(name, valtype);
         top(file, decl_def({d}));
         return d;
+    }
+    // Makes the declaration an array; each size is a chain (a wrapped constant
+    // for a fixed size).
+    int32_t dims(int32_t decl, const std::vector<int32_t> &sizes) {
+        cdfg_set_int(g, decl, CfgDecl_DIMCNT, static_cast<int32_t>(sizes.size()));
+        for (int32_t size : sizes) {
+            int32_t dim = node(DFG_DIMENSION);
+            append_child(dim, DfgDim_NODE, size);
+            append_child(decl, CfgDecl_DIMNODE, dim);
+        }
+        return decl;
+    }
+    // ---- Structs ---------------------------------------------------------------------
+    // A CFG_STRUCT with the tag ("" for none) and the member declarations.
+    int32_t structure(const std::string &tag, const std::vector<int32_t> &members, const std::string &file = "a.c") {
+        int32_t s = node(CFG_STRUCT);
+        if (!tag.empty()) cdfg_set_string(g, s, CfgStruct_TAGNAME, tag.c_str());
+        cdfg_set_file_name(g, s, file.c_str());
+        for (int32_t m : members) append_child(s, CfgStruct_MEMBER, m);
+        return s;
+    }
+    int32_t struct_def(int32_t structure_node, const std::string &file = "a.c") {
+        int32_t d = node(CFG_STRUCT_DEF);
+        cdfg_set_file_name(g, d, file.c_str());
+        append_child(d, CfgStructDef_STRUCT, structure_node);
+        return d;
+    }
+    // A declaration of struct type: its type defined at `origin` (a CFG_STRUCT,
+    // or a CFG_STRUCT_DEF written inline), its own member copy `members`.
+    int32_t struct_decl(const std::string &name, int32_t origin, int32_t members = 0) {
+        int32_t d = decl(name, DECL_VALTYPE_STRUCT);
+        if (origin) cdfg_set_node(g, d, CfgDecl_STRUCTORGNODE, origin);
+        if (members) append_child(d, CfgDecl_STRUCTNODE, members);
+        return d;
+    }
+    void add_directive(int32_t decl, const std::string &text, int32_t type = CDFG_DIRE_BRIVAN) {
+        append_child(decl, CfgDecl_DIRECTIVE, directive(text, type));
+    }
+    // The texts of a declaration's directives ("55:float").
+    std::vector<std::string> directives_of(int32_t decl) const {
+        std::vector<std::string> out;
+        for (int32_t d = cdfg_get_node(g, decl, CfgDecl_DIRECTIVE); d; d = cdfg_next(g, d))
+            out.push_back(std::to_string(cdfg_get_int(g, d, DfgDirective_TYPE)) + ":" +
+                          cdfg_get_string(g, d, DfgDirective_STR));
+        return out;
+    }
+
+    // main() { top(); } with the call under `module`: top becomes a module.
+    int32_t main_calls(int32_t file, int32_t top, const std::string &directive = "module") {
+        int32_t main_fn = function(file, "main");
+        body(main_fn, {expr_stmt(call(top, {}, {directive}))});
+        return main_fn;
     }
     void init(int32_t decl, int32_t value) { append_child(decl, CfgDecl_INIT, value); }
     // A brace list of expressions and nested lists (lists given by their node).
@@ -273,6 +326,84 @@ public:
         for (int32_t id = from; id <= to; ++id)
             if (cdfg_node(g, id) && cdfg_kind(g, id) == kind) out.push_back(id);
         return out;
+    }
+
+    // A compact C-like text of an expression chain (enough for tests).
+    std::string text(int32_t n) const {
+        std::string out;
+        for (; n; n = cdfg_next(g, n)) {
+            switch (cdfg_kind(g, n)) {
+            case DFG_EDGE_PRESEDENCE: break;
+            case DFG_EDGE_BLOCKING: out += " = "; break;
+            case DFG_INPUT_CONST: out += cdfg_get_string(g, n, DfgInputCnst_STRVALUE); break;
+            case DFG_OPERATION: {
+                static const std::pair<int, const char *> ops[] = {{11, "*"}, {12, "/"}, {14, "+"}, {15, "-"},
+                                                                   {18, "<"}, {61, "++"}, {63, "--"}};
+                std::string sym = "?";
+                for (auto &o : ops)
+                    if (o.first == cdfg_get_int(g, n, DfgOpe_TYPE)) sym = o.second;
+                int32_t r = cdfg_get_node(g, n, DfgOpe_RIGHT);
+                out += "(" + text(cdfg_get_node(g, n, DfgOpe_LEFT)) + (r ? " " + sym + " " + text(r) : sym) + ")";
+                break;
+            }
+            case DFG_FUNC_CALL: {
+                out += name_of(n) + "(";
+                for (int32_t a = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); a; a = cdfg_next(g, a))
+                    out += (a == cdfg_get_node(g, n, DfgFuncCall_ARGLIST) ? "" : ", ") +
+                           text(cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
+                out += ")";
+                break;
+            }
+            default:
+                if (cdx_is_input_port_kind(cdfg_kind(g, n)) || cdx_is_output_port_kind(cdfg_kind(g, n))) {
+                    for (int32_t p = n; p; p = cdfg_get_node(g, p, DfgPort_STRSON)) {
+                        out += (p == n ? "" : ".") + std::string(cdfg_get_string(g, p, DfgPort_NAME));
+                        for (int32_t d = cdfg_get_node(g, p, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+                            out += "[" + text(cdfg_get_node(g, d, DfgDim_NODE)) + "]";
+                    }
+                } else {
+                    out += "?";
+                }
+            }
+        }
+        return out;
+    }
+    // One line per statement of a chain: "x = 1;", "decl a b", "{", "}", "if", "loop".
+    std::vector<std::string> statements(int32_t first) const {
+        std::vector<std::string> out;
+        for (int32_t s = first; s; s = cdfg_next(g, s)) {
+            switch (cdfg_kind(g, s)) {
+            case CFG_STATE_DATAPATH:
+                for (int32_t op = cdfg_get_node(g, s, CfgDatapath_OPELIST); op; op = cdfg_next(g, op)) {
+                    int32_t ope = cdfg_get_node(g, op, DfgOpeman_OPE);
+                    out.push_back(text(cdx_top_operation(g, ope)) + ";");
+                }
+                break;
+            case CFG_DECLARE_DEF: {
+                std::string line = "decl";
+                for (int32_t d = cdfg_get_node(g, s, CfgDeclDef_DECL); d; d = cdfg_next(g, d)) {
+                    line += " " + name_of(d);
+                    if (int32_t init = cdfg_get_node(g, d, CfgDecl_INIT))
+                        line += cdfg_kind(g, init) == CFG_MEMBER_LIST ? "={..}" : "=" + text(init);
+                }
+                out.push_back(line);
+                break;
+            }
+            case CFG_STATE_BEGIN: out.push_back("{"); break;
+            case CFG_STATE_END: out.push_back("}"); break;
+            case CFG_STATE_IF: out.push_back("if"); break;
+            case CFG_LOOP_BEGIN: out.push_back("loop"); break;
+            case CFG_RETURN: out.push_back("return"); break;
+            default: break;
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> body_of(int32_t fn) const { return statements(cdfg_get_node(g, fn, CfgFunc_STARTCFG)); }
+    // The statements of a loop's body part.
+    std::vector<std::string> loop_body(int32_t loop) const {
+        int32_t stat = cdx_chain_last(g, cdfg_get_node(g, loop, CfgLoopBegin_CFG));
+        return statements(cdfg_get_node(g, stat, CfgLoopStat_CFG));
     }
 
 private:
