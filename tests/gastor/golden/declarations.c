@@ -82,6 +82,9 @@ struct {
 Num nv;
 unsigned short ts;
 Color hue;
+struct tagged_inline {
+    int a;
+} inl;
 int add( 
 int a, 
 int b 

@@ -126,6 +126,10 @@ int main(
         n++ ;
     while( (n < 22)) ;
 
+    do 
+        ;
+    while( (n < 0)) ;
+
     for( i = 0; (i < 3); i++ )
         ;
 
