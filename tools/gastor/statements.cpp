@@ -48,31 +48,67 @@ void write_block_end(FILE *out, CdfgGraph *graph, int32_t e) {
     std::fputc('\n', out);
 }
 
-// The body of a branch or loop that starts at body. A plain block there
-// shares its braces with the statement: its begin is not written as a
-// statement of its own, and its end closes the brace. The begin's
-// directives and, under -toff, its "#if 0" still go on the opening line,
-// so that its end's "#endif" has its partner. Marked blocks have no braces
-// of their own and stay statements of the body. Returns whether the body
-// is braced that way; the statements are written one level deeper.
-bool write_body(FILE *out, CdfgGraph *graph, int32_t body, int32_t header_directives, const char *plain_open) {
-    bool braced = gas_is(graph, body, CFG_STATE_BEGIN) && !gas_block_marker(graph, body);
-    int32_t begin_dirs = braced ? cdfg_get_node(graph, body, CfgStateBegin_DIRECTIVE) : 0;
-    if (braced) {
+// How many statements a body chain writes, for the choice of braces: the
+// end markers write nothing, a datapath writes one statement per holder,
+// and comments other than raw text are no statements.
+int body_statements(CdfgGraph *graph, int32_t first) {
+    int count = 0;
+    for (int32_t n = first; n; n = cdfg_next(graph, n)) {
+        switch (cdfg_kind(graph, n)) {
+        case CFG_STATE_ENDIF:
+        case CFG_STATE_ENDCASE:
+        case CFG_LOOP_END: break;
+        case CFG_COMMENT:
+            if (cdfg_get_int(graph, n, CfgComment_TYPE) == 2) ++count;
+            break;
+        case CFG_STATE_DATAPATH: {
+            int32_t h = cdfg_get_node(graph, n, CfgDatapath_OPELIST);
+            if (!gas_is(graph, h, DFG_MANAGE_OPERATION)) {
+                ++count;
+                break;
+            }
+            for (; h; h = cdfg_next(graph, h)) ++count;
+            break;
+        }
+        default: ++count;
+        }
+    }
+    return count;
+}
+
+// The body of a branch or loop that starts at body, one level deeper.
+// A plain block there shares its braces with the statement: its begin is
+// not written as a statement of its own, and its end closes the brace. The
+// begin's directives and, under -toff, its "#if 0" still go on the opening
+// line, so that its end's "#endif" has its partner. Marked blocks have no
+// braces of their own and stay statements of the body. Other bodies get
+// braces when always_brace is set or when they are not exactly one
+// statement (a loop's body would otherwise end after its first statement).
+void write_body(FILE *out, CdfgGraph *graph, int32_t body, int32_t header_directives, bool always_brace) {
+    if (gas_is(graph, body, CFG_STATE_BEGIN) && !gas_block_marker(graph, body)) {
+        int32_t begin_dirs = cdfg_get_node(graph, body, CfgStateBegin_DIRECTIVE);
         std::fputc('{', out);
         if (begin_dirs) {
             std::fputc(' ', out);
             gas_write_directives(out, graph, begin_dirs, false);
         }
         std::fputc('\n', out);
-    } else {
-        std::fputs(plain_open, out);
+        if (header_directives) gas_write_directives(out, graph, header_directives, true);
+        if (toff_applies(graph, body, begin_dirs, "translate_off")) std::fputs("#if 0\n", out);
+        ++w().indent;
+        gas_write_statements(out, graph, cdfg_next(graph, body));
+        return;
     }
+    bool brace = always_brace || body_statements(graph, body) != 1;
+    std::fputs(brace ? "{\n" : "\n", out);
     if (header_directives) gas_write_directives(out, graph, header_directives, true);
-    if (braced && toff_applies(graph, body, begin_dirs, "translate_off")) std::fputs("#if 0\n", out);
     ++w().indent;
-    gas_write_statements(out, graph, braced ? cdfg_next(graph, body) : body);
-    return braced;
+    gas_write_statements(out, graph, body);
+    --w().indent;
+    if (brace) {
+        gas_indent(out, w().indent);
+        std::fputs("}\n", out);
+    }
 }
 
 void write_empty_body(FILE *out) {
@@ -123,7 +159,7 @@ void write_loop_body(FILE *out, CdfgGraph *graph, int32_t l, int32_t stat) {
     int32_t dirs = cdfg_get_node(graph, l, CfgLoopBegin_DIRECTIVE);
     int32_t body = stat ? cdfg_get_node(graph, stat, CfgLoopStat_CFG) : 0;
     if (body) {
-        if (!write_body(out, graph, body, dirs, "\n")) --w().indent;
+        write_body(out, graph, body, dirs, false);
         return;
     }
     std::fputc('\n', out);
@@ -245,11 +281,7 @@ int gas_write_if(FILE *out, CdfgGraph *graph, int32_t s) {
                 write_empty_body(out);
                 continue;
             }
-            if (!write_body(out, graph, body, cdfg_get_node(graph, s, CfgStateIf_DIRECTIVE), "{\n")) {
-                --w().indent;
-                gas_indent(out, w().indent);
-                std::fputs("}\n", out);
-            }
+            write_body(out, graph, body, cdfg_get_node(graph, s, CfgStateIf_DIRECTIVE), true);
         } else if (kind == CFG_IF_ELSE) {
             gas_indent(out, w().indent);
             std::fputs("else ", out);
@@ -259,11 +291,7 @@ int gas_write_if(FILE *out, CdfgGraph *graph, int32_t s) {
                 std::fputc('\n', out);
                 continue;
             }
-            if (!write_body(out, graph, body, 0, "{\n")) {
-                --w().indent;
-                gas_indent(out, w().indent);
-                std::fputs("}\n", out);
-            }
+            write_body(out, graph, body, 0, true);
         }
     }
     std::fputc('\n', out);

@@ -133,6 +133,11 @@ int main(
     for( i = 0; (i < 3); i++ )
         ;
 
+    while( (i < 6)){
+        i++ ;
+        sum++ ;
+    }
+
     printf( "loops %d %d %d\n", n, i, sum ) ;
     i = 0 ;
     again :
