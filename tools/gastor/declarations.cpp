@@ -110,6 +110,14 @@ void write_declarator(FILE *out, CdfgGraph *graph, int32_t decl) {
     gas_write_dims(out, graph, dims, false);
 }
 
+// An initial value. One that is an assignment (int a = b = 0;) is written
+// from its target: from the assignment edge on it would begin with " = ".
+void write_value(FILE *out, CdfgGraph *graph, int32_t value) {
+    int32_t kind = cdfg_kind(graph, value);
+    bool assignment = value && (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING);
+    gas_write_expr(out, graph, assignment ? gas_chain_start(graph, value) : value);
+}
+
 // Splits a format directive text into its words.
 std::vector<std::string> format_tokens(const char *text) {
     std::vector<std::string> tokens;
@@ -334,7 +342,7 @@ int gas_write_initializer(FILE *out, CdfgGraph *graph, int32_t init) {
     if (gas_is(graph, init, CFG_MEMBER_LIST))
         gas_write_init_list(out, graph, init);
     else
-        gas_write_expr(out, graph, init);
+        write_value(out, graph, init);
     return 0;
 }
 
@@ -346,7 +354,7 @@ int gas_write_init_list(FILE *out, CdfgGraph *graph, int32_t first) {
             gas_write_init_list(out, graph, cdfg_get_node(graph, n, CfgMemberList_MEMBER));
             std::fputc('}', out);
         } else if (kind == CFG_MEMBER) {
-            gas_write_expr(out, graph, cdfg_get_node(graph, n, CfgMember_SIGNAL));
+            write_value(out, graph, cdfg_get_node(graph, n, CfgMember_SIGNAL));
         } else {
             continue;
         }

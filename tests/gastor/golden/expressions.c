@@ -62,6 +62,8 @@ int main(
     int i = 1;
     int n;
     int k = 0;
+    int j2;
+    int q2 = j2 = 5;
     int arr[4] = {1, 2, 3, 4};
     int *p = arr;
     int **pp = &p;
@@ -77,7 +79,7 @@ int main(
 
     n = ((((a + b) * c) - ((a / b) % 2)) << 1) ;
     k = (( -a +  ~b) +  !c) ;
-    printf( "arith %d %d\n", n, k ) ;
+    printf( "arith %d %d %d %d\n", n, k, j2, q2 ) ;
     n =  -(5) ;
     k =  + ++a ;
     printf( "unary %d %d %d\n", n, k, a ) ;
