@@ -19,19 +19,31 @@ void print_text(const char *text) {
         std::printf("(null)");
 }
 
-std::string scope_text(const VartabScope *s) { return s ? std::string(s->name) + "#" + std::to_string(s->number) : "-"; }
+std::string scope_text(const VartabScope *s) {
+    if (!s) return "-";
+    std::string text = s->name;
+    text += '#';
+    text += std::to_string(s->number);
+    return text;
+}
 
 std::string index_text(int32_t index) { return index < 0 ? "-" : std::to_string(index); }
 
 std::string chain_text(const VartabEntry *member) {
     std::string text;
-    for (; member; member = member->sibling) text += (text.empty() ? "" : ",") + std::to_string(member->number);
+    for (; member; member = member->sibling) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(member->number);
+    }
     return text;
 }
 
 void print_entry(const VartabEntry *e) {
     std::string dims = e->dim_count ? "" : "-";
-    for (int32_t d = 0; d < e->dim_count; ++d) dims += (d ? "/" : "") + std::to_string(e->dims[d]);
+    for (int32_t d = 0; d < e->dim_count; ++d) {
+        if (d) dims += '/';
+        dims += std::to_string(e->dims[d]);
+    }
     std::printf("var %d %s file=%s function=%s decl=%d storage=%d dims=%s pointer=%d parent=%s index=%s", e->number,
                 e->name, scope_text(e->file).c_str(), scope_text(e->function).c_str(), e->decl_id, e->storage,
                 dims.c_str(), e->pointer, e->parent ? std::to_string(e->parent->number).c_str() : "-",
