@@ -233,7 +233,7 @@ int inf_getc(FILE *in, int c) {
 }
 
 InfoTable *inf_read(const char *path) {
-    FILE *in = std::fopen(path, "r");
+    FILE *in = path ? std::fopen(path, "r") : nullptr;
     if (!in) return nullptr;
     InfoTable *table = tk_hash_new(sizeof(InfoKey), sizeof(InfoFunctionEntry), function_hash, function_equal);
     if (!table) {
