@@ -165,7 +165,8 @@ TEST(ElaborateText, InitialisersBlockLocalsAndDirectives) {
     std::string w = squeezed(e.text("main.c"));
     const char *expected[] = {
         "floaty;floatk=1.5f;",                    // a constant initialiser stays
-        "constfloatlim=level(buf[1]);",           // const keeps its initialiser
+        "floatg=(buf[2]+1.0f);constfloatlim=(level(buf[1])+g);", // const keeps its initialiser, and
+                                                                  // what it reads keeps its own
         "staticintcalls=0;",                      // and so does static
         "y=(buf[0]*2.0f);calls++;",               // reads a variable: the first statement of the body
         "floatt;t=(buf[i]*k);",                   // in a loop body every initialiser becomes an assignment

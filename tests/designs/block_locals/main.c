@@ -20,7 +20,8 @@ void work(float *buf, int n)
 {
     float y = buf[0] * 2.0f;
     float k = 1.5f;
-    const float lim = level(buf[1]);
+    float g = buf[2] + 1.0f;
+    const float lim = level(buf[1]) + g;
     static int calls = 0;
     int i, j;
 
