@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "option_values.h"
 #include "settings.h"
 
 // ---- Entry, start-up and exit (driver_main.cpp) ----------------------------
@@ -28,12 +29,7 @@ int drv_parse_options(int argc, char **argv);
 void drv_add_macro(const char *text);
 // Appends to a list of directories; ends the process when memory runs out.
 void drv_append_dir(std::vector<std::string> &list, const std::string &dir);
-int drv_valid_table_size(int n);
-int drv_valid_return_bits(int n);
-int drv_valid_angle(int n);
 int drv_parse_math_table(const char *text, MathTableSetting &setting, bool with_angle);
-// The C library's text-to-int reading, without its undefined overflow.
-int drv_atoi(const char *text);
 
 // ---- Constraint-file options and option checks (option_checks.cpp) --------
 int drv_find_ctf_arg(int argc, char **argv);

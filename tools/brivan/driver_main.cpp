@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "constraint_file.h"
 #include "driver.h"
 #include "messages.h"
 
@@ -128,6 +129,7 @@ int drv_main(int argc, char **argv) {
 
     drv_probe_gpp_version();
     int code = drv_run_pipeline();
+    ctf_free_all();
 
     std::printf(code != 0 ? msg::kStopped : msg::kFinished, drv_now_text().c_str());
     std::fflush(stdout);

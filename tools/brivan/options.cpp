@@ -2,8 +2,6 @@
 // command line reported in one pass.
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +11,6 @@
 
 #include "driver.h"
 #include "messages.h"
-
-int drv_atoi(const char *text) {
-    if (!text) return 0;
-    errno = 0;
-    long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
 
 void drv_add_macro(const char *text) {
     if (text) g_settings.macros.emplace_back(text);
@@ -36,17 +25,6 @@ void drv_append_dir(std::vector<std::string> &list, const std::string &dir) {
         std::exit(-1);
     }
 }
-
-int drv_valid_table_size(int n) {
-    switch (n) {
-    case 64: case 128: case 256: case 512: case 1024: case 2048: case 4096: return 0;
-    default: return -1;
-    }
-}
-
-int drv_valid_return_bits(int n) { return n == 8 || n == 16 || n == 24 || n == 32 ? 0 : -1; }
-
-int drv_valid_angle(int n) { return n == 90 || n == 180 || n == 360 ? 0 : -1; }
 
 // The next word of text from pos, words ending at any of delims; runs of
 // delimiters separate like one. Empty when no word is left.
