@@ -136,7 +136,7 @@ bool read_attribute(DumpReader &r, const std::string &body) {
     size_t s2 = s1 == std::string::npos ? s1 : body.find('/', s1 + 1);
     if (s2 == std::string::npos) return r.fail("attribute line needs id/kind/value");
     int32_t kind = cdfg_kind(r.graph, r.node);
-    int32_t attr_id, value_kind;
+    int32_t attr_id = 0, value_kind = 0;
     if (!parse_coded(body.substr(0, s1), &attr_id, [&](const char *n) { return cdfg_attr_code(kind, n); }))
         return r.fail("bad attribute id '" + body.substr(0, s1) + "'");
     if (!parse_coded(body.substr(s1 + 1, s2 - s1 - 1), &value_kind, cdfg_attr_kind_code))
