@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "driver.h"
+#include "messages.h"
 #include "shell.h"
 
 bool drv_gastor_toff = false;
@@ -340,9 +341,9 @@ std::string drv_cmd_ormak(const std::string &in_dir, const std::string &out_dir,
 
 int drv_run_command(const std::string &line) {
     if (S.trace) {
-        const std::string dashes(89, '-');
+        const std::string dashes(msg::kTraceDashes, '-');
         std::printf("%s\n", dashes.c_str());
-        std::printf("cmd start:%s=>%s\n", drv_now_text().c_str(), line.c_str());
+        std::printf(msg::kTraceStart, drv_now_text().c_str(), line.c_str());
         std::printf("%s\n", dashes.c_str());
         std::fflush(stdout);
     }

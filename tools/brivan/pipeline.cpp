@@ -7,6 +7,7 @@
 #include "build_run.h"
 #include "commands.h"
 #include "driver.h"
+#include "messages.h"
 #include "results.h"
 #include "shell.h"
 
@@ -70,7 +71,7 @@ bool stage_copy(const char *dir, const char *prefix, const char *suffix) {
 bool run_user_program() { return drv_run_command("./" + drv_quote(S.run_program)) == 0; }
 
 Step check_phase() {
-    progress(">>> -s :Checking and analyzing C-files.\n");
+    progress(msg::kCheckPhase);
     if (!run(drv_cmd_norvik(kElb, S.input_files)) || !run(drv_cmd_tessel(kElb, "norvik.cfi")) ||
         !run(drv_cmd_checker(kElb, kWork, "norvik.cdfg", "checkInput.inf", false)) ||
         !run(drv_cmd_hedrin_read(kWork, S.input_files, kIncludeInfo)))
@@ -79,7 +80,7 @@ Step check_phase() {
 }
 
 Step elaboration_phase() {
-    progress(">>>     Elaborating C-files.\n");
+    progress(msg::kElaborationPhase);
     if (!run(drv_cmd_marnox(kElb, kWork, kElb, "norvik.cdfg", "checkInput.inf", "elb_norvik.cdfg")))
         return failed(kElaborationFailed);
     if (S.dump_step && !run(drv_cmd_dumaro())) return failed(kElaborationFailed);
@@ -92,7 +93,7 @@ Step elaboration_phase() {
 
 Step pointer_profile_phase() {
     if (!S.opt_na) {
-        progress(">>> -i :Getting pointer profile.\n");
+        progress(msg::kPointerProfilePhase);
         if (!run(drv_cmd_lumbra(kElb, kPa, "elb_norvik.cdfg", "bvnpa_norvik.cdfg")) ||
             !run_gastor_toff(kPa, "bvnpa_norvik.cdfg", "bvnpa_") ||
             !hedrin_stage(kPa, "bvnpa_", "_bvnpa.c", "bvnptr.h", false) || !stage_copy(kPa, "bvnpa_", "_bvnpa.c") ||
@@ -103,7 +104,7 @@ Step pointer_profile_phase() {
 }
 
 Step profile_phase() {
-    progress(">>> -i :Getting profile.\n");
+    progress(msg::kProfilePhase);
     if (!run(drv_cmd_pendor(kElb, kPfl, "elb_norvik.cdfg", "pfl_norvik.cdfg")) ||
         !run_gastor_toff(kPfl, "pfl_norvik.cdfg", "pfl_") ||
         !hedrin_stage(kPfl, "pfl_", "_pfl.cpp", "bvnprofile.h", false) || !stage_copy(kPfl, "pfl_", "_pfl.cpp"))
@@ -126,7 +127,7 @@ void error_report_branch() {
 }
 
 Step fix_phase() {
-    progress(">>> -g :Fixing bitsize.\n");
+    progress(msg::kFixPhase);
     std::remove(kErrorFile);
     const char *graph = "elb_norvik.cdfg";
     if (S.bsim_mode) {
@@ -190,27 +191,27 @@ std::string hedrin_output(int header_set) {
 Step output_phase() {
     bool announce = (S.opt_all_dsp || S.opt_all_ansic || S.opt_all_algoc || S.opt_all_systemc) && !S.bvndat;
     if (S.opt_systemc) {
-        std::printf(">>> Making output code(SystemC)... ");
-        std::printf(" %s", drv_now_text().c_str());
-        std::printf("... SystemC code was created.\n\n");
+        std::fputs(msg::kSystemcStart, stdout);
+        std::printf(msg::kSystemcDate, drv_now_text().c_str());
+        std::fputs(msg::kSystemcDone, stdout);
         std::fflush(stdout);
         return kDone;
     }
     if (S.opt_dsp) {
-        if (announce) progress(">>> -dsp :Output in C for DSP format.\n");
+        if (announce) progress(msg::kDspOutput);
         if (!run(drv_cmd_dasvik(kFix, kOut, "fix_norvik.cdfg", "dsp_norvik.cdfg", kResult, kWork, "elaboration.inf")))
             return failed(kDspFailed);
         return finish_output("dsp_norvik.cdfg", [] { return hedrin_output(0) + dsp_header_additions(); }, kDspFailed,
                              true);
     }
     if (S.opt_ansic) {
-        if (announce) progress(">>> -ansic :Output in ANSI-C format.\n");
+        if (announce) progress(msg::kAnsicOutput);
         if (!run(drv_cmd_ostrin(kFix, kOut, "fix_norvik.cdfg", "ansi_norvik.cdfg"))) return failed(kAnsicFailed);
         return finish_output("ansi_norvik.cdfg", [] { return hedrin_output(drv_has_math_hw_header() ? 5 : 1); },
                              kAnsicFailed, false);
     }
     if (S.opt_algoc) {
-        if (announce) progress("> -algoc :Output in C for AlgorithmicC format.\n");
+        if (announce) progress(msg::kAlgocOutput);
         if (!run(drv_cmd_ormak(kFix, kOut, "fix_norvik.cdfg", "algoc_norvik.cdfg"))) return failed(kAlgocFailed);
         return finish_output("algoc_norvik.cdfg", [] { return hedrin_output(drv_has_math_hw_header() ? 4 : 2); },
                              kAlgocFailed, false);
