@@ -1,0 +1,62 @@
+// The steps of the checking run, each in a file of its own: the constraint
+// directives, the function tree, the checks of the design and the
+// information file. The run (run.cpp) calls them in this order:
+// chk_attach_constraints, chk_check_prototypes, chk_build_function_tree,
+// chk_check_main_args, chk_check_pointer_functions, chk_check_recursion,
+// chk_check_constructs, chk_check_outside_calls, chk_check_global_updates,
+// then chk_write_info_file and chk_free_module_table.
+//
+// The checks return 0, or -1 when they reported; the run looks only at the
+// error count they leave, except where a comment says otherwise.
+#pragma once
+
+#include <cstdint>
+
+#include "cdfg.h"
+
+// ---- Constraint directives in the graph (constraint_directives.cpp) -------------
+// 0, or -1 when the constraint file could not be read.
+int chk_attach_constraints(CdfgGraph *graph, const char *path);
+
+// ---- Function tree (function_tree.cpp) ---------------------------------------------
+// 0, or -1 after its message (no main, no module call); -1 ends the run.
+int chk_build_function_tree(CdfgGraph *graph);
+// 1 when the definition (with that name and file) is a module or a member.
+int chk_in_function_tree(int32_t definition, const char *name, const char *file);
+// The definition node of main found while building the tree; 0 when none.
+int32_t chk_main_function();
+void chk_free_module_table();
+
+// ---- Directive placement (placement_checks.cpp) -----------------------------------
+int chk_check_directive_placement(CdfgGraph *graph, int32_t function);
+int chk_check_translate_pairs(CdfgGraph *graph);
+
+// ---- Call structure (call_structure_checks.cpp) -----------------------------------
+int chk_check_main_args(CdfgGraph *graph);
+int chk_check_pointer_functions(CdfgGraph *graph);
+int chk_check_recursion(CdfgGraph *graph);
+
+// ---- Construct walk (construct_walk.cpp) ------------------------------------------
+int chk_check_constructs(CdfgGraph *graph);
+
+// ---- Declaration checks (decl_checks.cpp) -----------------------------------------
+void chk_record_declaration(CdfgGraph *graph, int32_t node);
+int chk_check_declarations(CdfgGraph *graph);
+void chk_release_declarations(CdfgGraph *graph);
+// 1 when it reported, else 0.
+int chk_check_pointer_depth(CdfgGraph *graph, int32_t declaration, int32_t parent);
+
+// ---- Declaration directive checks (decl_directive_checks.cpp) ---------------------
+int chk_check_decl_directives(CdfgGraph *graph, int32_t declaration);
+
+// ---- Global updates and outside calls (global_update_checks.cpp) ------------------
+int chk_check_outside_calls(CdfgGraph *graph);
+int chk_check_global_updates(CdfgGraph *graph);
+
+// ---- Prototypes and returns (prototype_checks.cpp) --------------------------------
+int chk_check_prototypes(CdfgGraph *graph);
+int chk_check_missing_return(CdfgGraph *graph, int32_t function);
+
+// ---- Information file (info_file_writer.cpp) ----------------------------------------
+// 0, or -1 after its message (no main, file not written); -1 ends the run.
+int chk_write_info_file(CdfgGraph *graph, const char *path);
