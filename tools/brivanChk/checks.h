@@ -13,18 +13,48 @@
 #include <cstdint>
 
 #include "cdfg.h"
+#include "modtab.h"
 
 // ---- Constraint directives in the graph (constraint_directives.cpp) -------------
+struct ConstraintDirective;
 // 0, or -1 when the constraint file could not be read.
 int chk_attach_constraints(CdfgGraph *graph, const char *path);
+// The walk that attaches the entries read from the file at path.
+int chk_attach_entries(CdfgGraph *graph, const char *path);
+int chk_attach_to_call(CdfgGraph *graph, int32_t call);
+int chk_attach_to_decl(CdfgGraph *graph, int32_t declaration, const char *keyword, ConstraintDirective *entry,
+                       int port);
+// The declarations of a chain against the lists of variable directives, for
+// the current function or, with file_scope 1, for the function name "$".
+int chk_match_decls(CdfgGraph *graph, int32_t first, int file_scope);
+// Warning 603 for every entry that matched nothing (scale, float and
+// muladd_var entries are not reported).
+void chk_report_unmatched_all();
 
 // ---- Function tree (function_tree.cpp) ---------------------------------------------
+// Builds the module function table (modtab.h) with the checker's visitors:
 // 0, or -1 after its message (no main, no module call); -1 ends the run.
 int chk_build_function_tree(CdfgGraph *graph);
+// The register pass: the statement walker and the visitor of every call (1
+// when it registered a new module).
+int chk_scan_statements(CdfgGraph *graph, int32_t first);
+int chk_scan_module_call(CdfgGraph *graph, int32_t call);
+// The callee pass: the initialiser walker and the clone routine.
+int chk_scan_members(CdfgGraph *graph, ModuleEntry *entry, int32_t init);
+int32_t chk_clone_function(CdfgGraph *graph, int32_t definition, const char *name);
+// The checks of a module's first call: its value used, its arguments.
+int chk_check_module_call(CdfgGraph *graph, int32_t call);
 // 1 when the definition (with that name and file) is a module or a member.
 int chk_in_function_tree(int32_t definition, const char *name, const char *file);
+ModuleMember *chk_find_member(ModuleMember *list, int32_t definition, const char *name, const char *file);
+// The first member, over all modules, made from the definition (a clone's
+// original, or the function itself when it is not cloned); null when none.
+ModuleMember *chk_is_clone_original(CdfgGraph *graph, int32_t definition);
+ModuleMember *chk_find_member_by_original(ModuleMember *list, int32_t definition);
 // The definition node of main found while building the tree; 0 when none.
 int32_t chk_main_function();
+// The callee of the last evFunc call met; 0 when none.
+int32_t chk_evaluation_function();
 void chk_free_module_table();
 
 // ---- Directive placement (placement_checks.cpp) -----------------------------------
