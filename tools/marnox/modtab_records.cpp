@@ -1,0 +1,105 @@
+// The records of the module function table and the lookups on them.
+#include <cstring>
+
+#include "modtab.h"
+#include "toolkit.h"
+
+namespace {
+
+ModuleEntry *table = nullptr;
+
+// Texts are compared byte for byte; a missing text equals only a missing one.
+bool same_text(const char *a, const char *b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+void free_members(ModuleMember *m) {
+    while (m) {
+        ModuleMember *next = m->next;
+        tk_free(m->name);
+        tk_free(m->file);
+        tk_free(m);
+        m = next;
+    }
+}
+
+} // namespace
+
+ModuleEntry *modtab_head() { return table; }
+
+ModuleEntry *modtab_new_module(int32_t definition, const char *name, const char *file) {
+    auto *e = static_cast<ModuleEntry *>(tk_alloc(sizeof(ModuleEntry)));
+    if (!e) return nullptr;
+    e->definition = definition;
+    e->name = tk_strdup(name);
+    e->file = tk_strdup(file);
+    return e;
+}
+
+void modtab_add_module(ModuleEntry *entry) {
+    if (!entry) return;
+    entry->next = table;
+    table = entry;
+}
+
+ModuleEntry *modtab_find_module(int32_t definition) {
+    for (ModuleEntry *e = table; e; e = e->next)
+        if (e->definition == definition) return e;
+    return nullptr;
+}
+
+ModuleMember *modtab_new_member(int32_t used, int32_t base, const char *name, const char *file) {
+    auto *m = static_cast<ModuleMember *>(tk_alloc(sizeof(ModuleMember)));
+    if (!m) return nullptr;
+    m->used = used;
+    m->base = base;
+    m->name = tk_strdup(name);
+    m->file = tk_strdup(file);
+    return m;
+}
+
+void modtab_add_member(ModuleEntry *entry, ModuleMember *member) {
+    if (!entry || !member) return;
+    member->next = entry->members;
+    entry->members = member;
+}
+
+ModuleMember *modtab_find_member(ModuleMember *list, int32_t base, const char *name, const char *file) {
+    for (ModuleMember *m = list; m; m = m->next)
+        if (m->base == base && same_text(m->name, name) && same_text(m->file, file)) return m;
+    return nullptr;
+}
+
+ModuleMember *modtab_find_clone(int32_t base, const char *name, const char *file) {
+    for (ModuleEntry *e = table; e; e = e->next)
+        if (ModuleMember *m = modtab_find_member(e->members, base, name, file)) return m;
+    return nullptr;
+}
+
+int modtab_contains(const char *name, const char *file) {
+    for (ModuleEntry *e = table; e; e = e->next) {
+        if (same_text(e->name, name) && same_text(e->file, file)) return 1;
+        for (ModuleMember *m = e->members; m; m = m->next)
+            if (same_text(m->name, name) && same_text(m->file, file)) return 1;
+    }
+    return 0;
+}
+
+int modtab_add_to_first_module(int32_t used, int32_t base, const char *name, const char *file) {
+    if (!table) return 0;
+    modtab_add_member(table, modtab_new_member(used, base, name, file));
+    return 1;
+}
+
+void modtab_free() {
+    while (table) {
+        ModuleEntry *next = table->next;
+        free_members(table->members);
+        tk_free(table->name);
+        tk_free(table->file);
+        tk_free(table->prefix);
+        tk_free(table);
+        table = next;
+    }
+}
