@@ -51,7 +51,17 @@ void work(float *buf, int n)
     port.im = k;
 }
 
-int main(void)
+/* Judges the result: 0 when it is finite. */
+int evaluate(const float *v, int n)
+{
+    int i, bad = 0;
+    for (i = 0; i < n; i++)
+        bad += v[i] != v[i];
+    printf("bad %d\n", bad);
+    return bad;
+}
+
+int main(int argc, char *argv[])
 {
     float buf[5] = {0.5f, -1.0f, 2.0f, -0.25f, 3.0f};
     int j, r;
@@ -63,5 +73,6 @@ int main(void)
             printf("%.6g ", buf[j]);
         printf("| %.6g %.6g %d\n", port.re, port.im, port.tag);
     }
+    evaluate(buf, 5); //brivan evFunc
     return 0;
 }
