@@ -4,6 +4,8 @@
  * line, and translate_off regions. */
 #include <stdio.h>
 
+#define RUN(v) gain((v), 1)
+
 struct io {
     float re; //brivan fixedP S 16:8
     float im; // brivan fixedP S 16:8
@@ -33,6 +35,7 @@ int main(int argc, char *argv[])
     float t = gain(s.im, 2); //brivan fixedP S 16:4
     int i;
     r += gain(t, 1); //brivan module prefix=p1
+    t = RUN(t); //brivan module
     //brivan evFunc
     for (i = 0; i < 2; i++) { //brivan dummy_blk
         r += s.im;
