@@ -137,7 +137,8 @@ struct EnumDecl {
 struct FieldDecl {
     std::string name;
     const Type *type = nullptr;
-    const Expr *bit_width = nullptr;
+    bool bit_field = false;
+    unsigned bit_width = 0;
     Pos pos;
     Pos anchor; // last token of the declarator with its ',' or ';'
     RecordDecl *owner = nullptr;
@@ -272,7 +273,6 @@ struct TranslationUnit {
     std::string source; // the name the source was given by
     std::vector<TopItem> items;
     std::vector<Comment> comments; // of the source and of the headers it includes inline
-    std::vector<FunctionDecl *> functions; // every function declaration met, definitions included
 
     // storage
     std::deque<std::string> files;

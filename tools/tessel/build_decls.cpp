@@ -203,7 +203,8 @@ int32_t FileBuilder::struct_copy(RecordDecl *record, int32_t owner) {
 
 int32_t FileBuilder::field_node(FieldDecl *f) {
     int32_t n = declaration(f->name, f->type, 257, Storage::None, f->pos, f, true);
-    if (f->bit_width) own(n, CfgDecl_BITEXP, value(f->bit_width, Slot::Dim));
+    if (f->bit_field)
+        own(n, CfgDecl_BITEXP, wrap(constant(std::to_string(f->bit_width), f->bit_width, 3, f->pos), f->pos));
     return n;
 }
 

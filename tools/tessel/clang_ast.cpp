@@ -427,7 +427,10 @@ RecordDecl *Adapter::record(const clang::RecordDecl *rd) {
         fm->pos = pos(f->getLocation());
         fm->anchor = declarator_anchor(f);
         fm->type = written_type(f->getType(), f->getTypeSourceInfo());
-        if (f->isBitField()) fm->bit_width = expr(f->getBitWidth());
+        if (f->isBitField()) {
+            fm->bit_field = true;
+            fm->bit_width = f->getBitWidthValue(ctx_);
+        }
         if (f->isAnonymousStructOrUnion() && !m->outside) diag_.unsupported(fm->pos, "an anonymous struct or union member");
         m->fields.push_back(fm);
     }
@@ -542,7 +545,6 @@ FunctionDecl *Adapter::func(const clang::FunctionDecl *fd) {
     if (it != funcs_.end()) return it->second;
     FunctionDecl *m = tu_.make(tu_.funcs);
     funcs_[fd] = m;
-    tu_.functions.push_back(m);
     m->name = fd->getName().str();
     m->type = type(fd->getType());
     // Declared by a call alone: clang's own declarations of library
