@@ -200,8 +200,7 @@ struct FunctionDecl {
     bool implicit = false;    // implicitly declared by a call
     Stmt *body = nullptr;     // definitions only
     Pos pos;
-    Pos anchor;               // a prototype: its ';'
-    Pos body_open;            // a definition: its '{'
+    Pos body_open;            // a definition: the ')' closing its parameters
     Pos body_first;           // the first token inside the body (its '}' when empty)
 };
 
@@ -243,13 +242,11 @@ struct Stmt {
     const Expr *inc = nullptr; // For
     int64_t case_value = 0;    // Case
     std::string label;         // Goto, Label
-    Pos head_end;              // If/Switch/While/For: the ')' after the head; Do: the 'do'; If: 'else'
-                               // is else_kw
-    Pos else_kw;               // If with else
+    Pos head_end;              // If/Switch/While/For: the ')' after the head; Do: the 'do'
+    Pos else_kw;               // If with else: the 'else'
     Pos body_first;            // first token of the body (of the then branch for If)
-    Pos else_first;            // first token of the else branch
-    // Made by the front end, not in the source: a block that holds a
-    // translate_off region or a 'for' declaration.
+    // Made by the front end, not in the source: a block around a
+    // translate_off region.
     bool synthetic = false;
 };
 

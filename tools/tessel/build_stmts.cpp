@@ -87,7 +87,7 @@ int32_t FileBuilder::holders(const std::vector<const Expr *> &exprs, Slot slot, 
 void FileBuilder::statement(Stmt *s, std::vector<int32_t> &out) {
     switch (s->kind) {
     case Stmt::Compound: block(s, out); break;
-    case Stmt::Decl: decl_group(s->decls, out, true); break;
+    case Stmt::Decl: decl_group(s->decls, out); break;
     case Stmt::ExprS: {
         int32_t n = make(CFG_STATE_DATAPATH, s->pos);
         std::vector<const Expr *> exprs;
@@ -311,7 +311,7 @@ void FileBuilder::for_with_declaration(Stmt *s, std::vector<int32_t> &out) {
         inits.emplace_back(item.var, item.var->init->expr);
         item.var->init = nullptr;
     }
-    decl_group(s->init->decls, out, true);
+    decl_group(s->init->decls, out);
     int32_t init = 0;
     if (!inits.empty()) {
         init = make(CFG_LOOP_INIT, s->init->pos);

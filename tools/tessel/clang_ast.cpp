@@ -566,7 +566,6 @@ FunctionDecl *Adapter::func(const clang::FunctionDecl *fd) {
     if (fd->isVariadic())
         diag_.unsupported(m->pos, fd->doesThisDeclarationHaveABody() ? "a variadic function definition"
                                                                       : "a variadic function prototype");
-    if (!fd->doesThisDeclarationHaveABody()) m->anchor = declarator_anchor(fd);
     return m;
 }
 
@@ -769,10 +768,10 @@ Expr *Adapter::expr(const clang::Expr *e) {
         }
         return m;
     }
-    if (auto *pe = llvm::dyn_cast<clang::PredefinedExpr>(e)) {
+    if (llvm::isa<clang::PredefinedExpr>(e)) {
+        // __func__: the name it stands for
         m->kind = Expr::StringLit;
         m->pieces.push_back(current_function_ ? current_function_->getName().str() : std::string());
-        (void)pe;
         return m;
     }
     if (auto *dr = llvm::dyn_cast<clang::DeclRefExpr>(e)) {
@@ -1011,7 +1010,6 @@ Stmt *Adapter::stmt(const clang::Stmt *s) {
         if (is->getElse()) {
             m->else_body = stmt(is->getElse());
             m->else_kw = pos(is->getElseLoc());
-            m->else_first = first_token(is->getElse());
         }
         return m;
     }
