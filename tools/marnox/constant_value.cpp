@@ -162,7 +162,7 @@ FoldType pair_type(FoldType l, FoldType r) {
 
 FoldResult truth(bool value) {
     FoldResult r;
-    r.text = value ? "1" : "0";
+    r.text.push_back(value ? '1' : '0');
     r.int_value = value ? 1 : 0;
     return r;
 }
