@@ -114,6 +114,8 @@ TEST(ConstantEval, ExpressionsFoldToLiteralsOfTheirType) {
         {"1 << 31", "-"},
         {"-2147483647 - 1", "-"},
         {"(-2147483647 - 1) / -1", "-"},
+        {"-2147483647 / -1", "2147483647"},
+        {"0x80000000 / -1", "0x0U"}, // unsigned: -1 is the largest value
         {"0x7fffffffL + 0x1L", "-"},
         {"1e308 * 10.0", "-"},      // infinity
         {"1e-20 * 1e-20", "-"},     // below the 32 decimals
@@ -129,6 +131,10 @@ TEST(ConstantEval, ExpressionsFoldToLiteralsOfTheirType) {
         {"3 ? 1 : 2", "-"},
     };
     for (const FoldCase &k : cases) EXPECT_EQ(folded_text(k.expression), k.text) << k.expression;
+    // Texts longer than any fixed buffer: a 5000-digit literal is too large
+    // for a double, a 5000-digit integer for every integer type.
+    EXPECT_EQ(folded_text(std::string(5000, '9') + ".0 * 1.0"), "-");
+    EXPECT_EQ(folded_text(std::string(5000, '7') + " + 1"), "-");
 }
 
 TEST(ConstantEval, LargeResultsAreHeldWhole) {
