@@ -39,54 +39,38 @@ struct StatementVisitor {
     std::function<void(int32_t list, ListRole role)> op_list;
 };
 
-// Conditions come before the statements they choose, loop parts in the
-// order of the loop's part chain.
+void visit_list(const StatementVisitor &v, int32_t list, ListRole role) {
+    if (v.op_list) v.op_list(list, role);
+}
+
+// The operation lists of a statement come before the statement lists it
+// holds: an if's and a case's condition, a loop's init, condition and step.
+// Case labels are left alone.
 void walk_statements(CdfgGraph *g, int32_t first, const StatementVisitor &v) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         switch (cdfg_kind(g, s)) {
         case CFG_DECLARE_DEF:
             if (v.declarations) v.declarations(cdfg_get_node(g, s, CfgDeclDef_DECL));
             break;
-        case CFG_STATE_DATAPATH:
-            if (v.op_list) v.op_list(cdfg_get_node(g, s, CfgDatapath_OPELIST), ListRole::Statement);
-            break;
-        case CFG_RETURN:
-            if (v.op_list) v.op_list(cdfg_get_node(g, s, CfgReturn_EXP), ListRole::Return);
-            break;
-        case CFG_STATE_IF:
-            if (v.op_list) v.op_list(cdfg_get_node(g, s, CfgStateIf_CONDOPE), ListRole::Condition);
-            for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
-                if (cdfg_kind(g, b) == CFG_IF_THEN) walk_statements(g, cdfg_get_node(g, b, CfgIfThen_CFG), v);
-                else if (cdfg_kind(g, b) == CFG_IF_ELSE) walk_statements(g, cdfg_get_node(g, b, CfgIfElse_CFG), v);
-            }
-            break;
+        case CFG_STATE_DATAPATH: visit_list(v, cdfg_get_node(g, s, CfgDatapath_OPELIST), ListRole::Statement); break;
+        case CFG_RETURN: visit_list(v, cdfg_get_node(g, s, CfgReturn_EXP), ListRole::Return); break;
+        case CFG_STATE_IF: visit_list(v, cdfg_get_node(g, s, CfgStateIf_CONDOPE), ListRole::Condition); break;
         case CFG_STATE_CASE:
         case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            // The item labels are left alone.
-            if (v.op_list) v.op_list(cdfg_get_node(g, s, CfgStateCase_CONDOPE), ListRole::Condition);
-            for (int32_t i = cdfg_get_node(g, s, CfgStateCase_STATOPE); i; i = cdfg_next(g, i))
-                if (cdfg_kind(g, i) == CFG_CASE_ITEM) walk_statements(g, cdfg_get_node(g, i, CfgCaseItem_CFG), v);
-            break;
+        case CFG_STATE_CASEZ: visit_list(v, cdfg_get_node(g, s, CfgStateCase_CONDOPE), ListRole::Condition); break;
         case CFG_LOOP_BEGIN:
             for (int32_t p = cdfg_get_node(g, s, CfgLoopBegin_CFG); p; p = cdfg_next(g, p)) {
                 switch (cdfg_kind(g, p)) {
-                case CFG_LOOP_INIT:
-                    if (v.op_list) v.op_list(cdfg_get_node(g, p, CfgLoopInit_OPELIST), ListRole::LoopPart);
-                    break;
-                case CFG_LOOP_COND:
-                    if (v.op_list) v.op_list(cdfg_get_node(g, p, CfgLoopCond_CONDOPE), ListRole::LoopPart);
-                    break;
-                case CFG_LOOP_STEP:
-                    if (v.op_list) v.op_list(cdfg_get_node(g, p, CfgLoopStep_OPELIST), ListRole::LoopPart);
-                    break;
-                case CFG_LOOP_STAT: walk_statements(g, cdfg_get_node(g, p, CfgLoopStat_CFG), v); break;
+                case CFG_LOOP_INIT: visit_list(v, cdfg_get_node(g, p, CfgLoopInit_OPELIST), ListRole::LoopPart); break;
+                case CFG_LOOP_COND: visit_list(v, cdfg_get_node(g, p, CfgLoopCond_CONDOPE), ListRole::LoopPart); break;
+                case CFG_LOOP_STEP: visit_list(v, cdfg_get_node(g, p, CfgLoopStep_OPELIST), ListRole::LoopPart); break;
                 default: break;
                 }
             }
             break;
         default: break;
         }
+        elab_for_each_nested_list(g, s, [g, &v](int32_t part) { walk_statements(g, elab_part_statements(g, part), v); });
     }
 }
 
