@@ -80,6 +80,7 @@ TEST(DriverStartup, HelpAndVersion) {
 
 TEST(DriverStartup, HelpWithAFileStillRuns) {
     DriverHarness h;
+    h.install_stubs();
     auto r = h.brivan("--help a.c");
     EXPECT_EQ(r.status, 0) << r.out;
     std::string out = mask_dates(r.out);
@@ -125,13 +126,15 @@ const char *const kSubDirs[] = {"elb", "pfl", "sim", "fix", "c", "brivaner_work"
 
 TEST(DriverWorkDir, FreshRunRecreatesTheWorkDirectory) {
     DriverHarness h;
+    h.install_stubs();
     fs::create_directories(h.in_work("qel_work/elb/deep"));
     testutil::write_file(h.in_work("qel_work/elb/deep/old.cdfg"), "old");
     testutil::write_file(h.in_work("qel_work/input.lst"), "old.c;");
     testutil::write_file(h.in_work("qel_work/stray"), "x");
 
-    auto r = h.brivan("a.c b.c");
-    EXPECT_EQ(r.status, 0) << r.out;
+    // The first tool fails, so the phases leave nothing in the directories.
+    auto r = h.brivan("a.c b.c", "STUB_FAIL=norvik");
+    EXPECT_EQ(r.status, 254) << r.out;
     for (const char *sub : kSubDirs) {
         SCOPED_TRACE(sub);
         fs::path p = h.in_work(std::string("qel_work/") + sub);
@@ -147,6 +150,7 @@ TEST(DriverWorkDir, FreshRunRecreatesTheWorkDirectory) {
 
 TEST(DriverWorkDir, RemovalNeverFollowsSymbolicLinks) {
     DriverHarness h;
+    h.install_stubs();
     fs::create_directories(h.in_work("outside/keep"));
     testutil::write_file(h.in_work("outside/keep/precious"), "x");
     fs::create_directories(h.in_work("qel_work/elb"));
@@ -167,6 +171,7 @@ TEST(DriverWorkDir, RemovalNeverFollowsSymbolicLinks) {
 
 TEST(DriverWorkDir, LaterRunsWorkOnTheStoredList) {
     DriverHarness h;
+    h.install_stubs();
     ASSERT_EQ(h.brivan("a.c b.c").status, 0);
     testutil::write_file(h.in_work("qel_work/fix/keep"), "x");
     auto r = h.brivan("-g x.c");
@@ -182,25 +187,29 @@ TEST(DriverWorkDir, LaterRunsWorkOnTheStoredList) {
 
 TEST(DriverWorkDir, ListWrittenWhenMissing) {
     DriverHarness h;
+    h.install_stubs();
     auto none = h.brivan("-g a.c");
     EXPECT_EQ(none.status, 255);
     EXPECT_EQ(mask_dates(none.out), kBanner + echo(" -g a.c") + "Error : The pretreatment is not performed.\n");
 
+    // A written list starts the run with the check phase, whatever the option.
     fs::create_directory(h.in_work("qel_work"));
-    auto r = h.brivan("-g a.c");
-    EXPECT_EQ(r.status, 0) << r.out;
+    auto r = h.brivan("-g a.c", "STUB_FAIL=norvik");
+    EXPECT_EQ(r.status, 254) << r.out;
+    EXPECT_NE(r.out.find(">>> -s :Checking and analyzing C-files.\n"), std::string::npos) << r.out;
     EXPECT_EQ(testutil::read_file(h.in_work("qel_work/input.lst")), "a.c;");
 }
 
 TEST(DriverWorkDir, StoredListForms) {
     DriverHarness h;
+    h.install_stubs();
     fs::create_directory(h.in_work("qel_work"));
     testutil::write_file(h.in_work("a.c.p"), "x");
     testutil::write_file(h.in_work("my file.c.p"), "x");
     testutil::write_file(h.in_work("lost.c.p"), "x");
     // The name after the last ';' is no name; blanks belong to names.
     testutil::write_file(h.in_work("qel_work/input.lst"), "a.c;my file.c;lost.c");
-    auto r = h.brivan("-g z.c");
+    auto r = h.brivan("-systemc-- z.c");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(fs::exists(h.in_work("a.c.p")));
     EXPECT_FALSE(fs::exists(h.in_work("my file.c.p")));
@@ -208,13 +217,14 @@ TEST(DriverWorkDir, StoredListForms) {
 
     // An empty list leaves nothing to run: no phase, no final line.
     testutil::write_file(h.in_work("qel_work/input.lst"), "");
-    auto empty = h.brivan("-g z.c");
+    auto empty = h.brivan("-systemc-- z.c");
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(mask_dates(empty.out), kBanner + echo(" -g z.c"));
+    EXPECT_EQ(mask_dates(empty.out), kBanner + echo(" -systemc-- z.c"));
 }
 
 TEST(DriverWorkDir, IntermediatesRemovedWithoutRunningNames) {
     DriverHarness h;
+    h.install_stubs();
     const std::string evil = "x$(touch PWNED).c";
     testutil::write_file(h.in_work(evil + ".p"), "x");
     auto r = h.brivan("'" + evil + "'");

@@ -60,6 +60,23 @@ inline constexpr const char *kCtfReadFailed = "Reading of a file went wrong. '%s
 // Work directory.
 inline constexpr const char *kPretreatment = "The pretreatment is not performed.";
 
+// The frame of a traced command (BVM=1): a line of 89 dashes above and below.
+inline constexpr const char *kTraceStart = "cmd start:%s=>%s\n";
+inline constexpr int kTraceDashes = 89;
+
+// Progress lines of the phases.
+inline constexpr const char *kCheckPhase = ">>> -s :Checking and analyzing C-files.\n";
+inline constexpr const char *kElaborationPhase = ">>>     Elaborating C-files.\n";
+inline constexpr const char *kPointerProfilePhase = ">>> -i :Getting pointer profile.\n";
+inline constexpr const char *kProfilePhase = ">>> -i :Getting profile.\n";
+inline constexpr const char *kFixPhase = ">>> -g :Fixing bitsize.\n";
+inline constexpr const char *kDspOutput = ">>> -dsp :Output in C for DSP format.\n";
+inline constexpr const char *kAnsicOutput = ">>> -ansic :Output in ANSI-C format.\n";
+inline constexpr const char *kAlgocOutput = "> -algoc :Output in C for AlgorithmicC format.\n";
+inline constexpr const char *kSystemcStart = ">>> Making output code(SystemC)... ";
+inline constexpr const char *kSystemcDate = " %s";
+inline constexpr const char *kSystemcDone = "... SystemC code was created.\n\n";
+
 // The usage text, one item per output string.
 inline constexpr const char *kUsage[] = {
     ">>brivan [option(s)] C-files ...\n",

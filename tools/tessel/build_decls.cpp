@@ -202,7 +202,7 @@ int32_t FileBuilder::struct_copy(RecordDecl *record, int32_t owner) {
 }
 
 int32_t FileBuilder::field_node(FieldDecl *f) {
-    int32_t n = declaration(f->name, f->type, 257, Storage::None, f->pos, f);
+    int32_t n = declaration(f->name, f->type, 257, Storage::None, f->pos, f, true);
     if (f->bit_width) own(n, CfgDecl_BITEXP, value(f->bit_width, Slot::Dim));
     return n;
 }
@@ -276,7 +276,7 @@ void FileBuilder::type_attributes(int32_t decl, const TypeShape &s, const Pos &p
 }
 
 int32_t FileBuilder::declaration(const std::string &name, const Type *type, int kind, Storage storage,
-                                 const Pos &pos, const void *directive_owner) {
+                                 const Pos &pos, const void *directive_owner, bool member) {
     TypeShape s = checked_shape(type, pos);
     int32_t n = make(CFG_DECLARE, pos);
     set_int(n, CfgDecl_KIND, s.function ? 128 : kind);
@@ -293,8 +293,10 @@ int32_t FileBuilder::declaration(const std::string &name, const Type *type, int 
     set_int(n, CfgDecl_VALTYPE, s.valtype);
     if (s.valtype == 10 && s.record) {
         // Every struct-typed declaration owns a copy of the members; those of
-        // outside headers only link to the definition.
-        if (!s.record->outside) own(n, CfgDecl_STRUCTNODE, struct_copy(s.record, n));
+        // outside headers only link to the definition, and so do members that
+        // point to a struct (which bounds self-referential types).
+        bool pointer_member = member && s.pointers > 0;
+        if (!s.record->outside && !pointer_member) own(n, CfgDecl_STRUCTNODE, struct_copy(s.record, n));
         cdfg_set_node(g_, n, CfgDecl_STRUCTORGNODE, struct_node(s.record));
     }
     if (directive_owner) directives(n, CfgDecl_DIRECTIVE, DirectiveMap::find(dirs_.decls, directive_owner));

@@ -145,7 +145,15 @@ void collect(const Expr *e, std::vector<Element> &chain) {
         }
         break;
     case Expr::Member: {
-        collect(e->a, chain);
+        // (&s)->m: the address taken is the path's start, in brackets
+        if (e->arrow && e->a->kind == Expr::Unary && e->a->un_op == UnOp::AddrOf) {
+            Element base;
+            base.root = e->a;
+            base.pos = e->a->pos;
+            chain.push_back(base);
+        } else {
+            collect(e->a, chain);
+        }
         if (e->arrow) chain.back().ops.push_back({AccessOp::Arrow, nullptr});
         Element el;
         el.field = e->field;

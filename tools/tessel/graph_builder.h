@@ -141,7 +141,7 @@ private:
     int32_t dimensions(const std::vector<Dim> &dims, const Pos &pos);
     void type_attributes(int32_t decl, const TypeShape &s, const Pos &pos);
     int32_t declaration(const std::string &name, const Type *type, int kind, Storage storage, const Pos &pos,
-                        const void *directive_owner);
+                        const void *directive_owner, bool member = false);
     int32_t var_node(VarDecl *v);
     int32_t field_node(FieldDecl *f);
     int32_t initializer(const Init *init, int32_t owner);
