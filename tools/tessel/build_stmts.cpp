@@ -30,6 +30,7 @@ bool only_declarators(const DeclGroup &g) {
 
 int32_t FileBuilder::function_definition(FunctionDecl *f) {
     int32_t fn = function_node(f, CFG_FUNCTION);
+    directives(fn, CfgFunc_DIRECTIVE, DirectiveMap::find(dirs_.functions, static_cast<const FunctionDecl *>(f)));
     design_.definitions.push_back({file_index_, f->name, f->storage == Storage::Static, fn});
     labels_.clear();
     gotos_.clear();
@@ -49,7 +50,6 @@ int32_t FileBuilder::function_definition(FunctionDecl *f) {
     statements(std::vector<Stmt *>(items.begin() + static_cast<long>(first), items.end()), body);
     finish_list(body, f->body->rbrace);
     own(fn, CfgFunc_STARTCFG, chain(body));
-    directives(fn, CfgFunc_DIRECTIVE, DirectiveMap::find(dirs_.functions, static_cast<const FunctionDecl *>(f)));
     for (const auto &[node, label] : gotos_) {
         auto it = labels_.find(label);
         if (it != labels_.end()) cdfg_set_jump(g_, node, it->second);
