@@ -721,6 +721,29 @@ int main(int argc, char *argv[])
 }
 )",
                  {}),
+        one_file("a prefixed module's callee writing a global", "", R"(float g;
+float half(float v) { g = v; return v * 0.5f; }
+void m(float *o) { *o = half(*o); }
+int main(int argc, char *argv[])
+{
+    float r = 1.0f;
+    m(&r); //brivan module prefix=p
+    return 0;
+}
+)",
+                 {}),
+        one_file("the original of a prefixed module's callee called from main", "", R"(float g;
+float half(float v) { g = v; return v * 0.5f; }
+void m(float *o) { *o = half(*o); }
+int main(int argc, char *argv[])
+{
+    float r = 1.0f;
+    m(&r); //brivan module prefix=p
+    r = half(r);
+    return 0;
+}
+)",
+                 {"E515:Error:a.c:1:Global variable 'g' is updated out of the object for analysis.\n"}),
         {"a global shared by two files",
          "",
          {{"a.c", R"(float level;

@@ -177,10 +177,32 @@ private:
     GlobalRecords &records_;
 };
 
+// The functions some call of the design reaches.
+class CalleeWalk : public BoundaryWalk {
+public:
+    using BoundaryWalk::BoundaryWalk;
+    std::unordered_set<int32_t> callees;
+
+protected:
+    void called(int32_t node) override {
+        if (int32_t callee = cdfg_jump(g, node)) callees.insert(callee);
+    }
+};
+
+// Every function, with its side, except the originals of the clones made
+// for prefixed modules that nothing calls any more: the clone took over
+// their calls, so their bodies run on neither side.
 template <typename Walk>
 void walk_functions(CdfgGraph *g, Walk &walk) {
+    CalleeWalk callees(g);
+    chk_for_each_element(g, [&](const char *, int32_t e) {
+        if (cdfg_kind(g, e) == CFG_FUNCTION) callees.function(e, false);
+    });
     chk_for_each_element(g, [&](const char *file_name, int32_t e) {
-        if (cdfg_kind(g, e) == CFG_FUNCTION) walk.function(e, is_inside(g, e, file_name));
+        if (cdfg_kind(g, e) != CFG_FUNCTION) return;
+        bool inside = is_inside(g, e, file_name);
+        if (!inside && chk_is_clone_original(g, e) && !callees.callees.count(e)) return;
+        walk.function(e, inside);
     });
 }
 
