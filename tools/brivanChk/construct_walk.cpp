@@ -32,8 +32,6 @@ std::unordered_set<int32_t> g_float_logic_reported;
 
 bool same(const char *a, const char *b) { return a && b && std::strcmp(a, b) == 0; }
 
-bool is_allocation(const char *name) { return same(name, "malloc") || same(name, "realloc") || same(name, "calloc"); }
-
 bool is_standard_function(const char *name) {
     for (const char *f : kStandardFunctions)
         if (same(name, f)) return true;
@@ -210,7 +208,7 @@ int chk_check_call(CdfgGraph *g, int32_t call) {
     }
     if (!chk_settings().check_allocation) return result;
     const char *name = cdfg_get_string(g, call, DfgFuncCall_NAME);
-    if (is_allocation(name)) {
+    if (chk_is_allocation(name)) {
         chk_message(E_ALLOCATION, chk_file_of(g, call), cdfg_line(g, call));
         result = -1;
     } else if (!cdfg_jump(g, call) && is_standard_function(name)) {
@@ -225,9 +223,13 @@ int chk_check_pointer_cast(CdfgGraph *g, int32_t spec) {
     // The cast of an allocation's result is part of the allocation, which
     // has its own message.
     int32_t last = cdx_chain_last(g, spec);
-    if (cdfg_kind(g, last) == DFG_FUNC_CALL && is_allocation(cdfg_get_string(g, last, DfgFuncCall_NAME))) return 0;
+    if (cdfg_kind(g, last) == DFG_FUNC_CALL && chk_is_allocation(cdfg_get_string(g, last, DfgFuncCall_NAME))) return 0;
     chk_message(E_POINTER_CAST, chk_file_of(g, spec), cdfg_line(g, spec));
     return -1;
+}
+
+bool chk_is_allocation(const char *name) {
+    return same(name, "malloc") || same(name, "realloc") || same(name, "calloc");
 }
 
 int chk_has_float(CdfgGraph *g, int32_t list) {

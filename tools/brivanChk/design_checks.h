@@ -20,6 +20,8 @@ int chk_check_call(CdfgGraph *graph, int32_t call);
 int chk_check_pointer_cast(CdfgGraph *graph, int32_t spec);
 // 1 when an expression of the operation list involves floating point.
 int chk_has_float(CdfgGraph *graph, int32_t list);
+// The C library's allocation functions (malloc, realloc, calloc).
+bool chk_is_allocation(const char *name);
 
 // ---- Declaration checks (decl_checks.cpp) -------------------------------------
 // Warning 538 for a local variable whose size exceeds the limit; 0 or 1.

@@ -35,8 +35,6 @@ int32_t find_visible(CdfgGraph *g, const char *name) {
     return f ? f : find_in(g, g_file_visible, name);
 }
 
-bool is_allocation(const char *name) { return same(name, "malloc") || same(name, "realloc") || same(name, "calloc"); }
-
 class PrototypeWalk : public CheckWalk {
 public:
     using CheckWalk::CheckWalk;
@@ -149,7 +147,7 @@ int chk_check_call_prototype(CdfgGraph *g, int32_t call) {
     if (!definition) {
         // A return type on the call comes from a declaration in a header
         // outside the design's sources.
-        if (!name || is_allocation(name) || declared || cdfg_get_int(g, call, DfgFuncCall_FUNC_RETTYPE) != 0) return 0;
+        if (!name || chk_is_allocation(name) || declared || cdfg_get_int(g, call, DfgFuncCall_FUNC_RETTYPE) != 0) return 0;
         chk_message(E_IMPLICIT_DECLARATION, chk_file_of(g, call), cdfg_line(g, call), name);
         return -1;
     }
