@@ -60,7 +60,7 @@ protected:
 
 // ---- Outside calls -----------------------------------------------------------
 
-struct CallUse {
+struct CallUseRecord {
     int32_t definition;
     bool from_outside = false;
     bool from_inside = false;
@@ -68,7 +68,7 @@ struct CallUse {
 
 class CallWalk : public BoundaryWalk {
 public:
-    CallWalk(CdfgGraph *graph, std::unordered_map<int32_t, CallUse *> &uses) : BoundaryWalk(graph), uses_(uses) {}
+    CallWalk(CdfgGraph *graph, std::unordered_map<int32_t, CallUseRecord *> &uses) : BoundaryWalk(graph), uses_(uses) {}
 
 protected:
     void called(int32_t node) override {
@@ -78,14 +78,14 @@ protected:
     }
 
 private:
-    std::unordered_map<int32_t, CallUse *> &uses_;
+    std::unordered_map<int32_t, CallUseRecord *> &uses_;
 };
 
 // ---- Global updates ----------------------------------------------------------
 
-struct GlobalUse {
+struct GlobalUseRecord {
     int32_t declaration;
-    const GlobalUse *top; // for a member: the global it belongs to
+    const GlobalUseRecord *top; // for a member: the global it belongs to
     bool inside = false;
     bool outside = false;
 };
@@ -106,24 +106,24 @@ public:
         });
     }
 
-    GlobalUse *find(int32_t decl) {
+    GlobalUseRecord *find(int32_t decl) {
         auto it = by_decl_.find(decl);
         return it == by_decl_.end() ? nullptr : it->second;
     }
 
-    // Newest first.
-    const std::vector<std::unique_ptr<GlobalUse>> &records() const { return records_; }
+    // In the order they were made.
+    const std::vector<std::unique_ptr<GlobalUseRecord>> &records() const { return records_; }
 
 private:
     CdfgGraph *g;
-    std::vector<std::unique_ptr<GlobalUse>> records_;
-    std::unordered_map<int32_t, GlobalUse *> by_decl_;
-    std::unordered_map<std::string, GlobalUse *> by_key_;
+    std::vector<std::unique_ptr<GlobalUseRecord>> records_;
+    std::unordered_map<int32_t, GlobalUseRecord *> by_decl_;
+    std::unordered_map<std::string, GlobalUseRecord *> by_key_;
 
-    GlobalUse *hang(int32_t decl, const GlobalUse *top, const std::string &key) {
-        GlobalUse *&shared = by_key_[key];
+    GlobalUseRecord *hang(int32_t decl, const GlobalUseRecord *top, const std::string &key) {
+        GlobalUseRecord *&shared = by_key_[key];
         if (!shared) {
-            records_.push_back(std::make_unique<GlobalUse>(GlobalUse{decl, top}));
+            records_.push_back(std::make_unique<GlobalUseRecord>(GlobalUseRecord{decl, top}));
             shared = records_.back().get();
         }
         by_decl_[decl] = shared;
@@ -134,11 +134,13 @@ private:
         const char *name = cdfg_get_string(g, decl, CfgDecl_NAME);
         std::string key;
         if (!name) key = "#" + std::to_string(decl);
-        else if (cdfg_get_int(g, decl, CfgDecl_CLASS) == CDFG_CLASS_STATIC) key = std::string(file_name ? file_name : "") + ":" + name;
-        else key = std::string(":") + name;
+        else if (cdfg_get_int(g, decl, CfgDecl_CLASS) == CDFG_CLASS_STATIC)
+            key = std::string(file_name ? file_name : "") + ":" + name;
+        else
+            key = std::string(":") + name;
         bool is_struct = cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
         if (is_struct && chk_struct_from_standard_header(g, decl)) return;
-        GlobalUse *record = hang(decl, nullptr, key);
+        GlobalUseRecord *record = hang(decl, nullptr, key);
         if (!is_struct) return;
         std::unordered_set<int32_t> path;
         members(cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), record, key, path);
@@ -148,7 +150,7 @@ private:
     // top; nested structs are followed through members and pointer members
     // alike, but never into a struct already being expanded on this path
     // (a struct that reaches itself would not end).
-    void members(int32_t struct_node, const GlobalUse *top, const std::string &key, std::unordered_set<int32_t> &path) {
+    void members(int32_t struct_node, const GlobalUseRecord *top, const std::string &key, std::unordered_set<int32_t> &path) {
         if (!struct_node || !path.insert(struct_node).second) return;
         for (int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
             if (cdfg_kind(g, m) != CFG_DECLARE) continue;
@@ -168,7 +170,7 @@ public:
 
 protected:
     void updated(int32_t node) override {
-        GlobalUse *r = records_.find(cdfg_get_node(g, chk_innermost_member(g, node), DfgPort_DECL));
+        GlobalUseRecord *r = records_.find(cdfg_get_node(g, chk_innermost_member(g, node), DfgPort_DECL));
         if (!r) return; // a local, a parameter or a struct of the C library
         (inside_ ? r->inside : r->outside) = true;
     }
@@ -209,11 +211,11 @@ void walk_functions(CdfgGraph *g, Walk &walk) {
 } // namespace
 
 int chk_check_outside_calls(CdfgGraph *g) {
-    std::vector<std::unique_ptr<CallUse>> uses;
-    std::unordered_map<int32_t, CallUse *> by_definition;
+    std::vector<std::unique_ptr<CallUseRecord>> uses;
+    std::unordered_map<int32_t, CallUseRecord *> by_definition;
     chk_for_each_element(g, [&](const char *, int32_t e) {
         if (cdfg_kind(g, e) != CFG_FUNCTION) return;
-        uses.push_back(std::make_unique<CallUse>(CallUse{e}));
+        uses.push_back(std::make_unique<CallUseRecord>(CallUseRecord{e}));
         by_definition[e] = uses.back().get();
     });
     CallWalk walk(g, by_definition);
@@ -236,7 +238,7 @@ int chk_check_global_updates(CdfgGraph *g) {
     int result = 0;
     const auto &all = records.records();
     for (auto r = all.rbegin(); r != all.rend(); ++r) {
-        const GlobalUse &use = **r;
+        const GlobalUseRecord &use = **r;
         if (!use.inside || !use.outside) continue;
         std::string name = chk_text_of(g, use.declaration, CfgDecl_NAME);
         if (use.top) name = std::string(chk_text_of(g, use.top->declaration, CfgDecl_NAME)) + ".." + name;
