@@ -621,6 +621,27 @@ TEST(DeclarationDirectiveChecks, FormatsOfVariableDirectives) {
     run_cases(directive_designs(rows));
 }
 
+// A directive from the constraint file carries the file's name and line,
+// so the messages placed at the directive point there; those placed at the
+// declaration point into the source.
+TEST(DeclarationDirectiveChecks, ConstraintFileDirectivesPointIntoTheFile) {
+    ScratchDir dir;
+    compile(dir, std::string(R"(void m(float *o)
+{
+    int k;
+    k = 2;
+    *o = k;
+}
+)") + kMain);
+    testutil::write_file(dir.file("c.txt"), "$def_directive\ninput a.c m k fixedP 16:8 int 8\n$end_directive\n");
+    RunResult r = check(dir, "-ctf c.txt norvik.cdfg out.inf");
+    EXPECT_EQ(r.out, expected_output({
+                         "E542:Error:a.c:3:'input' directive, 'fixedP' and 'int' defined.\n",
+                         "E543:Error:c.txt:2:'input' directive, 'fixedP' is defined as the integer type variable.\n",
+                     }));
+    EXPECT_EQ(r.status, kFailed);
+}
+
 TEST(BoundaryChecks, CallsAndUpdatesAcrossTheConvertedCode) {
     run_cases({
         one_file("a function called from the module and from main", "", R"(float h(float v) { return v; }
