@@ -186,12 +186,16 @@ TEST(CallStructure, MainParameterShapes) {
     }
 }
 
+// pick2 is called only from a plain initialiser, which is converted code
+// like any other: it belongs to the tree as well.
 const char *kPointerFunction = R"(float *pick(float *a) { return a; }
 float *outside(float *a) { return a; }
+float *pick2(float *a) { return a; }
 void m(float *o)
 {
+    float *p = pick2(o);
     float *q;
-    q = pick(o);
+    q = pick(p);
     *q = 2.0f;
 }
 int main(int argc, char *argv[])
@@ -206,7 +210,8 @@ int main(int argc, char *argv[])
 
 TEST(CallStructure, ConvertedFunctionsReturningPointers) {
     const std::string e505 = "E505:Error:a.c:1:Function 'pick' is a pointer type. It is outside support.\n"
-                             "\n1 error(s), 0 warning(s).\n";
+                             "E505:Error:a.c:3:Function 'pick2' is a pointer type. It is outside support.\n"
+                             "\n2 error(s), 0 warning(s).\n";
     const CheckCase cases[] = {
         {"pointer function", kPointerFunction, "", "", 0},
         {"pointer function", kPointerFunction, "-algoc", e505, kFailed},

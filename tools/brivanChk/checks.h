@@ -58,8 +58,16 @@ int32_t chk_evaluation_function();
 void chk_free_module_table();
 
 // ---- Directive placement (placement_checks.cpp) -----------------------------------
+// 546 for every variable-format directive of a function outside the tree.
 int chk_check_directive_placement(CdfgGraph *graph, int32_t function);
+int chk_check_decl_placement(CdfgGraph *graph, int32_t declaration);
+int chk_check_decl_list(CdfgGraph *graph, int32_t first);
+int chk_check_stmt_decls(CdfgGraph *graph, int32_t first);
+// 517 for every unpaired translate_off / translate_on, in every function.
 int chk_check_translate_pairs(CdfgGraph *graph);
+int chk_check_translate_block(CdfgGraph *graph, int32_t first);
+int chk_check_translate_off(CdfgGraph *graph, int32_t begin);
+int chk_check_translate_on(CdfgGraph *graph, int32_t end);
 
 // ---- Call structure (call_structure_checks.cpp) -----------------------------------
 int chk_check_main_args(CdfgGraph *graph);

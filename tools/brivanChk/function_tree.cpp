@@ -159,19 +159,10 @@ int chk_scan_statements(CdfgGraph *g, int32_t first) {
     return 0;
 }
 
-int chk_scan_members(CdfgGraph *g, ModuleEntry *entry, int32_t init) {
-    int32_t kind = cdfg_kind(g, init);
-    // A plain initialiser runs in the converted function like any other
-    // expression, so the functions it calls belong to the tree as they do
-    // in the pre-elaborator's table.
-    if (kind != CFG_MEMBER_LIST && kind != CFG_MEMBER) return modtab_scan_callee_expr(g, entry, init);
-    for (int32_t n = init; n; n = cdfg_next(g, n)) {
-        kind = cdfg_kind(g, n);
-        if (kind == CFG_MEMBER_LIST) chk_scan_members(g, entry, cdfg_get_node(g, n, CfgMemberList_MEMBER));
-        else if (kind == CFG_MEMBER) modtab_scan_callee_expr(g, entry, cdfg_get_node(g, n, CfgMember_SIGNAL));
-    }
-    return 0;
-}
+// A plain initialiser runs in the converted function like any other
+// expression, so the functions it calls belong to the tree, as they do in
+// the pre-elaborator's table; brace lists are walked member by member.
+int chk_scan_members(CdfgGraph *g, ModuleEntry *entry, int32_t init) { return modtab_scan_initialiser(g, entry, init); }
 
 int32_t chk_clone_function(CdfgGraph *g, int32_t definition, const char *name) {
     int32_t after = cdfg_next(g, definition);
