@@ -1112,6 +1112,7 @@ DesignCase converted_design(const fs::path &dir, std::vector<std::string> messag
 // What the designs hold on purpose that converted code must not: every
 // other design is clean. The lines are those of the design's own sources.
 const std::map<std::string, std::vector<std::string>> kDesignFindings = {
+    {"block_locals", {"W601:Warning:main.c:45" + kFloatIf, "W602:Warning:main.c:53" + kFloatLoop}},
     {"biquad_state", {"E518:Error:main.c:35:The return value of '//brivan module' function has not supported. \n"}},
     {"control_flow", {"W601:Warning:main.c:82" + kFloatIf, "W601:Warning:main.c:84" + kFloatIf}},
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
