@@ -44,8 +44,8 @@ TEST(CheckAndElaborationPhases, ElaboratedSourcesBehaveLikeTheOriginal) {
         {"a prefixed module with a callee and directives from source and constraint file",
          {{"a.c", R"(#include <stdio.h>
 float half(float v) { return v * 0.5f; }
-void m(float x, float *o) //brivan fixedP S 16:8
-{
+void m(float x, float *o //brivan fixedP S 16:8
+) {
     float t;
     t = half(x) + 0.25f;
     *o = t;
