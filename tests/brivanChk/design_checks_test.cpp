@@ -1090,11 +1090,25 @@ int main(int argc, char *argv[])
 }
 )";
 
+// The same for a design whose main takes no arguments.
+const char kDesignHarnessVoid[] = R"(int design_main(void);
+static void run_design(void)
+{
+    design_main();
+}
+int main(int argc, char *argv[])
+{
+    run_design(); //brivan module
+    return 0;
+}
+)";
+
 DesignCase converted_design(const fs::path &dir, std::vector<std::string> messages) {
     DesignCase c{dir.filename().string(), "", {}, std::move(messages)};
     std::vector<fs::path> paths;
     for (const auto &entry : fs::directory_iterator(dir)) paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
+    const char *harness = kDesignHarness;
     for (const fs::path &p : paths) {
         std::string text = testutil::read_file(p.string());
         if (p.extension() != ".c") {
@@ -1102,10 +1116,13 @@ DesignCase converted_design(const fs::path &dir, std::vector<std::string> messag
             continue;
         }
         size_t at = text.find("\nint main(");
-        if (at != std::string::npos) text.replace(at, 10, "\nint design_main(");
+        if (at != std::string::npos) {
+            if (text.compare(at, 15, "\nint main(void)") == 0) harness = kDesignHarnessVoid;
+            text.replace(at, 10, "\nint design_main(");
+        }
         c.files.push_back({p.filename().string(), text});
     }
-    c.files.push_back({"zz_harness.c", kDesignHarness});
+    c.files.push_back({"zz_harness.c", harness});
     return c;
 }
 
@@ -1122,10 +1139,14 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"pointers",
      {"E527:Error:main.c:36:'int (*var)[]; or int *(var*);' Variable declaration, has not been supported. 'grid'\n"}},
     {"unions_bitfields",
-     {"E524:Error:main.c:19:union has not supported.\n",
-      "E540:Error:main.c:8:Specification of the bit field has not been supported. 'st...count'\n",
-      "E540:Error:main.c:7:Specification of the bit field has not been supported. 'st...mode'\n",
-      "E540:Error:main.c:6:Specification of the bit field has not been supported. 'st...valid'\n"}},
+     {"E524:Error:main.c:21:union has not supported.\n",
+      "E540:Error:main.c:10:Specification of the bit field has not been supported. 'st...count'\n",
+      "E540:Error:main.c:9:Specification of the bit field has not been supported. 'st...mode'\n",
+      "E540:Error:main.c:8:Specification of the bit field has not been supported. 'st...valid'\n"}},
+    {"const_fold",
+     {"E518:Error:main.c:60:The return value of '//brivan module' function has not supported. \n",
+      "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported.\n",
+      "E525:Error:main.c:36:The long double type has not been supported. 'ld'\n"}},
 };
 
 TEST(DesignChecks, TestDesignsStayCleanWhenConverted) {

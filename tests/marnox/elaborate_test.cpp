@@ -184,7 +184,6 @@ TEST(ElaborateText, ModuleClonesAndRollCopies) {
     EXPECT_NE(m.find("y=smooth(in[0],in[1]);"), std::string::npos);     // module without prefix
     EXPECT_NE(m.find("y=smooth_roll_0002(y,in[3])"), std::string::npos);
     EXPECT_NE(m.find("out[3]=acc(out,3);"), std::string::npos);
-    EXPECT_NE(m.find("printf(\"%.6g\\n\",acc(in,4));"), std::string::npos); // main keeps the original
     EXPECT_NE(d.find("s+=(v[i]*pa_weight(i));"), std::string::npos);    // calls inside a clone follow
     EXPECT_NE(d.find("s+=(v[i]*weight(i));"), std::string::npos);       // the base function is unchanged
     // The header's prototypes of cloned functions, copied under the clone

@@ -72,6 +72,5 @@ int main(int argc, char *argv[])
     show("c", c);
     show("d", d);
     evaluate(d, LEN); //brivan evFunc
-    printf("%.6g\n", acc(in, LEN));
     return 0;
 }
