@@ -7,6 +7,19 @@ if [ ! -x "$DIST/bin/brivan" ]; then
     echo "demo: the driver brivan is not built yet; nothing to run."
     exit 0
 fi
+if [ ! -f "$here/fir/fir.c" ]; then
+    echo "demo: the example design examples/fir/fir.c is not there yet; nothing to run."
+    exit 0
+fi
+# The programs a default run (check and elaboration) starts.
+missing=""
+for tool in norvik tessel brivanChk hedrin marnox gastor; do
+    [ -x "$DIST/bin/$tool" ] || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+    echo "demo: not built yet:$missing; brivan cannot run the example yet."
+    exit 0
+fi
 work=$(mktemp -d)
 cp -r "$here/fir/." "$work/"
 cd "$work"

@@ -4,13 +4,17 @@
 #include <string>
 
 #include "cdfg.h"
+#include "readers.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: cdfgtool dump IN.cdfg OUT.txt   write the text dump of a graph\n"
     "       cdfgtool copy IN.cdfg OUT.cdfg  read a graph and write it back\n"
-    "       cdfgtool asm IN.txt OUT.cdfg    turn dump text back into a graph\n";
+    "       cdfgtool asm IN.txt OUT.cdfg    turn dump text back into a graph\n"
+    "       cdfgtool prof FILE              print the records of a profile-result file\n"
+    "       cdfgtool inf FILE               print the records of an information file\n"
+    "       cdfgtool vartab                 print qel_work/vartab.lst and ptrtab.lst as read\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -63,8 +67,12 @@ int cmd_asm(const char *in, const char *out) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 4) return usage();
+    if (argc < 2) return usage();
     std::string cmd = argv[1];
+    if (cmd == "vartab" && argc == 2) return cmd_vartab();
+    if (cmd == "prof" && argc == 3) return cmd_prof(argv[2]);
+    if (cmd == "inf" && argc == 3) return cmd_inf(argv[2]);
+    if (argc != 4) return usage();
     if (cmd == "dump") return cmd_dump(argv[2], argv[3]);
     if (cmd == "copy") return cmd_copy(argv[2], argv[3]);
     if (cmd == "asm") return cmd_asm(argv[2], argv[3]);

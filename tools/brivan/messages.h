@@ -1,0 +1,124 @@
+// Every text the driver prints, in one place.
+#pragma once
+
+namespace msg {
+
+inline constexpr const char *kVersion = "3.00.02";
+inline constexpr const char *kDefaultPrefix = "result_";
+
+inline constexpr const char *kBanner = "Brivane(%s) command started... ";
+inline constexpr const char *kVersionLine = "*** Brivane version %s ***\n";
+inline constexpr const char *kErrorLead = "Error : ";
+inline constexpr const char *kWarningLead = "Warning : ";
+inline constexpr const char *kFinished = "command finished successfully. %s\n";
+inline constexpr const char *kStopped = "command stopped. %s\n";
+inline constexpr const char *kShortOfMemory = "brivan:Error:Short of memory\n";
+
+// Start-up.
+inline constexpr const char *kBrivanNotSet = "The environment variable BRIVAN is not set up. ";
+inline constexpr const char *kBrivanWrong = "An error is in the value of an environment variable BRIVAN. ";
+inline constexpr const char *kNoInputFiles = "No input files.";
+inline constexpr const char *kStdioPath = "%s/libbrivan/include/stdinclude/stdio.h";
+inline constexpr const char *kGppLog = "./qel_work/gpp.log";
+inline constexpr const char *kGppProbe = "g++ --version > %s";
+
+// Option parsing.
+inline constexpr const char *kCheckingOption = ">>> Checking option... %s";
+inline constexpr const char *kOptionProblem = "option : '%s' %s";
+inline constexpr const char *kNoSuchOption = "No such option.";
+inline constexpr const char *kDisplayingHelp = "Displaying help: `--help'.\n";
+inline constexpr const char *kMaxTooLarge = "is too large(Maximum bitsize can allow [0-64]).";
+inline constexpr const char *kMaxtTooLarge = "is too large(Maximum-T bitsize can allow [0-64]).";
+inline constexpr const char *kAnsicAlgoc =
+    "An ANSI-C output and an AlgorithmicC output cannot be specified simultaneously.";
+inline constexpr const char *kAnsicDsp = "An ANSI-C output and a DSP output cannot be specified simultaneously.";
+inline constexpr const char *kAlgocDsp =
+    "An AlgorithmicC output and a DSP output cannot be specified simultaneously.";
+// "A mistake is in specification of "<what>" option."
+inline constexpr const char *kMistake = "A mistake is in specification of \"%s\" option.";
+
+// Option combinations.
+inline constexpr const char *kEcDsp = "-Ec option has not supported DSP.";
+inline constexpr const char *kFloatDsp = "-float option has not supported DSP.";
+inline constexpr const char *kExModeAlgoc = "-ex_mode option has not supported AlgorithmicC.";
+inline constexpr const char *kExModeAnsic = "-ex_mode option has not supported ANSI-C.";
+inline constexpr const char *kBxModeAnsic = "-bx_mode option has not supported ANSI-C.";
+inline constexpr const char *kEcAnsic = "-Ec option has not supported ANSI-C.";
+inline constexpr const char *kFloatAnsic = "-float option has not supported ANSI-C.";
+inline constexpr const char *kExModeEc = "Combined use of '-ex_mode' and '-Ec' option has not been supported.";
+inline constexpr const char *kExModeFloat = "Combined use of '-ex_mode' and '-float' option has not been supported.";
+inline constexpr const char *kBxModeEc = "Combined use of '-bx_mode' and '-Ec' option has not been supported.";
+inline constexpr const char *kBxModeFloat = "Combined use of '-bx_mode' and '-float' option has not been supported.";
+inline constexpr const char *kExMode2Ec = "Combined use of '-ex_mode2' and '-Ec' option has not been supported.";
+inline constexpr const char *kExMode2Float =
+    "Combined use of '-ex_mode2' and '-float' option has not been supported.";
+
+// Constraint file.
+inline constexpr const char *kCheckingCtf = ">>> Checking constarint file ... '%s'\n";
+inline constexpr const char *kCtfReadFailed = "Reading of a file went wrong. '%s'\n";
+
+// Work directory.
+inline constexpr const char *kPretreatment = "The pretreatment is not performed.";
+
+// The frame of a traced command (BVM=1): a line of 89 dashes above and below.
+inline constexpr const char *kTraceStart = "cmd start:%s=>%s\n";
+inline constexpr int kTraceDashes = 89;
+
+// Progress lines of the phases.
+inline constexpr const char *kCheckPhase = ">>> -s :Checking and analyzing C-files.\n";
+inline constexpr const char *kElaborationPhase = ">>>     Elaborating C-files.\n";
+inline constexpr const char *kPointerProfilePhase = ">>> -i :Getting pointer profile.\n";
+inline constexpr const char *kProfilePhase = ">>> -i :Getting profile.\n";
+inline constexpr const char *kFixPhase = ">>> -g :Fixing bitsize.\n";
+inline constexpr const char *kDspOutput = ">>> -dsp :Output in C for DSP format.\n";
+inline constexpr const char *kAnsicOutput = ">>> -ansic :Output in ANSI-C format.\n";
+inline constexpr const char *kAlgocOutput = "> -algoc :Output in C for AlgorithmicC format.\n";
+inline constexpr const char *kSystemcStart = ">>> Making output code(SystemC)... ";
+inline constexpr const char *kSystemcDate = " %s";
+inline constexpr const char *kSystemcDone = "... SystemC code was created.\n\n";
+
+// The usage text, one item per output string.
+inline constexpr const char *kUsage[] = {
+    ">>brivan [option(s)] C-files ...\n",
+    "option(s) :(default:-s)\n",
+    "  -s :Checking and analyzing C-files.\n",
+    "  -i :Getting profile.\n",
+    "  -g :Fixing bitsize.\n",
+    "  -all_dsp :Running all command for DSP.\n",
+    "  -all_algoc :Running all command for AlgorithmicC.\n",
+    "  -all_ansic :Running all command for ANSI-C.\n",
+    "  -max <maxBitSize> :Specifying default maximum allowed bitsize.\n",
+    "                     maxBitSize :Bitsize(0-64).\n",
+    "  -maxt <maxBitSize>:Specifying mul maximum allowed bitsize.\n",
+    "                     maxBitSize :Bitsize(0-64).\n",
+    nullptr, // the -p line, filled with the default prefix
+    "             prefix :Connected word ahead of output file name.\n",
+    "  -dsp :Output in C for DSP format.\n",
+    "  -algoc :Output in C for AlgorithmicC format.\n",
+    "  -ansic :Output in ANSI-C format.\n",
+    "  -rnd [t|e|r] :Specifying round(default:t).\n",
+    "              t :Omitting lower than effective bits.\n",
+    "              e :Even number rounding lower than effective bits.\n",
+    "              r :Rounding lower than effective bits.\n",
+    "  -ovf [i|s] :Specifying overflow(default:i).\n",
+    "              i :Omitting upper than effective bits.\n",
+    "              s :Setting `1' to all bit.\n",
+    "  -arg \"design argument\" :The command argument of a target design is specified. \n",
+    "  -ctf <fname> :Constraint condition file specification.\n",
+    "  -erate <numOfrate> :Error rate specification. m:mul a:add\n",
+    "  -O2, -O1 or -O0 :Getting profile & Fixing bitsize optimize option\n",
+    "                         (default : -O2)\n",
+    "  -nfloat_store   :float -> used register\n",
+    "  -simmode    :Fixing bitsize order, div, mul start.",
+    "  (default :div, mul last)\n",
+    "  -mul_func :Mul left operation (DSP only)\n",
+    "  -div_func :Division -> use subtraction function (DSP only)\n",
+    "  --version :Displaying version information.\n",
+    "  --help :Displaying help.\n",
+    "C-files :C-langage sorce files.",
+    "\n",
+};
+inline constexpr const char *kUsagePrefixLine =
+    "  -p prefix :Specifying prefix of output file name(default:`%s').\n";
+
+} // namespace msg

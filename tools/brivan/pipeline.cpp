@@ -1,0 +1,240 @@
+// The phase pipeline: check, elaboration, pointer profile, profile, bit
+// sizes and output, entered at the start phase and left after the last
+// phase the options ask for.
+#include <cstdio>
+#include <functional>
+
+#include "build_run.h"
+#include "commands.h"
+#include "driver.h"
+#include "messages.h"
+#include "results.h"
+#include "shell.h"
+
+namespace {
+
+const DriverSettings &S = g_settings;
+
+const char kWork[] = "qel_work/";
+const char kElb[] = "qel_work/elb/";
+const char kPa[] = "qel_work/pa/";
+const char kPfl[] = "qel_work/pfl/";
+const char kSim[] = "qel_work/sim/";
+const char kErep[] = "qel_work/erep/";
+const char kFix[] = "qel_work/fix/";
+const char kOut[] = "qel_work/c/";
+const char kCompileDir[] = "qel_work/brivaner_work/";
+const char kCopyPrefix[] = "_bvn_";
+const char kIncludeInfo[] = "infoinclude.icd";
+const char kProfile[] = "./qel_work/profile.pfl";
+const char kResult[] = "./qel_work/result.pfl";
+const char kErrorFile[] = "qel_work/varsOfBits_error.txt";
+
+// Failure codes of the phases.
+constexpr int kCheckFailed = -2, kElaborationFailed = -3, kProfileFailed = -4, kFixFailed = -5,
+              kDspFailed = -6, kAlgocFailed = -7, kAnsicFailed = -8;
+
+// How a phase ended: go on with the next one, or return its value.
+struct Step {
+    bool stop;
+    int code;
+};
+constexpr Step kGoOn{false, 0};
+constexpr Step kDone{true, 0};
+Step failed(int code) { return {true, code}; }
+
+void progress(const char *line) {
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+}
+
+bool run(const std::string &line) { return drv_run_command(line) == 0; }
+
+// The source writer of a stage whose program is compiled: its line asks for
+// the translate-off regions to be left out.
+bool run_gastor_toff(const std::string &dir, const std::string &graph, const std::string &prefix) {
+    drv_gastor_toff = true;
+    std::string line = drv_cmd_gastor(dir, graph, prefix);
+    drv_gastor_toff = false;
+    return run(line);
+}
+
+bool hedrin_stage(const char *dir, const char *prefix, const char *suffix, const char *header, bool simulation) {
+    return run(drv_cmd_hedrin_write(kWork, dir, kIncludeInfo, prefix, S.input_files, suffix, header, simulation));
+}
+
+bool stage_copy(const char *dir, const char *prefix, const char *suffix) {
+    return drv_copy_stage_sources(dir, prefix, S.input_files, suffix, kCompileDir, kCopyPrefix) == 0;
+}
+
+// The program named by -run stands in for the profile and simulation programs.
+bool run_user_program() { return drv_run_command("./" + drv_quote(S.run_program)) == 0; }
+
+Step check_phase() {
+    progress(msg::kCheckPhase);
+    if (!run(drv_cmd_norvik(kElb, S.input_files)) || !run(drv_cmd_tessel(kElb, "norvik.cfi")) ||
+        !run(drv_cmd_checker(kElb, kWork, "norvik.cdfg", "checkInput.inf", false)) ||
+        !run(drv_cmd_hedrin_read(kWork, S.input_files, kIncludeInfo)))
+        return failed(kCheckFailed);
+    return kGoOn;
+}
+
+Step elaboration_phase() {
+    progress(msg::kElaborationPhase);
+    if (!run(drv_cmd_marnox(kElb, kWork, kElb, "norvik.cdfg", "checkInput.inf", "elb_norvik.cdfg")))
+        return failed(kElaborationFailed);
+    if (S.dump_step && !run(drv_cmd_dumaro())) return failed(kElaborationFailed);
+    if (!run(drv_cmd_gastor(kElb, "elb_norvik.cdfg", "elb_")) ||
+        !run(drv_cmd_checker(kElb, kWork, "elb_norvik.cdfg", "elaboration.inf", true)) ||
+        !hedrin_stage(kElb, "elb_", "_elb.c", "", false))
+        return failed(kElaborationFailed);
+    return S.opt_v || S.opt_s ? kDone : kGoOn;
+}
+
+Step pointer_profile_phase() {
+    if (!S.opt_na) {
+        progress(msg::kPointerProfilePhase);
+        if (!run(drv_cmd_lumbra(kElb, kPa, "elb_norvik.cdfg", "bvnpa_norvik.cdfg")) ||
+            !run_gastor_toff(kPa, "bvnpa_norvik.cdfg", "bvnpa_") ||
+            !hedrin_stage(kPa, "bvnpa_", "_bvnpa.c", "bvnptr.h", false) || !stage_copy(kPa, "bvnpa_", "_bvnpa.c") ||
+            drv_build_and_run("run_bvnpa", false) != 0)
+            return failed(kProfileFailed);
+    }
+    return S.opt_a && !S.opt_i_na ? kDone : kGoOn;
+}
+
+Step profile_phase() {
+    progress(msg::kProfilePhase);
+    if (!run(drv_cmd_pendor(kElb, kPfl, "elb_norvik.cdfg", "pfl_norvik.cdfg")) ||
+        !run_gastor_toff(kPfl, "pfl_norvik.cdfg", "pfl_") ||
+        !hedrin_stage(kPfl, "pfl_", "_pfl.cpp", "bvnprofile.h", false) || !stage_copy(kPfl, "pfl_", "_pfl.cpp"))
+        return failed(kProfileFailed);
+    bool ran = S.run_program.empty() ? drv_build_and_run_profiled("run_pfl", false) == 0 : run_user_program();
+    if (!ran) return failed(kProfileFailed);
+    if (!S.bvndat) drv_copy_profile_result("profile.pfl");
+    return S.opt_i_na ? kDone : kGoOn;
+}
+
+// After a failed simulation: the error report, a by-product that never
+// changes the phase's failure.
+void error_report_branch() {
+    if (!S.erep || !drv_file_exists(kErrorFile)) return;
+    if (!run(drv_cmd_bvn_erep(kElb, kWork, kErep, "elb_norvik.cdfg", "erep_norvik.cdfg")) ||
+        !run_gastor_toff(kErep, "erep_norvik.cdfg", "erep_") ||
+        !hedrin_stage(kErep, "erep_", "_erep.c", "bvnerep.h", true) || !stage_copy(kErep, "erep_", "_erep.c"))
+        return;
+    drv_build_and_run("run_erep", true);
+}
+
+Step fix_phase() {
+    progress(msg::kFixPhase);
+    std::remove(kErrorFile);
+    const char *graph = "elb_norvik.cdfg";
+    if (S.bsim_mode) {
+        if (!run(drv_cmd_pardel(kElb, kWork, kElb, graph, "prt_norvik.cdfg"))) return failed(kFixFailed);
+        graph = "prt_norvik.cdfg";
+    }
+    if (!run(drv_cmd_sim_inserter(kElb, kWork, kSim, graph, "elaboration.inf", kProfile, "sim_norvik.cdfg",
+                                  S.max_bits)) ||
+        !run_gastor_toff(kSim, "sim_norvik.cdfg", "sim_") ||
+        !hedrin_stage(kSim, "sim_", "_sim.c", "bvnsim2.h", true) || !stage_copy(kSim, "sim_", "_sim.c"))
+        return failed(kFixFailed);
+    if (S.run_program.empty()) {
+        if (drv_build_and_run_profiled("run_sim", true) != 0) {
+            error_report_branch();
+            return failed(kFixFailed);
+        }
+    } else if (!run_user_program()) {
+        return failed(kFixFailed);
+    }
+    if (!run(drv_cmd_rumbel(kElb, kWork, kFix, "elb_norvik.cdfg", "elaboration.inf", kProfile, kResult,
+                            "fix_norvik.cdfg")) ||
+        !run(drv_cmd_gastor(kFix, "fix_norvik.cdfg", "fix_")) || !hedrin_stage(kFix, "fix_", "_fix.c", "", false))
+        return failed(kFixFailed);
+    if (!S.opt_all_dsp && !S.opt_dsp && !S.bvndat) drv_copy_profile_result("result.pfl");
+    return S.opt_g ? kDone : kGoOn;
+}
+
+// The DSP helper headers the back end left, each handed to the include
+// restorer when present.
+std::string dsp_header_additions() {
+    static const char *const kHeaders[] = {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_arith.h", "dsp_mul_dw.h",
+                                           "dsp_ecalc.h"};
+    std::string text;
+    for (const char *header : kHeaders)
+        if (drv_file_exists(std::string("./qel_work/c/") + header)) text += std::string(" -add ") + header + " ";
+    if (drv_has_math_sw_header())
+        text += S.prefix_given ? " -add " + drv_quote(S.prefix + "qel_math_sw.h") : " -add qel_math_sw.h ";
+    return text;
+}
+
+// The common end of every output kind: sources written, restored under the
+// prefix with the kind's headers (looked for once the sources are written),
+// the unprefixed ones removed, and the results copied out.
+Step finish_output(const std::string &graph, const std::function<std::string()> &hedrin_line, int code,
+                   bool dsp) {
+    if (!run(drv_cmd_gastor(kOut, graph, "")) || !run(hedrin_line())) return failed(code);
+    std::vector<std::string> names;
+    for (const std::string &source : S.input_files) names.push_back(drv_base_name(source));
+    drv_cmd_remove_files(kOut, names);
+    if (S.bvndat) return kDone;
+    if (drv_copy_output_dir() != 0) return failed(code);
+    if (dsp) drv_copy_profile_result("dspout.pfl");
+    drv_copy_evfunc_files();
+    return kDone;
+}
+
+std::string hedrin_output(int header_set) {
+    return drv_cmd_hedrin_output(kWork, kOut, kIncludeInfo, S.input_files, S.prefix, header_set);
+}
+
+Step output_phase() {
+    bool announce = (S.opt_all_dsp || S.opt_all_ansic || S.opt_all_algoc || S.opt_all_systemc) && !S.bvndat;
+    if (S.opt_systemc) {
+        std::fputs(msg::kSystemcStart, stdout);
+        std::printf(msg::kSystemcDate, drv_now_text().c_str());
+        std::fputs(msg::kSystemcDone, stdout);
+        std::fflush(stdout);
+        return kDone;
+    }
+    if (S.opt_dsp) {
+        if (announce) progress(msg::kDspOutput);
+        if (!run(drv_cmd_dasvik(kFix, kOut, "fix_norvik.cdfg", "dsp_norvik.cdfg", kResult, kWork, "elaboration.inf")))
+            return failed(kDspFailed);
+        return finish_output("dsp_norvik.cdfg", [] { return hedrin_output(0) + dsp_header_additions(); }, kDspFailed,
+                             true);
+    }
+    if (S.opt_ansic) {
+        if (announce) progress(msg::kAnsicOutput);
+        if (!run(drv_cmd_ostrin(kFix, kOut, "fix_norvik.cdfg", "ansi_norvik.cdfg"))) return failed(kAnsicFailed);
+        return finish_output("ansi_norvik.cdfg", [] { return hedrin_output(drv_has_math_hw_header() ? 5 : 1); },
+                             kAnsicFailed, false);
+    }
+    if (S.opt_algoc) {
+        if (announce) progress(msg::kAlgocOutput);
+        if (!run(drv_cmd_ormak(kFix, kOut, "fix_norvik.cdfg", "algoc_norvik.cdfg"))) return failed(kAlgocFailed);
+        return finish_output("algoc_norvik.cdfg", [] { return hedrin_output(drv_has_math_hw_header() ? 4 : 2); },
+                             kAlgocFailed, false);
+    }
+    return kDone;
+}
+
+} // namespace
+
+int drv_run_pipeline() {
+    using Phase = Step (*)();
+    static const struct {
+        PipelinePhase phase;
+        Phase run;
+    } kPhases[] = {
+        {PHASE_CHECK, check_phase},     {PHASE_ELABORATE, elaboration_phase},
+        {PHASE_POINTER_PROFILE, pointer_profile_phase}, {PHASE_PROFILE, profile_phase},
+        {PHASE_FIX, fix_phase},         {PHASE_OUTPUT, output_phase},
+    };
+    for (const auto &p : kPhases) {
+        if (p.phase < S.start_phase) continue;
+        Step step = p.run();
+        if (step.stop) return step.code;
+    }
+    return 0;
+}
