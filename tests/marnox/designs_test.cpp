@@ -1,0 +1,54 @@
+// Every design under tests/designs/, with all its functions converted, goes
+// through the elaborate phase (front end, marnox, gastor): the elaborated
+// program must print what the original prints and end the same way.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "elab_pipeline.h"
+#include "testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::RunResult;
+using testutil::ScratchDir;
+
+std::string designs_dir() { return std::string(BRIVAN_TESTS_SRC) + "/designs"; }
+
+std::vector<std::string> design_names() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(designs_dir(), ec))
+        if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ElaboratedDesign : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
+    ScratchDir dir;
+    fs::copy(designs_dir() + "/" + GetParam(), dir.path(), fs::copy_options::recursive);
+    std::vector<std::string> sources = elab_pipeline::c_files(dir.path());
+    ASSERT_FALSE(sources.empty());
+    RunResult original = elab_pipeline::build_and_run(dir.path(), sources, "original");
+    ASSERT_NE(original.status, -1);
+
+    elab_pipeline::make_main_a_module(dir.path(), sources);
+    sources.push_back("entry.c");
+    elab_pipeline::Elaborated elaborated = elab_pipeline::elaborate(dir.path(), sources, "elb");
+    ASSERT_EQ(elaborated.sources.size(), sources.size());
+    EXPECT_EQ(elaborated.marnox_out, "");
+    RunResult again = elab_pipeline::build_and_run(dir.path(), elaborated.sources, "elaborated");
+    EXPECT_EQ(again.status, original.status);
+    EXPECT_EQ(again.out, original.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, ElaboratedDesign, ::testing::ValuesIn(design_names()),
+                         [](const ::testing::TestParamInfo<std::string> &i) { return i.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ElaboratedDesign);
+
+} // namespace
