@@ -88,11 +88,13 @@ public:
         case ',': return Tok::Comma;
         case ';': return Tok::Semicolon;
         case '"':
-            while ((c = get()) != EOF && c != '"') text_.push_back(char(c));
+            while ((c = get()) != EOF && c != '"')
+                if (!take(c)) break;
             return Tok::Quoted;
         default:
             // A word runs to the next ',' or ';', which it consumes.
-            do text_.push_back(char(c));
+            do
+                if (!take(c)) break;
             while ((c = get()) != EOF && c != ',' && c != ';');
             return Tok::Word;
         }
@@ -102,6 +104,14 @@ public:
 
 private:
     int get() { return inf_getc(in_, std::getc(in_)); }
+
+    // Keeps c, or after a backslash the character that follows it; false at
+    // the end of the file.
+    bool take(int c) {
+        if (c == '\\' && (c = get()) == EOF) return false;
+        text_.push_back(char(c));
+        return true;
+    }
 
     FILE *in_;
     std::string text_;
@@ -298,6 +308,14 @@ void inf_free(InfoTable *table) {
         f->user = nullptr;
     });
     tk_hash_free(table);
+}
+
+void inf_write_escaped(FILE *out, const char *text) {
+    if (!text) return;
+    for (const char *p = text; *p; ++p) {
+        if (std::strchr("\\\"%#,;", *p)) std::fputc('\\', out);
+        std::fputc(*p, out);
+    }
 }
 
 int inf_text_differs(const char *a, const char *b) { return same_text(a, b) ? 0 : 1; }

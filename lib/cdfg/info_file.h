@@ -4,7 +4,10 @@
 // The file as read: "%%...%%" and "##...##" are comments, removed character
 // by character before anything else. A record is: name ',' file ','
 // ["directive"] then ';' or one or more variable entries '%' name ','
-// ["directive"] followed by ';'.
+// ["directive"] followed by ';'. Inside a word or a quoted text a backslash
+// takes the character after it as it is, so names and directive texts may
+// hold any of '"', ',', ';', '%', '#' and '\\' (the writer escapes them with
+// inf_write_escaped).
 #pragma once
 
 #include <cstdint>
@@ -52,5 +55,9 @@ intptr_t inf_set_var_user(InfoTable *table, const char *function, const char *fi
 // Frees every function's user value (with free), its variable table and
 // texts, then the table. Null is accepted.
 void inf_free(InfoTable *table);
+// Writes the text with a backslash before each of '\\', '"', '%', '#', ','
+// and ';', so that it reads back unchanged as a word or a quoted text and can
+// neither end it early nor open a comment. A null text writes nothing.
+void inf_write_escaped(FILE *out, const char *text);
 // 1 when the texts differ, 0 when they are equal.
 int inf_text_differs(const char *a, const char *b);

@@ -2,6 +2,7 @@
 // and the output graph.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "cbuild.h"
@@ -116,6 +117,22 @@ TEST(MarnoxCli, UnwritableOutputIsAnError) {
     testutil::RunResult r = run(marnox("in.cdfg x.inf no_dir/out.cdfg"), dir.path());
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "marnox : Error : Can't write 'no_dir/out.cdfg'\n");
+}
+
+TEST(MarnoxCli, OutOfMemoryHandlerEndsTheRun) {
+    ScratchDir dir;
+    std::string out = dir.file("out.txt");
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen(out.c_str(), "w", stdout)) _exit(1);
+        elab_out_of_memory();
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(testutil::read_file(out), "marnox :Error : Short of memory\n");
 }
 
 TEST(MarnoxCli, LaterPrefixOptionReplacesTheEarlier) {

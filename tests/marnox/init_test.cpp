@@ -148,6 +148,32 @@ TEST_F(InitTest, ArrayWithoutConstantSizeIsReportedAndKept) {
     EXPECT_EQ(c.loop_body(loop), (Lines{"decl vla={..}"}));
 }
 
+// The moved assignments run after all the declarations of their chain; an
+// initialiser that stays must therefore not read a variable whose
+// initialiser moved, or it would read it unset.
+TEST_F(InitTest, InitialisersThatStayKeepWhatTheyReadInPlace) {
+    int32_t top = c.function(file, "top");
+    int32_t x = c.param(top, "x");
+    int32_t y = c.local(top, "y", DECL_VALTYPE_FLOAT, c.op(11, c.ref(x), c.num("2")));
+    int32_t z = c.local(top, "z", DECL_VALTYPE_FLOAT, c.op(14, c.ref(y), c.num("1")));
+    cdfg_set_int(c.g, z, CfgDecl_QUALITI, CDFG_QUAL_CONST);
+    int32_t w = c.local(top, "w", DECL_VALTYPE_FLOAT, c.ref(x)); // read by a brace list that stays
+    c.dims(c.local(top, "arr", DECL_VALTYPE_FLOAT, c.brace({c.ref(w), c.num("1")})), {c.num("2")});
+    c.local(top, "v", DECL_VALTYPE_FLOAT, c.ref(x)); // read by nothing that stays: moves
+    int32_t t = c.decl("t"), u = c.decl("u"), r = c.decl("r");
+    c.init(t, c.ref(x));
+    c.init(u, c.ref(t));
+    cdfg_set_int(c.g, u, CfgDecl_QUALITI, CDFG_QUAL_CONST);
+    c.init(r, c.ref(x));
+    int32_t branch = c.if_(c.ref(x), {c.decl_def({t, u, r})});
+    c.body(top, {branch});
+    EXPECT_EQ(run(top), (Lines{"v = x;", "if"}));
+    EXPECT_NE(cdfg_get_node(c.g, y, CfgDecl_INIT), 0);
+    EXPECT_NE(cdfg_get_node(c.g, w, CfgDecl_INIT), 0);
+    int32_t then_part = cdfg_get_node(c.g, branch, CfgStateIf_STATOPE);
+    EXPECT_EQ(c.statements(cdfg_get_node(c.g, then_part, CfgIfThen_CFG)), (Lines{"decl t=x u=t r", "r = x;"}));
+}
+
 TEST_F(InitTest, UnconvertedFunctionsKeepTheirInitialisers) {
     int32_t top = c.function(file, "top");
     int32_t other = c.function(file, "other");

@@ -150,4 +150,36 @@ TEST(InfoFile, TextDiffers) {
     EXPECT_EQ(inf_text_differs("", "a"), 1);
 }
 
+// Texts written through inf_write_escaped come back unchanged, whatever
+// characters of the file form they hold, and the records around them stay
+// in step.
+TEST(InfoFile, EscapedTextsReadBackUnchanged) {
+    const char *texts[] = {"plain", "a \"quoted\" word", "100%% sure", "##not a comment##", "x,y;z", "back\\slash",
+                           "%", "#", "%#%#", "tail\\"};
+    for (const char *text : texts) {
+        ScratchDir dir;
+        std::string path = dir.file("e.inf");
+        FILE *out = std::fopen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs("%%\nheader\n%%\n", out);
+        inf_write_escaped(out, text); // a function name
+        std::fputs(",", out);
+        inf_write_escaped(out, text); // its file name
+        std::fputs(",\"", out);
+        inf_write_escaped(out, text);
+        std::fputs("\"%", out);
+        inf_write_escaped(out, "v");
+        std::fputs(",\"", out);
+        inf_write_escaped(out, text);
+        std::fputs("\";next,n.c,\"\";", out);
+        std::fclose(out);
+        InfoTable *t = inf_read(path.c_str());
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(text_or_null(inf_get_directive(t, text, text)), text_or_null(text)) << text;
+        EXPECT_EQ(text_or_null(inf_get_var_directive(t, text, text, "v")), text_or_null(text)) << text;
+        EXPECT_EQ(inf_has_function(t, "next", "n.c"), 1) << text;
+        inf_free(t);
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "cdfg.h"
 #include "cdfg_temps.h"
@@ -63,6 +64,8 @@ int elab_parse_options(int argc, char **argv) {
 
 int elab_main(int argc, char **argv) {
     tk_set_oom_handler(elab_out_of_memory);
+    // The passes' own containers report exhausted memory the same way.
+    std::set_new_handler(elab_out_of_memory);
     const ElabSettings &s = elab_settings;
     int parsed = elab_parse_options(argc, argv);
     if (s.title || s.debug) elab_print_banner();

@@ -5,6 +5,7 @@
 // inside branches, case items and loop bodies every initialiser moves, so it
 // still runs each time the block is entered.
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "cdfg_edit.h"
@@ -124,16 +125,21 @@ struct InitPass {
         }
     }
 
-    void convert_array(int32_t decl, int32_t init) {
-        std::vector<int32_t> sizes;
+    // Whether an array initialiser can be walked: constant sizes (else the
+    // warning) and a list of the array's shape.
+    bool array_convertible(int32_t decl, int32_t init, std::vector<int32_t> &sizes) {
         if (!array_sizes(decl, sizes)) {
             const char *file = cdfg_file_name(g, decl);
             const char *name = cdfg_get_string(g, decl, CfgDecl_NAME);
             std::printf(kArraySizeWarning, file ? file : "", cdfg_line(g, decl), name ? name : "");
-            return;
+            return false;
         }
-        if (!list_fits(init, 0, sizes.size())) return;
-        std::vector<int32_t> index;
+        return list_fits(init, 0, sizes.size());
+    }
+
+    void convert_array(int32_t decl, int32_t init) {
+        std::vector<int32_t> sizes, index;
+        array_sizes(decl, sizes);
         walk_elements(decl, init, sizes, index);
         cdfg_set_node(g, decl, CfgDecl_INIT, 0);
     }
@@ -167,17 +173,53 @@ struct InitPass {
                cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
     }
 
+    // Every declaration an initialiser reads, wherever in it.
+    void collect_reads(int32_t first, std::set<int32_t> &decls) {
+        for (int32_t n = first; n; n = cdfg_next(g, n)) {
+            CdfgNode *node = cdfg_node(g, n);
+            if (!node) return;
+            int32_t kind = node->kind;
+            if (cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind))
+                if (int32_t decl = cdfg_get_node(g, n, DfgPort_DECL)) decls.insert(decl);
+            for (CdfgAttr *a = node->attrs; a; a = a->next) {
+                if (a->kind != ATTR_NODE || !a->value.i) continue;
+                bool owned = !cdx_copy_is_link(kind, a->id) || (kind == CFG_MEMBER && a->id == CfgMember_SIGNAL);
+                if (owned) collect_reads(a->value.i, decls);
+            }
+        }
+    }
+
+    bool candidate(int32_t decl, int32_t init, bool inner) {
+        if (keeps_initialiser(decl)) return false;
+        bool scalar = cdfg_get_int(g, decl, CfgDecl_DIMCNT) <= 0;
+        if (scalar) return cdfg_kind(g, init) != CFG_MEMBER_LIST && (inner || reads_variable(init)); // `int x = {5};` stays
+        std::vector<int32_t> sizes;
+        return inner && array_convertible(decl, init, sizes);
+    }
+
     void convert_chain(int32_t first, int32_t owner, bool inner) {
         first_new = last_new = 0;
+        std::vector<int32_t> decls;
+        std::vector<bool> moves;
         for (int32_t d = first; d; d = cdfg_next(g, d)) {
-            if (cdfg_kind(g, d) != CFG_DECLARE) continue;
-            int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
-            if (!init || keeps_initialiser(d)) continue;
-            bool scalar = cdfg_get_int(g, d, CfgDecl_DIMCNT) <= 0;
-            if (scalar && cdfg_kind(g, init) == CFG_MEMBER_LIST) continue; // `int x = {5};` stays
-            if (!inner && (!scalar || !reads_variable(init))) continue;
-            if (scalar) convert_scalar(d, init);
-            else convert_array(d, init);
+            int32_t init = cdfg_kind(g, d) == CFG_DECLARE ? cdfg_get_node(g, d, CfgDecl_INIT) : 0;
+            if (!init) continue;
+            decls.push_back(d);
+            moves.push_back(candidate(d, init, inner));
+        }
+        // The moved assignments run after the whole chain is declared, so a
+        // declaration whose initialiser stays must not read one that moves:
+        // such a one stays too.
+        std::set<int32_t> read_by_kept;
+        for (size_t i = decls.size(); i-- > 0;) {
+            if (moves[i] && read_by_kept.count(decls[i])) moves[i] = false;
+            if (!moves[i]) collect_reads(cdfg_get_node(g, decls[i], CfgDecl_INIT), read_by_kept);
+        }
+        for (size_t i = 0; i < decls.size(); ++i) {
+            if (!moves[i]) continue;
+            int32_t init = cdfg_get_node(g, decls[i], CfgDecl_INIT);
+            if (cdfg_get_int(g, decls[i], CfgDecl_DIMCNT) <= 0) convert_scalar(decls[i], init);
+            else convert_array(decls[i], init);
         }
         if (!first_new) return;
         if (cdfg_kind(g, owner) == CFG_FUNCTION) {

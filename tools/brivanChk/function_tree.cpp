@@ -1,0 +1,226 @@
+// The function tree of the checking run: the functions called under a
+// `module` directive and every function they reach are converted; the
+// checks of the design look at exactly these. The table is the
+// pre-elaborator's module function table, built with the checker's own
+// visitors: the first call of each module is checked for its arguments and
+// for the use of its value, and prefixed modules get clones as they will in
+// the pre-elaborator (kept in memory only: the graph was written back before).
+#include <cstring>
+#include <string>
+
+#include "cdfg_edit.h"
+#include "checker.h"
+#include "checks.h"
+#include "messages.h"
+#include "toolkit.h"
+
+namespace {
+
+int32_t g_main = 0;
+int32_t g_evaluation = 0;
+
+bool same_text(const char *a, const char *b) { return (a && b) ? std::strcmp(a, b) == 0 : a == b; }
+
+// The next word of a directive text cut at the delimiters (each word may end
+// at other delimiters); `rest` moves on after it.
+const char *cut_word(char *&rest, const char *delimiters) {
+    char *fields[2] = {nullptr, nullptr};
+    if (!rest || tk_split_rest(2, fields, rest, delimiters) < 1) {
+        rest = nullptr;
+        return nullptr;
+    }
+    rest = fields[1];
+    return fields[0];
+}
+
+int32_t find_main(CdfgGraph *g) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
+        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
+        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
+            if (cdfg_kind(g, e) == CFG_FUNCTION && same_text(cdfg_get_string(g, e, CfgFunc_NAME), "main")) return e;
+    }
+    return 0;
+}
+
+void register_modules(CdfgGraph *g) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
+        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
+        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
+            if (cdfg_kind(g, e) == CFG_FUNCTION) chk_scan_statements(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
+    }
+}
+
+int module_return_check(CdfgGraph *g, int32_t call) {
+    int32_t before = cdfg_kind(g, cdfg_prev(g, call));
+    if (before != DFG_EDGE_BLOCKING && before != DFG_EDGE_NONBLOCKING) return 0;
+    chk_message(E_MODULE_RETURN, chk_file_of(g, call), cdfg_line(g, call));
+    return -1;
+}
+
+// One argument that names a variable: the reference and its member
+// references in turn.
+int module_reference_check(CdfgGraph *g, int32_t call, int32_t reference) {
+    const CheckSettings &s = chk_settings();
+    for (int32_t r = reference; r; r = cdfg_get_node(g, r, DfgPort_STRSON)) {
+        int32_t decl = cdfg_get_node(g, r, DfgPort_DECL);
+        int32_t pointers = cdfg_get_int(g, decl, CfgDecl_POINTERCNT);
+        int32_t dims = cdfg_get_int(g, decl, CfgDecl_DIMCNT);
+        if (pointers > 0 && dims > 0) {
+            if (!s.check_module_pointer_args) {
+                chk_check_pointer_depth(g, decl, 0);
+                return 0;
+            }
+            chk_message(E_MODULE_ARG_POINTER_ARRAY, chk_file_of(g, call), cdfg_line(g, call),
+                        chk_text_of(g, decl, CfgDecl_NAME));
+            return -1;
+        }
+        if (pointers > 0) {
+            if (s.check_module_pointer_args) {
+                chk_message(E_MODULE_ARG_POINTER, chk_file_of(g, call), cdfg_line(g, call));
+                return -1;
+            }
+            chk_check_pointer_depth(g, decl, 0);
+        }
+    }
+    return 0;
+}
+
+int module_args_check(CdfgGraph *g, int32_t call) {
+    int result = 0;
+    for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
+        if (cdfg_kind(g, arg) != DFG_PORT_INFO) continue;
+        int32_t value = cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
+        switch (cdfg_kind(g, value)) {
+        case DFG_OPERATION:
+            chk_message(E_MODULE_ARG_OPERATION, chk_file_of(g, call), cdfg_line(g, call));
+            result = -1;
+            break;
+        case DFG_FUNC_CALL:
+            chk_message(E_MODULE_ARG_CALL, chk_file_of(g, call), cdfg_line(g, call));
+            result = -1;
+            break;
+        case DFG_INPUT_VAR:
+        case DFG_OUTPUT_VAR: result |= module_reference_check(g, call, value); break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+int chk_check_module_call(CdfgGraph *graph, int32_t call) {
+    return module_return_check(graph, call) | module_args_check(graph, call);
+}
+
+int chk_scan_module_call(CdfgGraph *g, int32_t call) {
+    int32_t callee = cdfg_jump(g, call);
+    if (!callee) return 0;
+    const char *text = nullptr;
+    if (!cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text) || !text)
+        return 0;
+    std::string copy = text;
+    char *rest = copy.data();
+    const char *first = cut_word(rest, " \t,");
+    if (!first) return 0;
+    if (std::strcmp(first, "evFunc") == 0) {
+        g_evaluation = callee;
+        return 0;
+    }
+    if (std::strcmp(first, "module") != 0 || modtab_find_module(callee)) return 0;
+    // Only the first call met of a module registers it (with its prefix)
+    // and is checked; a module may be called any number of times.
+    ModuleEntry *entry =
+        modtab_new_module(callee, cdfg_get_string(g, callee, CfgFunc_NAME), cdfg_file_name(g, callee));
+    const char *key = cut_word(rest, " =:\t,");
+    if (key && std::strcmp(key, "prefix") == 0)
+        if (const char *prefix = cut_word(rest, " =:\t,")) entry->prefix = tk_strdup(prefix);
+    modtab_add_module(entry);
+    chk_check_module_call(g, call);
+    return 1;
+}
+
+int chk_scan_statements(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        switch (cdfg_kind(g, s)) {
+        case CFG_DECLARE_DEF: modtab_scan_decls(g, cdfg_get_node(g, s, CfgDeclDef_DECL)); break;
+        case CFG_STATE_DATAPATH: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
+        case CFG_RETURN: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP)); break;
+        case CFG_STATE_IF: modtab_scan_if(g, s); break;
+        case CFG_STATE_CASE:
+        case CFG_STATE_CASEX:
+        case CFG_STATE_CASEZ: modtab_scan_case(g, s); break;
+        case CFG_LOOP_BEGIN: modtab_scan_loop(g, s); break;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// A plain initialiser runs in the converted function like any other
+// expression, so the functions it calls belong to the tree, as they do in
+// the pre-elaborator's table; brace lists are walked member by member.
+int chk_scan_members(CdfgGraph *g, ModuleEntry *entry, int32_t init) { return modtab_scan_initialiser(g, entry, init); }
+
+int32_t chk_clone_function(CdfgGraph *g, int32_t definition, const char *name) {
+    int32_t after = cdfg_next(g, definition);
+    cdfg_set_next(g, definition, 0);
+    cdx_copy_remap = 1;
+    int32_t copy = cdx_copy_subtree(g, definition);
+    cdx_copy_remap = 0;
+    cdx_clear_copy_map(g);
+    cdfg_set_next(g, definition, after);
+    cdfg_set_string(g, copy, CfgFunc_NAME, name);
+    cdfg_insert_after(g, definition, copy);
+    return copy;
+}
+
+int chk_build_function_tree(CdfgGraph *graph) {
+    g_main = find_main(graph);
+    if (!g_main) {
+        chk_message(E_NO_MAIN);
+        return -1;
+    }
+    modtab_set_hooks(ModtabHooks{chk_scan_statements, chk_scan_module_call, chk_scan_members, chk_clone_function});
+    register_modules(graph);
+    if (!modtab_head()) {
+        chk_message(E_NO_MODULE);
+        return -1;
+    }
+    if (!g_evaluation && chk_settings().evaluation_mode) chk_message(E_NO_EVFUNC);
+    modtab_collect_callees(graph);
+    return 0;
+}
+
+ModuleMember *chk_find_member(ModuleMember *list, int32_t definition, const char *name, const char *file) {
+    for (ModuleMember *m = list; m; m = m->next)
+        if (m->used == definition && same_text(m->name, name) && same_text(m->file, file)) return m;
+    return nullptr;
+}
+
+int chk_in_function_tree(int32_t definition, const char *name, const char *file) {
+    for (ModuleEntry *e = modtab_head(); e; e = e->next) {
+        if (e->definition == definition && same_text(e->name, name) && same_text(e->file, file)) return 1;
+        if (chk_find_member(e->members, definition, name, file)) return 1;
+    }
+    return 0;
+}
+
+ModuleMember *chk_find_member_by_original(ModuleMember *list, int32_t definition) {
+    for (ModuleMember *m = list; m; m = m->next)
+        if (m->base == definition) return m;
+    return nullptr;
+}
+
+ModuleMember *chk_is_clone_original(CdfgGraph *, int32_t definition) {
+    for (ModuleEntry *e = modtab_head(); e; e = e->next)
+        if (ModuleMember *m = chk_find_member_by_original(e->members, definition)) return m;
+    return nullptr;
+}
+
+int32_t chk_main_function() { return g_main; }
+int32_t chk_evaluation_function() { return g_evaluation; }
+
+void chk_free_module_table() { modtab_free(); }
