@@ -137,7 +137,8 @@ struct EnumDecl {
 struct FieldDecl {
     std::string name;
     const Type *type = nullptr;
-    const Expr *bit_width = nullptr;
+    bool bit_field = false;
+    unsigned bit_width = 0;
     Pos pos;
     Pos anchor; // last token of the declarator with its ',' or ';'
     RecordDecl *owner = nullptr;
@@ -199,8 +200,7 @@ struct FunctionDecl {
     bool implicit = false;    // implicitly declared by a call
     Stmt *body = nullptr;     // definitions only
     Pos pos;
-    Pos anchor;               // a prototype: its ';'
-    Pos body_open;            // a definition: its '{'
+    Pos body_open;            // a definition: the ')' closing its parameters
     Pos body_first;           // the first token inside the body (its '}' when empty)
 };
 
@@ -242,13 +242,11 @@ struct Stmt {
     const Expr *inc = nullptr; // For
     int64_t case_value = 0;    // Case
     std::string label;         // Goto, Label
-    Pos head_end;              // If/Switch/While/For: the ')' after the head; Do: the 'do'; If: 'else'
-                               // is else_kw
-    Pos else_kw;               // If with else
+    Pos head_end;              // If/Switch/While/For: the ')' after the head; Do: the 'do'
+    Pos else_kw;               // If with else: the 'else'
     Pos body_first;            // first token of the body (of the then branch for If)
-    Pos else_first;            // first token of the else branch
-    // Made by the front end, not in the source: a block that holds a
-    // translate_off region or a 'for' declaration.
+    // Made by the front end, not in the source: a block around a
+    // translate_off region.
     bool synthetic = false;
 };
 
@@ -272,7 +270,6 @@ struct TranslationUnit {
     std::string source; // the name the source was given by
     std::vector<TopItem> items;
     std::vector<Comment> comments; // of the source and of the headers it includes inline
-    std::vector<FunctionDecl *> functions; // every function declaration met, definitions included
 
     // storage
     std::deque<std::string> files;

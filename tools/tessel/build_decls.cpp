@@ -203,7 +203,8 @@ int32_t FileBuilder::struct_copy(RecordDecl *record, int32_t owner) {
 
 int32_t FileBuilder::field_node(FieldDecl *f) {
     int32_t n = declaration(f->name, f->type, 257, Storage::None, f->pos, f, true);
-    if (f->bit_width) own(n, CfgDecl_BITEXP, value(f->bit_width, Slot::Dim));
+    if (f->bit_field)
+        own(n, CfgDecl_BITEXP, wrap(constant(std::to_string(f->bit_width), f->bit_width, 3, f->pos), f->pos));
     return n;
 }
 
@@ -330,18 +331,17 @@ int32_t FileBuilder::var_node(VarDecl *v) {
     int32_t n = declaration(v->emit_name, v->type, v->is_param ? 256 : 257, v->storage, v->pos,
                             v->outside ? nullptr : v);
     var_nodes_[v] = n;
-    if (v->init && !v->outside) own(n, CfgDecl_INIT, initializer(v->init, n));
+    if (v->init && !v->outside) own(n, CfgDecl_INIT, initializer(v->init));
     return n;
 }
 
-int32_t FileBuilder::initializer(const Init *init, int32_t owner) {
-    (void)owner;
+int32_t FileBuilder::initializer(const Init *init) {
     if (init->kind == Init::ExprInit) return value(init->expr, Slot::Init);
     int32_t list = make(CFG_MEMBER_LIST, init->pos);
     std::vector<int32_t> items;
     for (const Init *elem : init->elems) {
         if (elem->kind == Init::ListInit) {
-            items.push_back(initializer(elem, list));
+            items.push_back(initializer(elem));
         } else {
             int32_t m = make(CFG_MEMBER, elem->pos);
             own(m, CfgMember_SIGNAL, value(elem->expr, Slot::Init));
@@ -456,8 +456,7 @@ bool names_enum(const Type *t, const EnumDecl *e) {
 // One declaration statement: tag definitions written in its specifiers, then
 // one CFG_DECLARE_DEF for its variables and prototypes (or one
 // CFG_TYPEDEF_DEF for its typedefs).
-void FileBuilder::decl_group(const DeclGroup &group, std::vector<int32_t> &out, bool statement) {
-    (void)statement;
+void FileBuilder::decl_group(const DeclGroup &group, std::vector<int32_t> &out) {
     std::vector<int32_t> decls;
     std::vector<TypedefDecl *> tdefs;
     auto flush = [&]() {

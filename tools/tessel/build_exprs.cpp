@@ -434,7 +434,7 @@ int32_t FileBuilder::call(const Expr *e) {
     return c;
 }
 
-int32_t FileBuilder::spec_node(const Type *type, const Pos &pos, bool for_cast) {
+int32_t FileBuilder::spec_node(const Type *type, const Pos &pos) {
     TypeShape s = checked_shape(type, pos);
     int32_t n = make(DFG_SPEC, pos);
     if (s.problem.empty() && s.function) diag_.unsupported(pos, "a cast to a function pointer type");
@@ -452,12 +452,11 @@ int32_t FileBuilder::spec_node(const Type *type, const Pos &pos, bool for_cast) 
     if (s.valtype == 10 && s.record) own(n, DfgSpec_STRUCTNODE, struct_copy(s.record, n));
     if (s.tdef && s.tdef_pointers == 0)
         if (int32_t td = typedef_node(s.tdef)) cdfg_set_node(g_, n, DfgSpec_TYPEDEFLINK, td);
-    (void)for_cast;
     return n;
 }
 
 int32_t FileBuilder::cast(const Expr *e, Slot slot) {
-    int32_t s = spec_node(e->written, e->pos, true);
+    int32_t s = spec_node(e->written, e->pos);
     int32_t v = value(e->a, Slot::CastOperand);
     cdfg_set_next(g_, s, v);
     cdfg_set_prev(g_, v, s);
@@ -466,7 +465,7 @@ int32_t FileBuilder::cast(const Expr *e, Slot slot) {
 
 int32_t FileBuilder::sizeof_expr(const Expr *e) {
     int32_t z = make(DFG_SIZEOF, e->pos);
-    if (e->kind == Expr::SizeofType) own(z, DfgSizeof_OPE, spec_node(e->written, e->pos, false));
+    if (e->kind == Expr::SizeofType) own(z, DfgSizeof_OPE, spec_node(e->written, e->pos));
     else own(z, DfgSizeof_OPE, value(e->a, Slot::SizeofOperand));
     return z;
 }

@@ -30,6 +30,7 @@ bool only_declarators(const DeclGroup &g) {
 
 int32_t FileBuilder::function_definition(FunctionDecl *f) {
     int32_t fn = function_node(f, CFG_FUNCTION);
+    directives(fn, CfgFunc_DIRECTIVE, DirectiveMap::find(dirs_.functions, static_cast<const FunctionDecl *>(f)));
     design_.definitions.push_back({file_index_, f->name, f->storage == Storage::Static, fn});
     labels_.clear();
     gotos_.clear();
@@ -49,7 +50,6 @@ int32_t FileBuilder::function_definition(FunctionDecl *f) {
     statements(std::vector<Stmt *>(items.begin() + static_cast<long>(first), items.end()), body);
     finish_list(body, f->body->rbrace);
     own(fn, CfgFunc_STARTCFG, chain(body));
-    directives(fn, CfgFunc_DIRECTIVE, DirectiveMap::find(dirs_.functions, static_cast<const FunctionDecl *>(f)));
     for (const auto &[node, label] : gotos_) {
         auto it = labels_.find(label);
         if (it != labels_.end()) cdfg_set_jump(g_, node, it->second);
@@ -87,7 +87,7 @@ int32_t FileBuilder::holders(const std::vector<const Expr *> &exprs, Slot slot, 
 void FileBuilder::statement(Stmt *s, std::vector<int32_t> &out) {
     switch (s->kind) {
     case Stmt::Compound: block(s, out); break;
-    case Stmt::Decl: decl_group(s->decls, out, true); break;
+    case Stmt::Decl: decl_group(s->decls, out); break;
     case Stmt::ExprS: {
         int32_t n = make(CFG_STATE_DATAPATH, s->pos);
         std::vector<const Expr *> exprs;
@@ -311,7 +311,7 @@ void FileBuilder::for_with_declaration(Stmt *s, std::vector<int32_t> &out) {
         inits.emplace_back(item.var, item.var->init->expr);
         item.var->init = nullptr;
     }
-    decl_group(s->init->decls, out, true);
+    decl_group(s->init->decls, out);
     int32_t init = 0;
     if (!inits.empty()) {
         init = make(CFG_LOOP_INIT, s->init->pos);

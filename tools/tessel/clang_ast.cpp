@@ -9,6 +9,7 @@
 #include <clang/AST/Decl.h>
 #include <clang/AST/Expr.h>
 #include <clang/AST/Stmt.h>
+#include <clang/AST/TypeLoc.h>
 #include <clang/Basic/DiagnosticOptions.h>
 #include <clang/Basic/SourceManager.h>
 #include <clang/Frontend/CompilerInstance.h>
@@ -167,6 +168,8 @@ private:
     // types and declarations
     const Type *type(clang::QualType qt);
     const Type *make_type(clang::QualType qt);
+    const Type *written_type(clang::QualType qt, const clang::TypeSourceInfo *tsi);
+    const Type *with_written_sizes(const Type *t, clang::TypeLoc tl);
     RecordDecl *record(const clang::RecordDecl *rd);
     EnumDecl *enum_decl(const clang::EnumDecl *ed);
     Enumerator *enumerator(const clang::EnumConstantDecl *ec);
@@ -358,6 +361,42 @@ const Type *Adapter::make_type(clang::QualType qt) {
     return t;
 }
 
+// clang keeps no size expression in a constant array type; the one written
+// in the declarator comes from its type location.
+const Type *Adapter::written_type(clang::QualType qt, const clang::TypeSourceInfo *tsi) {
+    const Type *t = type(qt);
+    return tsi ? with_written_sizes(t, tsi->getTypeLoc()) : t;
+}
+
+const Type *Adapter::with_written_sizes(const Type *t, clang::TypeLoc tl) {
+    if (!t || tl.isNull()) return t;
+    if (auto q = tl.getAs<clang::QualifiedTypeLoc>()) return with_written_sizes(t, q.getUnqualifiedLoc());
+    if (auto e = tl.getAs<clang::ElaboratedTypeLoc>()) return with_written_sizes(t, e.getNamedTypeLoc());
+    if (auto p = tl.getAs<clang::ParenTypeLoc>()) return with_written_sizes(t, p.getInnerLoc());
+    if (auto a = tl.getAs<clang::AttributedTypeLoc>()) return with_written_sizes(t, a.getModifiedLoc());
+    if (auto m = tl.getAs<clang::MacroQualifiedTypeLoc>()) return with_written_sizes(t, m.getInnerLoc());
+    if (auto p = tl.getAs<clang::PointerTypeLoc>(); p && t->kind == Type::Pointer) {
+        const Type *inner = with_written_sizes(t->inner, p.getPointeeLoc());
+        if (inner == t->inner) return t;
+        Type *copy = tu_.make(tu_.types);
+        *copy = *t;
+        copy->inner = inner;
+        return copy;
+    }
+    if (auto a = tl.getAs<clang::ArrayTypeLoc>(); a && t->kind == Type::Array) {
+        const Type *inner = with_written_sizes(t->inner, a.getElementLoc());
+        const clang::Expr *size = a.getSizeExpr();
+        bool written = t->size_known && size && foldable_dimension(size);
+        if (inner == t->inner && !written) return t;
+        Type *copy = tu_.make(tu_.types);
+        *copy = *t;
+        copy->inner = inner;
+        if (written) copy->size_expr = expr(size);
+        return copy;
+    }
+    return t;
+}
+
 RecordDecl *Adapter::record(const clang::RecordDecl *rd) {
     const clang::RecordDecl *key = llvm::cast<clang::RecordDecl>(rd->getCanonicalDecl());
     auto it = records_.find(key);
@@ -387,8 +426,11 @@ RecordDecl *Adapter::record(const clang::RecordDecl *rd) {
         fm->index = index++;
         fm->pos = pos(f->getLocation());
         fm->anchor = declarator_anchor(f);
-        fm->type = type(f->getType());
-        if (f->isBitField()) fm->bit_width = expr(f->getBitWidth());
+        fm->type = written_type(f->getType(), f->getTypeSourceInfo());
+        if (f->isBitField()) {
+            fm->bit_field = true;
+            fm->bit_width = f->getBitWidthValue(ctx_);
+        }
         if (f->isAnonymousStructOrUnion() && !m->outside) diag_.unsupported(fm->pos, "an anonymous struct or union member");
         m->fields.push_back(fm);
     }
@@ -469,7 +511,9 @@ VarDecl *Adapter::var(const clang::VarDecl *vd) {
     m->emit_name = m->name;
     auto *parm = llvm::dyn_cast<clang::ParmVarDecl>(vd);
     m->is_param = parm != nullptr;
-    m->type = type(parm ? parm->getOriginalType() : vd->getType());
+    // A parameter keeps its type as written (float a[] stays an array).
+    m->type = parm ? written_type(parm->getOriginalType(), parm->getTypeSourceInfo())
+                   : written_type(vd->getType(), vd->getType()->isIncompleteArrayType() ? nullptr : vd->getTypeSourceInfo());
     switch (vd->getStorageClass()) {
     case clang::SC_Extern: m->storage = Storage::Extern; break;
     case clang::SC_Static: m->storage = Storage::Static; break;
@@ -501,10 +545,13 @@ FunctionDecl *Adapter::func(const clang::FunctionDecl *fd) {
     if (it != funcs_.end()) return it->second;
     FunctionDecl *m = tu_.make(tu_.funcs);
     funcs_[fd] = m;
-    tu_.functions.push_back(m);
     m->name = fd->getName().str();
     m->type = type(fd->getType());
-    m->implicit = fd->isImplicit();
+    // Declared by a call alone: clang's own declarations of library
+    // functions count as declared once a header declares them too.
+    m->implicit = true;
+    for (const clang::FunctionDecl *r : fd->redecls())
+        if (!r->isImplicit()) m->implicit = false;
     m->outside = m->implicit || outside(fd->getBeginLoc());
     m->pos = pos(fd->getLocation());
     switch (fd->getStorageClass()) {
@@ -519,7 +566,6 @@ FunctionDecl *Adapter::func(const clang::FunctionDecl *fd) {
     if (fd->isVariadic())
         diag_.unsupported(m->pos, fd->doesThisDeclarationHaveABody() ? "a variadic function definition"
                                                                       : "a variadic function prototype");
-    if (!fd->doesThisDeclarationHaveABody()) m->anchor = declarator_anchor(fd);
     return m;
 }
 
@@ -722,10 +768,10 @@ Expr *Adapter::expr(const clang::Expr *e) {
         }
         return m;
     }
-    if (auto *pe = llvm::dyn_cast<clang::PredefinedExpr>(e)) {
+    if (llvm::isa<clang::PredefinedExpr>(e)) {
+        // __func__: the name it stands for
         m->kind = Expr::StringLit;
         m->pieces.push_back(current_function_ ? current_function_->getName().str() : std::string());
-        (void)pe;
         return m;
     }
     if (auto *dr = llvm::dyn_cast<clang::DeclRefExpr>(e)) {
@@ -802,7 +848,7 @@ Expr *Adapter::expr(const clang::Expr *e) {
     }
     if (auto *cc = llvm::dyn_cast<clang::CStyleCastExpr>(e)) {
         m->kind = Expr::Cast;
-        m->written = type(cc->getTypeAsWritten());
+        m->written = written_type(cc->getTypeAsWritten(), cc->getTypeInfoAsWritten());
         m->a = expr(cc->getSubExpr());
         return m;
     }
@@ -810,7 +856,7 @@ Expr *Adapter::expr(const clang::Expr *e) {
         if (ut->getKind() != clang::UETT_SizeOf) return unsupported_expr(e, "this operator");
         if (ut->isArgumentType()) {
             m->kind = Expr::SizeofType;
-            m->written = type(ut->getArgumentType());
+            m->written = written_type(ut->getArgumentType(), ut->getArgumentTypeInfo());
         } else {
             m->kind = Expr::SizeofExpr;
             m->a = expr(ut->getArgumentExpr());
@@ -964,7 +1010,6 @@ Stmt *Adapter::stmt(const clang::Stmt *s) {
         if (is->getElse()) {
             m->else_body = stmt(is->getElse());
             m->else_kw = pos(is->getElseLoc());
-            m->else_first = first_token(is->getElse());
         }
         return m;
     }

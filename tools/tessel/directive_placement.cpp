@@ -287,6 +287,9 @@ private:
         const Anchor *call = last_on_line(walk_.calls, d);
         const Anchor *brace = last_on_line(walk_.braces, d);
         const Area *area = area_of(d);
+        // A header area begins at the ')' of its head: a declarator before it
+        // (the last parameter of int f(int n) //brivan ...) is not the owner.
+        if (decl && area && pos_before(decl->pos, area->start)) decl = nullptr;
         Owner o_decl = decl ? decl->owner : Owner();
         Owner o_call = call ? call->owner : Owner();
         Owner o_brace = brace ? brace->owner : Owner();

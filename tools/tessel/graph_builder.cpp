@@ -182,7 +182,7 @@ int32_t FileBuilder::build() {
     std::vector<int32_t> elements;
     for (TopItem &item : tu_.items) {
         if (item.kind == TopItem::Function) elements.push_back(function_definition(item.func));
-        else decl_group(item.decls, elements, false);
+        else decl_group(item.decls, elements);
     }
     own(file, CfgFileinfo_ELEMENT, chain(elements));
     set_str(file, CfgFileinfo_NAME, tu_.source);

@@ -118,7 +118,6 @@ private:
     // function being built
     std::map<std::string, int32_t> labels_;
     std::vector<std::pair<int32_t, std::string>> gotos_;
-    int switch_depth_ = 0;
 
     // ---- nodes (graph_builder.cpp)
     int32_t make(int kind, const Pos &pos);
@@ -144,12 +143,12 @@ private:
                         const void *directive_owner, bool member = false);
     int32_t var_node(VarDecl *v);
     int32_t field_node(FieldDecl *f);
-    int32_t initializer(const Init *init, int32_t owner);
+    int32_t initializer(const Init *init);
     int32_t function_node(FunctionDecl *f, int kind);
     void return_attributes(int32_t fn, const Type *ret, const Pos &pos);
     int32_t parameters(FunctionDecl *f);
     int32_t designator_decl(FunctionDecl *f);
-    void decl_group(const DeclGroup &group, std::vector<int32_t> &out, bool statement);
+    void decl_group(const DeclGroup &group, std::vector<int32_t> &out);
     void record_definition(RecordDecl *record, std::vector<int32_t> &out);
     int32_t enum_definition(EnumDecl *e, const std::string &typedef_name);
     int32_t typedef_definition(const std::vector<TypedefDecl *> &tdefs, const Pos &pos);
@@ -181,10 +180,9 @@ private:
     int32_t call(const Expr *e);
     int32_t cast(const Expr *e, Slot slot);
     int32_t sizeof_expr(const Expr *e);
-    int32_t spec_node(const Type *type, const Pos &pos, bool for_cast);
+    int32_t spec_node(const Type *type, const Pos &pos);
     int32_t target(const Expr *e);
     int32_t access(const Expr *e, bool output, bool &is_leaf);
-    int32_t postfix(const Expr *e, bool output);
     void call_return_attributes(int32_t call, const Type *fn_type, bool known);
     int32_t reject(const Expr *e, const std::string &what);
     friend struct AccessBuilder;

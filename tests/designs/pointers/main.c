@@ -49,5 +49,7 @@ int main(int argc, char *argv[])
     q[2] += 1;
     printf("%.9g %.9g %d\n", in[2], in[3], (int)(q - in));
     printf("%d %d\n", (*grid)[1], grid[0][0]);
+    printf("%.9g %.9g\n", (in + 1)[2], *(in + (a > b ? 1 : 2)));
+    fprintf(stderr, "done\n");
     return 0;
 }

@@ -10,6 +10,10 @@ struct cplx {
 
 struct stage {
     struct cplx w;
+    struct {
+        float level;
+        struct meter { int peaks; } m;
+    } stats;
     struct cplx hist[2];
     int taps;
     struct stage *next;
@@ -41,7 +45,7 @@ static float energy(const struct stage *s)
 
 int main(int argc, char *argv[])
 {
-    struct stage a = {{1.0f, 0.5f}, {{0, 0}, {0, 0}}, 0, 0};
+    struct stage a = {{1.0f, 0.5f}, {0.0f, {0}}, {{0, 0}, {0, 0}}, 0, 0};
     struct stage b;
     struct stage *chain = &a;
     struct cplx pts[3] = {{1, 2}, {3, 4}, {5, 6}};
@@ -60,5 +64,8 @@ int main(int argc, char *argv[])
     printf("%.9g %d\n", (*chain).next->hist[1].im, chain->next->taps);
     pts[1].re = -pts[2].im;
     printf("%.9g\n", pts[1].re + (&pts[0])->im);
+    a.stats.level = (pts + 1)->im;
+    a.stats.m.peaks = 3;
+    printf("%.9g %d\n", a.stats.level, a.stats.m.peaks + (chain + 0)->taps);
     return 0;
 }

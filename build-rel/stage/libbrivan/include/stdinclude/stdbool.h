@@ -1,0 +1,10 @@
+/* Boolean type for designs read by the brivan front end. */
+#ifndef BRIVAN_STDBOOL_H
+#define BRIVAN_STDBOOL_H
+
+#define bool _Bool
+#define true 1
+#define false 0
+#define __bool_true_false_are_defined 1
+
+#endif
