@@ -42,22 +42,40 @@ struct Elaborated {
     }
 };
 
-Elaborated elaborate(const std::string &design, const testutil::ScratchDir &scratch) {
+// Copies the design's sources into the scratch directory and runs the
+// original program.
+Elaborated prepare(const std::string &design_dir, const testutil::ScratchDir &scratch) {
     Elaborated e;
     e.dir = scratch.path();
-    for (const auto &f : fs::directory_iterator(source_root() + "/tests/designs/" + design)) {
+    for (const auto &f : fs::directory_iterator(source_root() + "/" + design_dir)) {
         std::string ext = f.path().extension().string();
         if (ext != ".c" && ext != ".h") continue;
         fs::copy_file(f.path(), e.dir + "/" + f.path().filename().string());
         if (ext == ".c") e.sources.push_back(f.path().filename().string());
     }
     std::sort(e.sources.begin(), e.sources.end());
+    std::string srcs;
+    for (const std::string &s : e.sources) srcs += " " + q(s);
+    e.original = testutil::run("gcc -m32 -w -o orig" + srcs + " -lm && ./orig", e.dir);
+    return e;
+}
+
+// Builds and runs the program from the written sources of the elaborate phase.
+void run_elaborated(Elaborated &e) {
+    std::string compiled;
+    for (const std::string &s : e.sources) compiled += " " + q("qel_work/elb/elb_" + s + "_elb.c");
+    e.elaborated = testutil::run("gcc -m32 -w -o elab" + compiled + " -lm && ./elab", e.dir);
+}
+
+// The elaborate phase's tools one by one, without the checker, which needs
+// module calls that most designs do not have.
+Elaborated elaborate(const std::string &design, const testutil::ScratchDir &scratch) {
+    Elaborated e = prepare("tests/designs/" + design, scratch);
     std::string srcs, written;
     for (const std::string &s : e.sources) {
         srcs += " " + q(s);
         written += " " + q("qel_work/elb/elb_" + s);
     }
-    e.original = testutil::run("gcc -m32 -w -o orig" + srcs + " -lm && ./orig", e.dir);
 
     fs::create_directories(e.dir + "/qel_work/elb");
     std::string cmd = q(testutil::tool("norvik")) + " -notitle -o qel_work/elb/norvik.cfi" + srcs + " -i " +
@@ -69,10 +87,7 @@ Elaborated elaborate(const std::string &design, const testutil::ScratchDir &scra
     cmd += " && " + q(testutil::tool("hedrin")) + " -read -inc qel_work/infoinclude.icd" + srcs;
     cmd += " && " + q(testutil::tool("hedrin")) + " -write -inc qel_work/infoinclude.icd" + written + " -s _elb.c";
     e.chain = testutil::run(cmd, e.dir);
-    if (e.chain.status != 0) return e;
-    std::string compiled;
-    for (const std::string &s : e.sources) compiled += " " + q("qel_work/elb/elb_" + s + "_elb.c");
-    e.elaborated = testutil::run("gcc -m32 -w -o elab" + compiled + " -lm && ./elab", e.dir);
+    if (e.chain.status == 0) run_elaborated(e);
     return e;
 }
 
@@ -89,6 +104,29 @@ TEST_P(ElaborateDesign, ElaboratedProgramPrintsWhatTheOriginalPrints) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, ElaborateDesign, ::testing::ValuesIn(designs()),
                          [](const ::testing::TestParamInfo<std::string> &info) { return info.param; });
+
+// The driver's default run, check and elaborate, on the designs the checker
+// accepts (a module call, an evaluation call, main's usual parameters).
+class BrivanDesign : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BrivanDesign, CheckAndElaborationGiveAProgramThatPrintsTheSame) {
+    testutil::ScratchDir scratch;
+    Elaborated e = prepare(GetParam(), scratch);
+    ASSERT_EQ(e.original.status, 0) << e.original.err;
+    std::string cmd = "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" && brivan";
+    for (const std::string &s : e.sources) cmd += " " + q(s);
+    e.chain = testutil::run(cmd, e.dir);
+    ASSERT_EQ(e.chain.status, 0) << e.chain.out << e.chain.err;
+    run_elaborated(e);
+    ASSERT_EQ(e.elaborated.status, 0) << e.elaborated.err;
+    EXPECT_EQ(e.elaborated.out, e.original.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, BrivanDesign,
+                         ::testing::Values("tests/designs/module_clones", "tests/designs/block_locals", "examples/fir"),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return fs::path(info.param).filename().string();
+                         });
 
 // ---- What the passes did, read on the written text -------------------------------------
 
@@ -136,7 +174,7 @@ TEST(ElaborateText, ModuleClonesAndRollCopies) {
     // Roll copies stand before their callers; a module without prefix
     // rolls the plain function.
     EXPECT_EQ(definitions(main_c), (Names{"proc_a", "pb_smooth_roll_0001", "pb_smooth_roll_0002", "proc_b", "proc_c",
-                                          "smooth_roll_0001", "smooth_roll_0002", "proc_d", "show", "main"}));
+                                          "smooth_roll_0001", "smooth_roll_0002", "proc_d", "show", "evaluate", "main"}));
     std::string m = squeezed(main_c), d = squeezed(dsp);
     EXPECT_NE(m.find("out[i]=pa_acc(in,(i+1));"), std::string::npos);   // module prefix=pa
     EXPECT_NE(m.find("out[0]=pb_acc(in,4);"), std::string::npos);       // module,prefix:pb

@@ -13,3 +13,35 @@ void elab_for_each_converted(CdfgGraph *g, const std::function<void(int32_t, con
                 visit(e, file);
     }
 }
+
+void elab_for_each_nested_list(CdfgGraph *g, int32_t statement, const std::function<void(int32_t)> &visit) {
+    int32_t parts = 0, wanted = 0;
+    switch (cdfg_kind(g, statement)) {
+    case CFG_STATE_IF: parts = cdfg_get_node(g, statement, CfgStateIf_STATOPE); break;
+    case CFG_STATE_CASE:
+    case CFG_STATE_CASEX:
+    case CFG_STATE_CASEZ:
+        parts = cdfg_get_node(g, statement, CfgStateCase_STATOPE);
+        wanted = CFG_CASE_ITEM;
+        break;
+    case CFG_LOOP_BEGIN:
+        parts = cdfg_get_node(g, statement, CfgLoopBegin_CFG);
+        wanted = CFG_LOOP_STAT;
+        break;
+    default: return;
+    }
+    for (int32_t p = parts; p; p = cdfg_next(g, p)) {
+        int32_t kind = cdfg_kind(g, p);
+        if (wanted ? kind == wanted : kind == CFG_IF_THEN || kind == CFG_IF_ELSE) visit(p);
+    }
+}
+
+int32_t elab_part_statements(CdfgGraph *g, int32_t part) {
+    switch (cdfg_kind(g, part)) {
+    case CFG_IF_THEN: return cdfg_get_node(g, part, CfgIfThen_CFG);
+    case CFG_IF_ELSE: return cdfg_get_node(g, part, CfgIfElse_CFG);
+    case CFG_CASE_ITEM: return cdfg_get_node(g, part, CfgCaseItem_CFG);
+    case CFG_LOOP_STAT: return cdfg_get_node(g, part, CfgLoopStat_CFG);
+    default: return 0;
+    }
+}

@@ -98,6 +98,9 @@ int modtab_scan_initialiser(CdfgGraph *g, ModuleEntry *entry, int32_t init);
 // Copies the definition under the name, with references relinked to the
 // copy's own declarations, and inserts it right after the definition.
 int32_t modtab_clone_function(CdfgGraph *g, int32_t definition, const char *name);
+// A copy of the function alone, linked nowhere yet, that owns its
+// declarations, structs and brace-list expressions and refers to them.
+int32_t elab_copy_function(CdfgGraph *g, int32_t definition);
 // Points every reference of a fresh function copy at the copied
 // declarations, through the copy map the subtree copy left on the originals.
 void elab_relink_copy(CdfgGraph *g, int32_t copy);

@@ -136,18 +136,23 @@ void elab_relink_copy(CdfgGraph *g, int32_t copy) {
     relink_decls(g, cdfg_get_node(g, copy, CfgFunc_DECLARE));
 }
 
-int32_t modtab_clone_function(CdfgGraph *g, int32_t definition, const char *name) {
+int32_t elab_copy_function(CdfgGraph *g, int32_t definition) {
     // The copy takes the definition alone, not the functions after it.
     int32_t after = cdfg_next(g, definition);
     cdfg_set_next(g, definition, 0);
     cdx_copy_remap = 1;
     cdx_copy_members = 1;
-    int32_t clone = cdx_copy_subtree(g, definition);
+    int32_t copy = cdx_copy_subtree(g, definition);
     cdx_copy_remap = 0;
     cdx_copy_members = 0;
-    elab_relink_copy(g, clone);
-    cdx_clear_copy_map(g);
     cdfg_set_next(g, definition, after);
+    elab_relink_copy(g, copy);
+    cdx_clear_copy_map(g);
+    return copy;
+}
+
+int32_t modtab_clone_function(CdfgGraph *g, int32_t definition, const char *name) {
+    int32_t clone = elab_copy_function(g, definition);
     cdfg_set_string(g, clone, CfgFunc_NAME, name);
     cdfg_insert_after(g, definition, clone);
     return clone;

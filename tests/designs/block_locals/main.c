@@ -11,6 +11,15 @@ struct io_t {
 
 struct io_t port; //brivan input varname=port.re
 
+/* A struct defined inside another one. */
+struct frame_t {
+    struct {
+        float gain;
+        int shift;
+    } scale;
+    float sum;
+} frame;
+
 static float level(float x)
 {
     return x < 0.0f ? -x : x;
@@ -47,21 +56,34 @@ void work(float *buf, int n)
             j++;
         }
     }
+    frame.sum = frame.sum * frame.scale.gain + buf[0];
     port.re = y + (float)calls;
     port.im = k;
 }
 
-int main(void)
+/* Judges the result: 0 when it is finite. */
+int evaluate(const float *v, int n)
+{
+    int i, bad = 0;
+    for (i = 0; i < n; i++)
+        bad += v[i] != v[i];
+    printf("bad %d\n", bad);
+    return bad;
+}
+
+int main(int argc, char *argv[])
 {
     float buf[5] = {0.5f, -1.0f, 2.0f, -0.25f, 3.0f};
     int j, r;
 
     port.tag = 7;
+    frame.scale.gain = 0.5f;
     for (r = 0; r < 2; r++) {
         work(buf, 5); //brivan module
         for (j = 0; j < 5; j++)
             printf("%.6g ", buf[j]);
-        printf("| %.6g %.6g %d\n", port.re, port.im, port.tag);
+        printf("| %.6g %.6g %d %.6g\n", port.re, port.im, port.tag, frame.sum);
     }
+    evaluate(buf, 5); //brivan evFunc
     return 0;
 }

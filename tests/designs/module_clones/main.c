@@ -48,7 +48,17 @@ static void show(const char *name, const float *v)
     printf("\n");
 }
 
-int main(void)
+/* Judges the results: 0 when they are finite. */
+int evaluate(const float *v, int n)
+{
+    int i, bad = 0;
+    for (i = 0; i < n; i++)
+        bad += v[i] != v[i];
+    printf("bad %d\n", bad);
+    return bad;
+}
+
+int main(int argc, char *argv[])
 {
     float in[LEN] = {1.0f, -2.0f, 0.5f, 4.0f};
     float a[LEN], b[LEN], c[LEN], d[LEN];
@@ -61,6 +71,7 @@ int main(void)
     show("b", b);
     show("c", c);
     show("d", d);
+    evaluate(d, LEN); //brivan evFunc
     printf("%.6g\n", acc(in, LEN));
     return 0;
 }
