@@ -144,3 +144,40 @@ INSTANTIATE_TEST_SUITE_P(Designs, RoundTrip, ::testing::ValuesIn(kDesigns),
                          [](const ::testing::TestParamInfo<Design> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// An empty branch (if (c) ;) has no body in the graph; gastor writes it as
+// "{ ; }", which reads back as a block. The text settles after that: the
+// second and third passes agree, and the program still behaves the same.
+TEST(RoundTrip, EmptyBranchSettlesOnePassLater) {
+    testutil::ScratchDir scratch;
+    std::string code = "#include <stdio.h>\n"
+                       "int main(int argc, char *argv[]) {\n"
+                       "  int y = 0;\n"
+                       "  if (argc > 0) ; else y = 1;\n"
+                       "  if (argc > 9) y = 2; else ;\n"
+                       "  printf(\"%d\\n\", y);\n"
+                       "  return 0;\n"
+                       "}\n";
+    Design d{"empty_branch", "", {"main.c"}, {}};
+    std::string previous;
+    std::vector<std::string> texts;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::string dir = scratch.file("pass" + std::to_string(pass));
+        fs::create_directories(dir + "/out");
+        testutil::write_file(dir + "/main.c", code);
+        testutil::RunResult fe = front_end_and_writer(d, dir, "out/rt_");
+        ASSERT_EQ(fe.status, 0) << fe.out << fe.err;
+        std::string written = testutil::read_file(dir + "/out/rt_main.c");
+        testutil::RunResult run =
+            testutil::run("gcc -m32 -w -include stdio.h out/rt_main.c -o rt && ./rt", dir);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "0\n");
+        texts.push_back(normalized(written));
+        code = "#include <stdio.h>\n" + written;
+    }
+    EXPECT_EQ(texts[1], texts[2]);
+}
+
+} // namespace

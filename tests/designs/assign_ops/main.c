@@ -33,6 +33,12 @@ int main(int argc, char *argv[])
     if ((c = a * 2) > 10)
         printf("big %d\n", c);
     printf("%d\n", next(a = 7));
+    if (a > 100 && next(a) > 0)
+        printf("not reached\n");
+    if (a < 0 || (c = next(c)) > 0)
+        printf("c %d %d\n", c, count);
+    b = a > 5 ? (c > 2 ? next(1) : 2) : a < 0 ? 3 : next(4);
+    printf("%d %d\n", b, count);
     for (i = 0; i < 8; i++)
         buf[i] = i * i;
     printf("%d %d\n", buf[i = 3], i);
