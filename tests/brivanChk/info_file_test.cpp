@@ -24,8 +24,8 @@ struct InfoCase {
 TEST(InformationFile, ListsTheFunctionsModulesReach) {
     const InfoCase cases[] = {
         {"the record form: a void pointer is written, a void parameter is not",
-         R"(void filter(float x) //brivan fixedP S 16:8 i
-{
+         R"(void filter(float x //brivan fixedP S 16:8 i
+) {
     void *p;
     float q[4]; //brivan input
     p = 0;
@@ -110,8 +110,8 @@ int main(int argc, char *argv[]) { m(1.0f); /*brivan module*/ return 0; }
 // are read in step.
 TEST(InformationFile, DirectiveTextsReadBackUnchanged) {
     ScratchDir dir;
-    compile(dir, R"(void m(float x, float y) //brivan fixedP S 16:8 i
-{
+    compile(dir, R"(void m(float x, float y //brivan fixedP S 16:8 i
+) {
     float a; //brivan output drang "lo" 100%% ##x##
     float b; //brivan fixedP 8,4;s
     a = x; b = y;

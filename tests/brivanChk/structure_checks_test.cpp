@@ -282,8 +282,8 @@ const char *kPlacement = R"(void m(float x, float *o)
     t = x;
     *o = t;
 }
-float helper(float v) //brivan FIXEDP S 16:8
-{
+float helper(float v //brivan FIXEDP S 16:8
+) {
     float w; //brivan float
     float u; //brivan int 8
     if (v > 0.0f) {

@@ -1,6 +1,8 @@
 // Every design under tests/designs/, with all its functions converted, goes
 // through the elaborate phase (front end, marnox, gastor): the elaborated
-// program must print what the original prints and end the same way.
+// program must print what the original prints and end the same way. A design
+// that is also valid C++ must stay so, since the profile and simulation
+// stages compile the elaborated program as C++.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +38,7 @@ TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
     ASSERT_FALSE(sources.empty());
     RunResult original = elab_pipeline::build_and_run(dir.path(), sources, "original");
     ASSERT_NE(original.status, -1);
+    bool cpp_clean = elab_pipeline::compiles_as_cpp(dir.path(), sources);
 
     elab_pipeline::make_main_a_module(dir.path(), sources);
     sources.push_back("entry.c");
@@ -45,6 +48,9 @@ TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
     RunResult again = elab_pipeline::build_and_run(dir.path(), elaborated.sources, "elaborated");
     EXPECT_EQ(again.status, original.status);
     EXPECT_EQ(again.out, original.out);
+    if (cpp_clean) {
+        EXPECT_TRUE(elab_pipeline::compiles_as_cpp(dir.path(), elaborated.sources));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, ElaboratedDesign, ::testing::ValuesIn(design_names()),

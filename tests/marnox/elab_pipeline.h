@@ -73,6 +73,10 @@ inline testutil::RunResult build_and_run(const std::string &dir, const std::vect
     return testutil::run("./" + program, dir);
 }
 
+inline bool compiles_as_cpp(const std::string &dir, const std::vector<std::string> &sources) {
+    return testutil::run("g++ -m32 -x c++ -fsyntax-only -w" + quoted(sources), dir).status == 0;
+}
+
 // The design's main becomes an ordinary function that a new main calls
 // under a `module` directive, so every function of the design is converted.
 inline void make_main_a_module(const std::string &dir, const std::vector<std::string> &sources) {

@@ -3,6 +3,7 @@
 // for a loop condition again before every later test, so the condition
 // itself reads a temporary or keeps a plain comparison.
 #include "cdfg_edit.h"
+#include "converted.h"
 #include "expression_splitter.h"
 #include "split_nodes.h"
 
@@ -148,24 +149,13 @@ void ExpressionSplitter::place_before_tests(int32_t loop, int32_t owner, int32_t
 
 void ExpressionSplitter::copy_before_continues(int32_t first, int32_t owner, int32_t pulled, int32_t position) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_CONTINUE:
+        int32_t kind = cdfg_kind(g, s);
+        if (kind == CFG_CONTINUE)
             elab_insert_before(g, s, elab_new_datapath(g, cdx_copy_subtree(g, pulled), position), owner);
-            break;
-        case CFG_STATE_IF:
-            for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
-                if (cdfg_kind(g, b) == CFG_IF_THEN) copy_before_continues(cdfg_get_node(g, b, CfgIfThen_CFG), b, pulled, position);
-                else if (cdfg_kind(g, b) == CFG_IF_ELSE)
-                    copy_before_continues(cdfg_get_node(g, b, CfgIfElse_CFG), b, pulled, position);
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            for (int32_t i = cdfg_get_node(g, s, CfgStateCase_STATOPE); i; i = cdfg_next(g, i))
-                if (cdfg_kind(g, i) == CFG_CASE_ITEM) copy_before_continues(cdfg_get_node(g, i, CfgCaseItem_CFG), i, pulled, position);
-            break;
-        default: break;
-        }
+        // A continue inside a nested loop belongs to that loop.
+        else if (kind != CFG_LOOP_BEGIN)
+            elab_for_each_nested_list(g, s, [&](int32_t part) {
+                copy_before_continues(elab_part_statements(g, part), part, pulled, position);
+            });
     }
 }

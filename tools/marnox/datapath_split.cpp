@@ -10,10 +10,8 @@ namespace {
 
 void walk(CdfgGraph *g, int32_t first);
 
-// The body under the owner's attribute, with its first statement pointing
-// back to the owner.
-void walk_body(CdfgGraph *g, int32_t owner, int32_t attr) {
-    int32_t first = cdfg_get_node(g, owner, attr);
+// A statement list, with its first statement pointing back to its owner.
+void walk_list(CdfgGraph *g, int32_t owner, int32_t first) {
     if (first && !cdfg_prev(g, first)) cdfg_set_prev(g, first, owner);
     walk(g, first);
 }
@@ -45,32 +43,16 @@ void split(CdfgGraph *g, int32_t statement) {
 
 void walk(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_STATE_DATAPATH: split(g, s); break;
-        case CFG_STATE_IF:
-            for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
-                if (cdfg_kind(g, b) == CFG_IF_THEN) walk_body(g, b, CfgIfThen_CFG);
-                else if (cdfg_kind(g, b) == CFG_IF_ELSE) walk_body(g, b, CfgIfElse_CFG);
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            for (int32_t i = cdfg_get_node(g, s, CfgStateCase_STATOPE); i; i = cdfg_next(g, i))
-                if (cdfg_kind(g, i) == CFG_CASE_ITEM) walk_body(g, i, CfgCaseItem_CFG);
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t p = cdfg_get_node(g, s, CfgLoopBegin_CFG); p; p = cdfg_next(g, p))
-                if (cdfg_kind(g, p) == CFG_LOOP_STAT) walk_body(g, p, CfgLoopStat_CFG);
-            break;
-        default: break;
-        }
+        if (cdfg_kind(g, s) == CFG_STATE_DATAPATH) split(g, s);
+        elab_for_each_nested_list(g, s, [g](int32_t part) { walk_list(g, part, elab_part_statements(g, part)); });
     }
 }
 
 } // namespace
 
 int elab_split_datapath(CdfgGraph *g) {
-    elab_for_each_converted(g, [g](int32_t function, const char *) { walk_body(g, function, CfgFunc_STARTCFG); });
+    elab_for_each_converted(g, [g](int32_t function, const char *) {
+        walk_list(g, function, cdfg_get_node(g, function, CfgFunc_STARTCFG));
+    });
     return 0;
 }

@@ -89,29 +89,11 @@ struct MulDivPass {
 
     void walk(int32_t first) {
         for (int32_t s = first; s; s = cdfg_next(g, s)) {
-            switch (cdfg_kind(g, s)) {
-            case CFG_STATE_DATAPATH:
+            if (cdfg_kind(g, s) == CFG_STATE_DATAPATH) {
                 current = s;
                 for (int32_t op = cdfg_get_node(g, s, CfgDatapath_OPELIST); op; op = cdfg_next(g, op)) examine(op);
-                break;
-            case CFG_STATE_IF:
-                for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
-                    if (cdfg_kind(g, b) == CFG_IF_THEN) walk(cdfg_get_node(g, b, CfgIfThen_CFG));
-                    else if (cdfg_kind(g, b) == CFG_IF_ELSE) walk(cdfg_get_node(g, b, CfgIfElse_CFG));
-                }
-                break;
-            case CFG_STATE_CASE:
-            case CFG_STATE_CASEX:
-            case CFG_STATE_CASEZ:
-                for (int32_t i = cdfg_get_node(g, s, CfgStateCase_STATOPE); i; i = cdfg_next(g, i))
-                    if (cdfg_kind(g, i) == CFG_CASE_ITEM) walk(cdfg_get_node(g, i, CfgCaseItem_CFG));
-                break;
-            case CFG_LOOP_BEGIN:
-                for (int32_t p = cdfg_get_node(g, s, CfgLoopBegin_CFG); p; p = cdfg_next(g, p))
-                    if (cdfg_kind(g, p) == CFG_LOOP_STAT) walk(cdfg_get_node(g, p, CfgLoopStat_CFG));
-                break;
-            default: break;
             }
+            elab_for_each_nested_list(g, s, [this](int32_t part) { walk(elab_part_statements(g, part)); });
         }
     }
 };

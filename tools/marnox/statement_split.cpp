@@ -25,26 +25,17 @@ void ExpressionSplitter::walk(int32_t first, int32_t owner) {
             int32_t list = rebuild(cdfg_get_node(g, s, CfgDatapath_OPELIST), false, false, false);
             cdfg_set_node(g, s, CfgDatapath_OPELIST, list);
             if (list) cdfg_set_prev(g, list, s);
-            break;
+            continue;
         }
-        case CFG_STATE_IF:
-            split_condition(s, CfgStateIf_CONDOPE, owner);
-            for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
-                if (cdfg_kind(g, b) == CFG_IF_THEN) walk(cdfg_get_node(g, b, CfgIfThen_CFG), b);
-                else if (cdfg_kind(g, b) == CFG_IF_ELSE) walk(cdfg_get_node(g, b, CfgIfElse_CFG), b);
-            }
-            break;
+        case CFG_STATE_IF: split_condition(s, CfgStateIf_CONDOPE, owner); break;
         case CFG_STATE_CASE:
         case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            split_condition(s, CfgStateCase_CONDOPE, owner);
-            for (int32_t i = cdfg_get_node(g, s, CfgStateCase_STATOPE); i; i = cdfg_next(g, i))
-                if (cdfg_kind(g, i) == CFG_CASE_ITEM) walk(cdfg_get_node(g, i, CfgCaseItem_CFG), i);
-            break;
-        case CFG_LOOP_BEGIN: split_loop(s, owner); break;
-        case CFG_RETURN: split_return(s, owner); break;
-        default: break;
+        case CFG_STATE_CASEZ: split_condition(s, CfgStateCase_CONDOPE, owner); break;
+        case CFG_LOOP_BEGIN: split_loop(s, owner); continue;
+        case CFG_RETURN: split_return(s, owner); continue;
+        default: continue;
         }
+        elab_for_each_nested_list(g, s, [this](int32_t part) { walk(elab_part_statements(g, part), part); });
     }
 }
 

@@ -17,7 +17,9 @@ ExprType signed_int() { return ExprType{DECL_VALTYPE_INT, DECL_SIGNED, 0, 0, 0, 
 
 struct Typer {
     CdfgGraph *g;
-    bool saw_string = false;
+    // A string literal or a pointer to const took part: a pointer result
+    // points to const as well.
+    bool saw_const_pointee = false;
 
     int32_t count_chain(int32_t first) {
         int32_t n = 0;
@@ -33,6 +35,8 @@ struct Typer {
             return t;
         }
         cdx_call_type(g, c, &t);
+        int32_t function = cdfg_jump(g, c);
+        if (cdfg_get_int(g, function, CfgFunc_QUALITI) == CDFG_QUAL_CONST && t.pointer_depth > 0) saw_const_pointee = true;
         if (int32_t dims = count_chain(cdfg_get_node(g, c, DfgFuncCall_DIMNODE)))
             t.pointer_depth = std::max(0, t.pointer_depth - dims);
         return t;
@@ -80,8 +84,21 @@ struct Typer {
         case DFG_EDGE_PRESEDENCE: return of(cdfg_next(g, n));
         case DFG_FUNC_CALL: return call(n);
         case DFG_INPUT_STRING:
-            saw_string = true;
+            saw_const_pointee = true;
             return ExprType{DECL_VALTYPE_CHAR, DECL_SIGNED, 1, 0, 0, 0};
+        case DFG_INPUT_VAR:
+        case DFG_OUTPUT_VAR: {
+            int32_t decl = cdx_member_decl(g, n);
+            if (cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST && cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0)
+                saw_const_pointee = true;
+            cdx_var_type(g, n, &t);
+            return t;
+        }
+        case DFG_SPEC:
+            if (cdfg_get_int(g, n, DfgSpec_QUALITI) == CDFG_QUAL_CONST && cdfg_get_int(g, n, DfgSpec_POINTERCNT) > 0)
+                saw_const_pointee = true;
+            cdx_expr_type(g, n, &t);
+            return t;
         case DFG_SIZEOF: return ExprType{DECL_VALTYPE_INT, DECL_UNSIGNED, 0, 0, 0, 0};
         default: cdx_expr_type(g, n, &t); return t;
         }
@@ -95,7 +112,7 @@ ValueType elab_value_type(CdfgGraph *g, int32_t node) {
     ValueType v;
     v.type = typer.of(node);
     v.is_void = is_void(v.type);
-    v.const_pointee = typer.saw_string && v.type.valtype == DECL_VALTYPE_CHAR && v.type.pointer_depth == 1;
+    v.const_pointee = typer.saw_const_pointee && v.type.pointer_depth > 0;
     return v;
 }
 

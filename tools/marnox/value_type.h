@@ -7,7 +7,8 @@
 // a float temporary would round where the original does not. Where the
 // shared typing falls back to int for a value that is not an int (string
 // literals, sizeof, the difference of two pointers, a `?:` of void calls),
-// a temporary of that type would change the result, so those are typed here.
+// a temporary of that type would change the result, so those are typed here;
+// so is a pointer to const, which the shared typing does not carry.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,8 @@
 
 struct ValueType {
     ExprType type;
-    // The value points at a string literal: the temporary is a pointer to
-    // const, as C++ (the later stages' language) types such a value.
+    // The value points at a string literal or at const data: the temporary
+    // is a pointer to const, as C++ (the later stages' language) requires.
     bool const_pointee = false;
     // The value is void (a `?:` whose branches call void functions): no
     // temporary can hold it.
