@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cdfg.h"
 #include "elab_pipeline.h"
 #include "testutil.h"
 
@@ -29,6 +30,32 @@ std::vector<std::string> design_names() {
     return names;
 }
 
+// The function a statement belongs to: its prev links lead back through the
+// statements before it and the owners of its list.
+int32_t owning_function(CdfgGraph *g, int32_t statement) {
+    for (int32_t n = statement; n; n = cdfg_prev(g, n))
+        if (cdfg_kind(g, n) == CFG_FUNCTION) return n;
+    return 0;
+}
+
+// Datapath statements of converted functions (all but the new main) that
+// hold more than one operation.
+std::vector<std::string> statements_with_several_operations(const std::string &cdfg) {
+    std::vector<std::string> found;
+    CdfgGraph *g = cdfg_read(cdfg.c_str());
+    if (!g) return {"cannot read " + cdfg};
+    for (int32_t id = 1; id <= g->last_id; ++id) {
+        if (!cdfg_node(g, id) || cdfg_kind(g, id) != CFG_STATE_DATAPATH) continue;
+        int32_t first = cdfg_get_node(g, id, CfgDatapath_OPELIST);
+        if (!first || !cdfg_next(g, first)) continue;
+        int32_t function = owning_function(g, id);
+        const char *name = function ? cdfg_get_string(g, function, CfgFunc_NAME) : "?";
+        if (std::string(name) != "main") found.push_back(std::string(name) + ":" + std::to_string(cdfg_line(g, id)));
+    }
+    cdfg_free(g);
+    return found;
+}
+
 class ElaboratedDesign : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
@@ -45,6 +72,7 @@ TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
     elab_pipeline::Elaborated elaborated = elab_pipeline::elaborate(dir.path(), sources, "elb");
     ASSERT_EQ(elaborated.sources.size(), sources.size());
     EXPECT_EQ(elaborated.marnox_out, "");
+    EXPECT_EQ(statements_with_several_operations(dir.file("elb_elb.cdfg")), std::vector<std::string>{});
     RunResult again = elab_pipeline::build_and_run(dir.path(), elaborated.sources, "elaborated");
     EXPECT_EQ(again.status, original.status);
     EXPECT_EQ(again.out, original.out);
