@@ -118,4 +118,79 @@ TEST_F(SplitGraphTest, NewAssignmentsAreLinkedLikeTheFrontEndsOwn) {
     EXPECT_EQ(cdfg_prev(c.g, cdfg_next(c.g, edge)), edge);
 }
 
+TEST_F(SplitGraphTest, RemakeSplitsChainsAndShrinksParenthesisRuns) {
+    int32_t top = c.function(file, "top");
+    int32_t w = c.local(top, "w"), x = c.local(top, "x"), y = c.local(top, "y"), z = c.local(top, "z");
+    int32_t inner = c.assign(c.port(DFG_OUTPUT_VAR, x), c.assign(c.port(DFG_OUTPUT_VAR, y), c.ref(z)));
+    int32_t chain = c.expr_stmt(c.assign_var(w, inner));
+    int32_t doubled = c.wrap(c.ref(y)); // x = ((y));
+    int32_t parens = c.expr_stmt(c.assign_var(x, doubled));
+    c.body(top, {chain, parens});
+    make_module(top);
+    elab_remake_dfg(c.g);
+
+    EXPECT_EQ(c.statements(chain), (Lines{"y = z;", "x = y;", "w = x;", "x = y;"}));
+    EXPECT_EQ(operations(chain), 3);
+    int32_t after = cdfg_next(c.g, doubled);
+    EXPECT_EQ(cdfg_kind(c.g, after), DFG_INPUT_VAR);
+    EXPECT_EQ(cdfg_prev(c.g, after), doubled);
+}
+
+struct ConditionalCase {
+    const char *name;
+    int32_t target, left, right; // value types; 0 for a float constant in that branch
+    int32_t target_pointers;
+    int temporaries;             // branches read through a temporary
+};
+
+// t = c ? a : b: a variable branch of the other floating type is read
+// through a temporary of the target's type; constants, long double and
+// pointer targets stay.
+TEST(SplitConditionalValues, VariableBranchesOfTheOtherFloatingType) {
+    const ConditionalCase cases[] = {
+        {"all double", DECL_VALTYPE_DOUBLE, DECL_VALTYPE_DOUBLE, DECL_VALTYPE_DOUBLE, 0, 0},
+        {"float branch", DECL_VALTYPE_DOUBLE, DECL_VALTYPE_FLOAT, DECL_VALTYPE_DOUBLE, 0, 1},
+        {"two double branches into a float", DECL_VALTYPE_FLOAT, DECL_VALTYPE_DOUBLE, DECL_VALTYPE_DOUBLE, 0, 2},
+        {"constant branch", DECL_VALTYPE_DOUBLE, 0, DECL_VALTYPE_FLOAT, 0, 1},
+        {"long double target", CDFG_VALTYPE_LONGDOUBLE, DECL_VALTYPE_FLOAT, DECL_VALTYPE_FLOAT, 0, 0},
+        {"pointer target", DECL_VALTYPE_DOUBLE, DECL_VALTYPE_FLOAT, DECL_VALTYPE_FLOAT, 1, 0},
+    };
+    for (const ConditionalCase &k : cases) {
+        modtab_free();
+        CBuild c;
+        int32_t file = c.file("a.c");
+        int32_t top = c.function(file, "top");
+        int32_t t = c.local(top, "t", k.target);
+        cdfg_set_int(c.g, t, CfgDecl_POINTERCNT, k.target_pointers);
+        int32_t cond = c.local(top, "c", DECL_VALTYPE_INT);
+        int32_t left = k.left ? c.ref(c.local(top, "a", k.left)) : c.num("1.0f");
+        int32_t right = c.ref(c.local(top, "b", k.right));
+        int32_t select = c.op(CALC_LogCond, left, right);
+        int32_t condition = c.ref(cond);
+        cdfg_set_node(c.g, select, DfgOpe_COND, condition);
+        cdfg_set_prev(c.g, condition, select);
+        int32_t stmt = c.expr_stmt(c.assign_var(t, select));
+        c.body(top, {stmt});
+        c.main_calls(file, top);
+        modtab_build(c.g);
+        cdx_collect_names(c.g);
+        elab_remake_dfg(c.g);
+
+        int32_t ops = 0;
+        for (int32_t op = cdfg_get_node(c.g, stmt, CfgDatapath_OPELIST); op; op = cdfg_next(c.g, op)) ++ops;
+        EXPECT_EQ(ops, 1 + k.temporaries) << k.name;
+        int32_t first = cdfg_get_node(c.g, stmt, CfgDatapath_OPELIST);
+        EXPECT_EQ(cdfg_prev(c.g, first), stmt) << k.name;
+        if (k.temporaries > 0) {
+            int32_t tmp = cdfg_get_node(c.g, top, CfgFunc_DECLARE);
+            EXPECT_EQ(cdfg_get_int(c.g, tmp, CfgDecl_VALTYPE), k.target) << k.name;
+            int32_t branch = cdfg_get_node(c.g, select, k.left ? DfgOpe_LEFT : DfgOpe_RIGHT);
+            EXPECT_EQ(cdfg_kind(c.g, branch), DFG_INPUT_VAR) << k.name;
+            EXPECT_EQ(cdfg_prev(c.g, branch), select) << k.name;
+        }
+        cdx_free_names();
+    }
+    modtab_free();
+}
+
 } // namespace
