@@ -62,7 +62,8 @@ int main(int argc, char *argv[])
 }
 )"}},
          "fixedP a.c m t S 16:12\n",
-         R"(m,a.c,""%x,""%o,"fixedP S 16:8"%t,"fixedP S 16:12";p_half,a.c,""%v,"";)"},
+         R"(m,a.c,""%x,""%o,"fixedP S 16:8"%__brivan_tmp_000001,""%t,"fixedP S 16:12";)"
+         R"(p_half,a.c,""%v,""%__brivan_mul_000001,""%__brivan_mul_000000,""%__brivan_tmp_000000,"";)"},
         {"a module in a second file, reached through a prototype",
          {{"a.c", R"(#include <stdio.h>
 void scale(float *v, int n);
@@ -81,7 +82,9 @@ void scale(float *v, int n)
     for (i = 0; i < n; i++) v[i] = v[i] * gain();
 }
 )"}},
-         nullptr, R"(scale,b.c,""%v,""%n,""%i,"";gain,b.c,"";)"},
+         nullptr,
+         R"(scale,b.c,""%v,""%n,""%__brivan_mul_000001,""%__brivan_mul_000000,""%__brivan_tmp_000000,""%i,"";)"
+         R"(gain,b.c,"";)"},
     };
     for (const PhaseCase &c : cases) {
         ScratchDir dir;

@@ -176,7 +176,7 @@ TEST(ElaborateText, ModuleClonesAndRollCopies) {
     EXPECT_EQ(definitions(main_c), (Names{"proc_a", "pb_smooth_roll_0001", "pb_smooth_roll_0002", "proc_b", "proc_c",
                                           "smooth_roll_0001", "smooth_roll_0002", "proc_d", "show", "evaluate", "main"}));
     std::string m = squeezed(main_c), d = squeezed(dsp);
-    EXPECT_NE(m.find("out[i]=pa_acc(in,(i+1));"), std::string::npos);   // module prefix=pa
+    EXPECT_NE(m.find("__brivan_tmp_000016=(i+1);out[i]=pa_acc(in,__brivan_tmp_000016);"), std::string::npos);   // module prefix=pa
     EXPECT_NE(m.find("out[0]=pb_acc(in,4);"), std::string::npos);       // module,prefix:pb
     EXPECT_NE(m.find("out[1]=pb_smooth(out[0],in[1]);"), std::string::npos);
     EXPECT_NE(m.find("out[2]=pb_smooth_roll_0001(out[1],in[2])"), std::string::npos);
@@ -184,8 +184,8 @@ TEST(ElaborateText, ModuleClonesAndRollCopies) {
     EXPECT_NE(m.find("y=smooth(in[0],in[1]);"), std::string::npos);     // module without prefix
     EXPECT_NE(m.find("y=smooth_roll_0002(y,in[3])"), std::string::npos);
     EXPECT_NE(m.find("out[3]=acc(out,3);"), std::string::npos);
-    EXPECT_NE(d.find("s+=(v[i]*pa_weight(i));"), std::string::npos);    // calls inside a clone follow
-    EXPECT_NE(d.find("s+=(v[i]*weight(i));"), std::string::npos);       // the base function is unchanged
+    EXPECT_NE(d.find("__brivan_tmp_000010=pa_weight(i);"), std::string::npos);    // calls inside a clone follow
+    EXPECT_NE(d.find("__brivan_tmp_000006=weight(i);"), std::string::npos);       // the base function is unchanged
     // The header's prototypes of cloned functions, copied under the clone
     // names in both files: one per clone member, so the shared pa_acc twice.
     for (const std::string *text : {&d, &m}) {
@@ -205,15 +205,19 @@ TEST(ElaborateText, InitialisersBlockLocalsAndDirectives) {
         "floatg=(buf[2]+1.0f);constfloatlim=(level(buf[1])+g);", // const keeps its initialiser, and
                                                                   // what it reads keeps its own
         "staticintcalls=0;",                      // and so does static
-        "y=(buf[0]*2.0f);calls++;",               // reads a variable: the first statement of the body
-        "floatt;t=(buf[i]*k);",                   // in a loop body every initialiser becomes an assignment
+        "__brivan_mul_000000=buf[0];__brivan_mul_000001=2.0f;y=(__brivan_mul_000000*__brivan_mul_000001);"
+        "calls=(calls+1);",               // reads a variable: the first statement of the body
+        "floatt;__brivan_mul_000002=buf[i];__brivan_mul_000003=k;t=(__brivan_mul_000002*__brivan_mul_000003);",                   // in a loop body every initialiser becomes an assignment
         "floaty000;y000=(t+1.0f);",               // y is taken at function level
         "staticfloats=0.0f;",
         "floata[3];a[0]=1.0f;a[1]=2.0f;a[2]=0;",  // what the list leaves out is zero, as in C
         "m[0][0]=1;m[0][1]=0;m[1][0]=3;m[1][1]=4;",
-        "floatt000;t000=((a[1]+s)+(float)m[0][1]);buf[i]=t000;",
-        "floatt001;t001=(a[2]+(float)m[1][1]);buf[i]=(t001+y000);",
-        "floati000;i000=0.5f;buf[0]=((buf[0]*i000)+(float)j);",
+        "floatt000;__brivan_tmp_000002=(a[1]+s);__brivan_cast_000000=m[0][1];"
+        "t000=(__brivan_tmp_000002+__brivan_cast_000000);buf[i]=t000;",
+        "floatt001;__brivan_cast_000001=m[1][1];t001=(a[2]+__brivan_cast_000001);buf[i]=(t001+y000);",
+        "floati000;i000=0.5f;__brivan_mul_000004=buf[0];__brivan_mul_000005=i000;"
+        "__brivan_tmp_000004=(__brivan_mul_000004*__brivan_mul_000005);__brivan_cast_000002=j;"
+        "buf[0]=(__brivan_tmp_000004+__brivan_cast_000002);",
     };
     for (const char *x : expected) EXPECT_NE(w.find(x), std::string::npos) << x;
     // main is not converted: its initialiser stays.
