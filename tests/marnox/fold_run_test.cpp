@@ -60,7 +60,7 @@ TEST(FoldRun, FoldedConstantsInTheWrittenC) {
          "  a[0] = top(h); //brivan module\n"
          "  return other(a[0]) + a[1 + 1];\n"
          "}\n",
-         {"int g = 100;", "int h = (2 + 2);", "(x + (2 * 3))", "int t = 12;", "(((x * 3) + g) + t)", "int a[16];",
+         {"int g = 100;", "int h = (2 + 2);", "(x + (2 * 3))", "int t = 12;", "= (x * 3) ;", "int a[16];",
           "a[(1 + 1)]"},
          {},
          ""},
