@@ -130,10 +130,17 @@ private:
         return shared;
     }
 
+    // A declaration without a name is keyed by its node.
+    static std::string unnamed_key(int32_t decl) {
+        std::string key = "#";
+        key.append(std::to_string(decl));
+        return key;
+    }
+
     void variable(int32_t decl, const char *file_name) {
         const char *name = cdfg_get_string(g, decl, CfgDecl_NAME);
         std::string key;
-        if (!name) key = "#" + std::to_string(decl);
+        if (!name) key = unnamed_key(decl);
         else if (cdfg_get_int(g, decl, CfgDecl_CLASS) == CDFG_CLASS_STATIC)
             key = std::string(file_name ? file_name : "") + ":" + name;
         else
@@ -155,7 +162,7 @@ private:
         for (int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
             if (cdfg_kind(g, m) != CFG_DECLARE) continue;
             const char *name = cdfg_get_string(g, m, CfgDecl_NAME);
-            std::string member_key = key + "." + (name ? name : "#" + std::to_string(m));
+            std::string member_key = key + "." + (name ? std::string(name) : unnamed_key(m));
             hang(m, top, member_key);
             if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT && !chk_struct_from_standard_header(g, m))
                 members(cdfg_get_node(g, m, CfgDecl_STRUCTNODE), top, member_key, path);
