@@ -78,6 +78,8 @@ int modtab_dup_prototypes(CdfgGraph *g);
 
 // The pre-elaborator's register statement walker and call visitor.
 int modtab_scan_statements(CdfgGraph *g, int32_t first);
+// One statement of a function body (a function element is not entered).
+int modtab_scan_statement(CdfgGraph *g, int32_t statement);
 int modtab_scan_module_call(CdfgGraph *g, int32_t call);
 // The register walk's pieces, shared with the checker's statement walker.
 int modtab_scan_decls(CdfgGraph *g, int32_t first);

@@ -205,24 +205,30 @@ int modtab_register_modules(CdfgGraph *g) {
     return 0;
 }
 
+int modtab_scan_statement(CdfgGraph *g, int32_t s) {
+    switch (cdfg_kind(g, s)) {
+    case CFG_DECLARE_DEF: modtab_scan_decls(g, cdfg_get_node(g, s, CfgDeclDef_DECL)); break;
+    case CFG_STATE_DATAPATH: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
+    case CFG_RETURN: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP)); break;
+    case CFG_STATE_IF: modtab_scan_if(g, s); break;
+    case CFG_STATE_CASE:
+    case CFG_STATE_CASEX:
+    case CFG_STATE_CASEZ: modtab_scan_case(g, s); break;
+    case CFG_LOOP_BEGIN: modtab_scan_loop(g, s); break;
+    default: break;
+    }
+    return 0;
+}
+
 int modtab_scan_statements(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_FUNCTION:
+        if (cdfg_kind(g, s) == CFG_FUNCTION) {
             // Declarations first: a module call in a local brace list is met
             // before those of the body.
             modtab_scan_decls(g, cdfg_get_node(g, s, CfgFunc_DECLARE));
             hooks.scan_statements(g, cdfg_get_node(g, s, CfgFunc_STARTCFG));
-            break;
-        case CFG_DECLARE_DEF: modtab_scan_decls(g, cdfg_get_node(g, s, CfgDeclDef_DECL)); break;
-        case CFG_STATE_DATAPATH: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
-        case CFG_RETURN: modtab_scan_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP)); break;
-        case CFG_STATE_IF: modtab_scan_if(g, s); break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ: modtab_scan_case(g, s); break;
-        case CFG_LOOP_BEGIN: modtab_scan_loop(g, s); break;
-        default: break;
+        } else {
+            modtab_scan_statement(g, s);
         }
     }
     return 0;
