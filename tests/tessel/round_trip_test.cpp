@@ -42,6 +42,11 @@ const Design kDesigns[] = {
     {"empty_forward", "tests/designs/empty_forward", {"main.c"}, {}},
     {"biquad_state", "tests/designs/biquad_state", {"main.c"}, {}},
     {"directives_all", "tests/designs/directives_all", {"main.c"}, {}},
+    {"block_locals", "tests/designs/block_locals", {"main.c"}, {}},
+    {"module_clones", "tests/designs/module_clones", {"dsp.c", "main.c"}, {}},
+    {"const_fold", "tests/designs/const_fold", {"main.c"}, {}},
+    {"const_fold_clone", "tests/designs/const_fold_clone", {"clip.c", "main.c"}, {}},
+    {"side_effects", "tests/designs/side_effects", {"main.c"}, {}},
     {"fir_example", "examples/fir", {"fir.c"}, {}},
 };
 
