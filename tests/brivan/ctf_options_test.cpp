@@ -8,6 +8,7 @@
 
 #include "constraint_file.h"
 #include "driver.h"
+#include "driver_texts.h"
 #include "harness.h"
 
 namespace {
@@ -146,8 +147,8 @@ TEST(DriverConstraintOptions, ProcessLevel) {
 
     auto last = h.brivan("a.c -ctf");
     EXPECT_EQ(last.status, 255);
-    EXPECT_EQ(mask_dates(last.out), "Brivane(3.00.02) command started... <date>\n"
-                                    "Error : A mistake is in specification of \"-ctf <fname>\" option.\n");
+    EXPECT_EQ(mask_dates(last.out), std::string("Brivane(3.00.02) command started... <date>\n") +
+                                    brivan_test::bad_option("-ctf <fname>") + "\n");
 
     // Only the file after the first -ctf is read; the second name is skipped.
     testutil::write_file(h.in_work("good.ctf"), "$def_start_option\n-Ec\n$end_start_option\n");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "driver_texts.h"
 #include "harness.h"
 
 namespace {
@@ -55,7 +56,7 @@ const OptionCase kOptionCases[] = {
     {{"-maxt", "24d", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.maxt_bits, 24); EXPECT_EQ(s.maxt_suffix, 'd'); EXPECT_TRUE(s.maxt_given); EXPECT_EQ(s.max_bits, 32);
      }},
-    {{"-maxt", "2x4", "a.c"}, failing({"Error : A mistake is in specification of \"-maxt\" option."}),
+    {{"-maxt", "2x4", "a.c"}, failing({brivan_test::bad_option("-maxt")}),
      [](auto &s) { EXPECT_EQ(s.maxt_bits, 32); EXPECT_FALSE(s.maxt_given); }},
     {{"-max", "100", "a.c"},
      failing({"Warning : option : '100' is too large(Maximum bitsize can allow [0-64])."}),
@@ -75,14 +76,14 @@ const OptionCase kOptionCases[] = {
     {{"-systemc--", "-dsp", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.opt_systemc); EXPECT_TRUE(s.opt_dsp); }},
     {{"./a.c", "../b.c", ".c"}, {}, [](auto &s) { EXPECT_EQ(s.input_files, (Files{"a.c", "../b.c", ".c"})); }},
     {{"-DX", "-D", "Y", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.macros, (Files{"X", "Y"})); }},
-    {{"-D", "-x", "a.c"}, failing({"Error : A mistake is in specification of \"-D\" option."}),
+    {{"-D", "-x", "a.c"}, failing({brivan_test::bad_option("-D")}),
      [](auto &s) { EXPECT_TRUE(s.macros.empty()); EXPECT_EQ(s.input_files, (Files{"a.c"})); }},
-    {{"a.c", "-D"}, failing({"Error : A mistake is in specification of \"-D\" option."}), nullptr},
+    {{"a.c", "-D"}, failing({brivan_test::bad_option("-D")}), nullptr},
     {{"-bx_bits", "8,16 32", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.bx_bits, "8,16 32"); }},
-    {{"-bx_bits", "8,8", "a.c"}, failing({"Error : A mistake is in specification of \"-bx_bits\" option."}), nullptr},
-    {{"-bx_bits", "0,8", "a.c"}, failing({"Error : A mistake is in specification of \"-bx_bits\" option."}), nullptr},
+    {{"-bx_bits", "8,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits")}), nullptr},
+    {{"-bx_bits", "0,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits")}), nullptr},
     {{"-n_mathtbl", "256:16", "a.c"},
-     failing({"Error : A mistake is in specification of \"-n_mathtbl\" option."}),
+     failing({brivan_test::bad_option("-n_mathtbl")}),
      [](auto &s) { EXPECT_EQ(s.n_mathtbl.mode, 0); }},
     {{"-n_tantbl", "256:16:90", "-n_costbl", "1024 8:360", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.n_tantbl.mode, 2); EXPECT_EQ(s.n_tantbl.size, 256); EXPECT_EQ(s.n_tantbl.bits, 16);
@@ -94,19 +95,19 @@ const OptionCase kOptionCases[] = {
          EXPECT_EQ(s.n_mathtbl.mode, 1); EXPECT_EQ(s.n_atantbl.mode, 2); EXPECT_EQ(s.n_atantbl.size, 0);
      }},
     {{"-n_acostbl", "100:16", "-n_atan2tbl", "a.c"},
-     failing({"Error : A mistake is in specification of \"-n_acostbl\" option.",
-              "Error : A mistake is in specification of \"-n_atan2tbl\" option."}),
+     failing({brivan_test::bad_option("-n_acostbl"),
+              brivan_test::bad_option("-n_atan2tbl")}),
      [](auto &s) { EXPECT_TRUE(s.input_files.empty()); }},
     {{"-n_sqrttbl", "2", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.n_sqrttbl, 3); }},
     {{"-n_sqrttbl", "1", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.n_sqrttbl, 2); }},
-    {{"-n_sqrttbl", "x", "a.c"}, failing({"Error : A mistake is in specification of \"-n_sqrttbl\" option."}), nullptr},
-    {{"-a_stack", "1023999", "a.c"}, failing({"Error : A mistake is in specification of \"-a_stack\" option."}), nullptr},
+    {{"-n_sqrttbl", "x", "a.c"}, failing({brivan_test::bad_option("-n_sqrttbl")}), nullptr},
+    {{"-a_stack", "1023999", "a.c"}, failing({brivan_test::bad_option("-a_stack")}), nullptr},
     {{"-a_stack", "1024000", "-all_stack", "2000000", "-g_stack", "3000000", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.a_stack, 2000000); EXPECT_EQ(s.i_stack, 2000000); EXPECT_EQ(s.g_stack, 3000000);
      }},
     {{"-grun_level", "21", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.grun_level, 2); }},
     {{"-grun_level", "3", "a.c"},
-     failing({"Error : A mistake is in specification of \"-grun_level <level>\" option."}), nullptr},
+     failing({brivan_test::bad_option("-grun_level <level>")}), nullptr},
     {{"-s", "-ansic", "a.c"}, {}, [](auto &s) { EXPECT_FALSE(s.pointer_mode); }},
     {{"-ansic", "-s", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.pointer_mode); }},
     {{"-all_dsp", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.pointer_mode); EXPECT_TRUE(s.opt_dsp); }},
@@ -115,25 +116,25 @@ const OptionCase kOptionCases[] = {
          EXPECT_EQ(s.fdp, 1); EXPECT_TRUE(s.fdp_rnd_given); EXPECT_EQ(s.fdp_rnd, 4);
      }},
     {{"-fdp", "q", "-fdp_rnd", "x", "a.c"},
-     failing({"Error : A mistake is in specification of \"-fdp\" option.",
-              "Error : A mistake is in specification of \"-fdp_rnd\" option."}), nullptr},
+     failing({brivan_test::bad_option("-fdp"),
+              brivan_test::bad_option("-fdp_rnd")}), nullptr},
     {{"-g++", "4", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.gpp_major, 4); }},
-    {{"-g++", "5", "a.c"}, failing({"Error : A mistake is in specification of \"-g++\" option."}), nullptr},
+    {{"-g++", "5", "a.c"}, failing({brivan_test::bad_option("-g++")}), nullptr},
     {{"-ghbit", "16", "-ghrate", "0.5", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.ghbit, 16); EXPECT_TRUE(s.ghbit_given); EXPECT_EQ(s.ghrate, "0.5");
      }},
-    {{"-ghbit", "12", "a.c"}, failing({"Error : A mistake is in specification of \"-ghbit\" option."}), nullptr},
+    {{"-ghbit", "12", "a.c"}, failing({brivan_test::bad_option("-ghbit")}), nullptr},
     {{"-bx_byte", "0", "-bx_accum", "a.c"},
-     failing({"Error : A mistake is in specification of \"-bx_type\" option.",
-              "Error : A mistake is in specification of \"-bx_accum\" option."}), nullptr},
+     failing({brivan_test::bad_option("-bx_type"),
+              brivan_test::bad_option("-bx_accum")}), nullptr},
     {{"-bx_short", "4", "-bx_int", "8", "-bx_longlong", "16", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.bx_short, 4); EXPECT_EQ(s.bx_int, 8); EXPECT_EQ(s.bx_longlong, 16);
      }},
-    {{"a.c", "-erate"}, failing({"Error : A mistake is in specification of \"-erate\" option."}), nullptr},
-    {{"a.c", "-ghrate"}, failing({"Error : A mistake is in specification of \"-ghrate\" option."}), nullptr},
-    {{"a.c", "-p_tvar"}, failing({"Error : A mistake is in specification of \"-p_tvar <nameOfPrefix>\" option."}), nullptr},
-    {{"a.c", "-p_cvar"}, failing({"Error : A mistake is in specification of \"-p_cvar <nameOfPrefix>\" option."}), nullptr},
-    {{"a.c", "-erep_o"}, failing({"Error : A mistake is in specification of \"-erep_o <nameOfFile>\" option."}), nullptr},
+    {{"a.c", "-erate"}, failing({brivan_test::bad_option("-erate")}), nullptr},
+    {{"a.c", "-ghrate"}, failing({brivan_test::bad_option("-ghrate")}), nullptr},
+    {{"a.c", "-p_tvar"}, failing({brivan_test::bad_option("-p_tvar <nameOfPrefix>")}), nullptr},
+    {{"a.c", "-p_cvar"}, failing({brivan_test::bad_option("-p_cvar <nameOfPrefix>")}), nullptr},
+    {{"a.c", "-erep_o"}, failing({brivan_test::bad_option("-erep_o <nameOfFile>")}), nullptr},
     {{"-zz", "a.c", "-s_", "--x"},
      failing({"Error : option : '-zz' No such option.", "Error : option : '-s_' No such option.",
               "Error : option : '--x' No such option."}), nullptr},

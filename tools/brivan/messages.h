@@ -34,7 +34,6 @@ inline constexpr const char *kAnsicAlgoc =
 inline constexpr const char *kAnsicDsp = "An ANSI-C output and a DSP output cannot be specified simultaneously.";
 inline constexpr const char *kAlgocDsp =
     "An AlgorithmicC output and a DSP output cannot be specified simultaneously.";
-// "A mistake is in specification of "<what>" option."
 inline constexpr const char *kMistake = "A mistake is in specification of \"%s\" option.";
 
 // Option combinations.
