@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,9 +17,6 @@ namespace kolmar {
 
 namespace {
 
-const char kBlockTable[] = "qel_work/blktab.lst";
-const char kLoopTable[] = "qel_work/loop.lst";
-const char kProfile[] = "qel_work/profile.pfl";
 const unsigned long long kCountMax = 2147483647ull; // the readers use atoi
 
 State *g_state = nullptr;
@@ -56,6 +54,7 @@ void init(State &s) {
 
 const char *warning_text(Warning kind) {
     switch (kind) {
+    // The texts of the warnings, each with the place as its one number.
     case W_UNIT: return "unknown unit %ld, bound without one";
     case W_MODE: return "bad bind mode for unit %ld, taken as 0";
     case W_NULL_BIND: return "bind of unit %ld to a null address";
@@ -72,7 +71,7 @@ unsigned long long saturated(unsigned long long n) { return n > kCountMax ? kCou
 
 bool write_table(const char *path, const std::string &text) {
     int err = pfl_write_file(path, text);
-    if (err) report(std::string("cannot write ") + path, err);
+    if (err) say(err, msg::kCannotWrite, path);
     return err == 0;
 }
 
@@ -85,7 +84,7 @@ bool finish() {
     bool ok = !s->failed;
     for (auto &w : s->watch)
         if (w.second && std::fclose(w.second) != 0) {
-            report("cannot write qel_work/" + w.first, errno);
+            say(errno, msg::kCannotWrite, (kWorkDir + w.first).c_str());
             ok = false;
         }
     s->watch.clear();
@@ -155,13 +154,18 @@ State &state() {
 void warn(Warning kind, long place) {
     State &s = state();
     if (!s.warned.insert({int(kind), place}).second) return;
-    std::fprintf(stderr, "kolmar: warning: ");
-    std::fprintf(stderr, warning_text(kind), place);
-    std::fprintf(stderr, "\n");
+    std::string format = std::string(msg::kWarning) + warning_text(kind);
+    say(0, format.c_str(), place);
 }
 
-void report(const std::string &what, int err) {
-    std::fprintf(stderr, "kolmar: %s: %s\n", what.c_str(), std::strerror(err));
+void say(int err, const char *format, ...) {
+    std::fputs("kolmar: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    if (err) std::fprintf(stderr, ": %s", std::strerror(err));
+    std::fputc('\n', stderr);
 }
 
 int bind_plan(int unit, const void *self, size_t self_size, int cls, const void *addr, int *mode, unsigned *tag) {
@@ -191,7 +195,7 @@ bool rec_open(int unit) {
 void rec_write(const void *bytes, size_t n) {
     State &s = state();
     if (!s.current || std::fwrite(bytes, 1, n, s.current) == n) return;
-    if (!s.failed) report("cannot write a watch file", errno);
+    if (!s.failed) say(errno, msg::kCannotWriteWatch);
     s.failed = true;
 }
 
@@ -240,10 +244,10 @@ void watch_on(int n, const char *name) {
     if (it == s.watch.end()) {
         // The first use in this run starts the file afresh; later calls
         // continue it.
-        std::string path = "qel_work/" + key;
+        std::string path = kWorkDir + key;
         FILE *f = std::fopen(path.c_str(), "wb");
         if (!f) {
-            report("cannot open " + path, errno);
+            say(errno, msg::kCannotOpen, path.c_str());
             s.failed = true;
         }
         it = s.watch.emplace(key, f).first;

@@ -50,11 +50,30 @@ struct State {
 // program entry): tables read, process remembered, tables written at exit.
 State &state();
 
+// The files of the run, relative to the design directory.
+constexpr char kUnitInfo[] = "qel_work/unitinfo.lst";
+constexpr char kBlockTable[] = "qel_work/blktab.lst";
+constexpr char kLoopTable[] = "qel_work/loop.lst";
+constexpr char kProfile[] = "qel_work/profile.pfl";
+constexpr char kWorkDir[] = "qel_work/";
+
+// Every text the run-time prints.
+namespace msg {
+constexpr char kCannotRead[] = "cannot read %s";
+constexpr char kCannotOpen[] = "cannot open %s";
+constexpr char kCannotWrite[] = "cannot write %s";
+constexpr char kCannotWriteWatch[] = "cannot write a watch file";
+constexpr char kBadUnitLine[] = "bad %s line %d";
+constexpr char kUnitNotWritable[] = "unit %d (%s %s %s) cannot be written into %s";
+constexpr char kWarning[] = "warning: ";
+} // namespace msg
+
 // Warning kinds, each printed once per place (a unit id, a loop id, ...).
 enum Warning { W_UNIT, W_MODE, W_NULL_BIND, W_NULL_VERIFY, W_NO_WATCH, W_UNBOUND_REC, W_WATCH_NUMBER, W_MAP };
 void warn(Warning kind, long place);
-// "kolmar: <what>: <error text>" on the standard error stream.
-void report(const std::string &what, int err);
+// "kolmar: <formatted text>" on the standard error stream, followed by
+// ": <error text>" when err is not 0.
+void say(int err, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Reads qel_work/unitinfo.lst into s.units; false after printing why.
 bool read_units(State &s);

@@ -14,8 +14,6 @@ namespace kolmar {
 
 namespace {
 
-const char kUnitInfo[] = "qel_work/unitinfo.lst";
-
 std::vector<std::string> words(const std::string &line) {
     std::vector<std::string> out;
     size_t i = 0;
@@ -82,7 +80,7 @@ int integer_bits(long double largest, long double smallest, bool is_unsigned) {
 bool read_units(State &s) {
     FILE *f = std::fopen(kUnitInfo, "r");
     if (!f) {
-        report(std::string("cannot read ") + kUnitInfo, errno);
+        say(errno, msg::kCannotRead, kUnitInfo);
         return false;
     }
     std::string line;
@@ -97,7 +95,7 @@ bool read_units(State &s) {
         ++lineno;
         Unit u;
         if (!parse_unit(line, int(s.units.size()), u)) {
-            std::fprintf(stderr, "kolmar: bad %s line %d\n", kUnitInfo, lineno);
+            say(0, msg::kBadUnitLine, kUnitInfo, lineno);
             ok = false;
             break;
         }
@@ -160,8 +158,7 @@ bool profile_text(const State &s, std::string &text) {
             }
         }
         if (!kolmar::pfl_append_record(r, text)) {
-            std::fprintf(stderr, "kolmar: unit %d (%s %s %s) cannot be written into qel_work/profile.pfl\n",
-                         int(id), u.name.c_str(), u.function.c_str(), u.file.c_str());
+            say(0, msg::kUnitNotWritable, int(id), u.name.c_str(), u.function.c_str(), u.file.c_str(), kProfile);
             ok = false;
         }
     }

@@ -180,6 +180,10 @@ std::vector<Row> rows() {
          [](const std::string &dir) { fs::remove(dir + "/qel_work/unitinfo.lst"); }, 1, "",
          "kolmar: cannot read qel_work/unitinfo.lst: No such file or directory\n", std::nullopt,
          std::string("12      \n14      \n"), std::nullopt, {}},
+        {"missing unit table after binds before the entry", "ranges", "",
+         [](const std::string &dir) { fs::remove(dir + "/qel_work/unitinfo.lst"); }, 1, "",
+         "kolmar: cannot read qel_work/unitinfo.lst: No such file or directory\n", std::nullopt,
+         read_file(fixture_dir("ranges") + "/blktab.lst"), std::nullopt, {}},
         {"malformed unit table", "module", "",
          [](const std::string &dir) {
              std::string t = read_file(dir + "/qel_work/unitinfo.lst");
@@ -255,6 +259,16 @@ TEST(RunPfl, Table) {
         for (const auto &e : fs::directory_iterator(dir.file("qel_work")))
             EXPECT_NE(e.path().extension(), ".tmp") << e.path();
     }
+}
+
+// Every form of main the entry accepts compiles, and the shadow types keep
+// the properties generated C relies on (checked by static_assert).
+TEST(RunPfl, EntryFormsCompile) {
+    RunResult r = testutil::run("g++ -m32 -fsyntax-only -Wall -Wextra -Werror -Wno-unused-parameter -I '" +
+                                    std::string(BRIVAN_STAGE) + "/libbrivan/include' '" + fixture_dir("entries") +
+                                    "/entries.c'",
+                                ".");
+    EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // The reader reads back the doubles sampled, and the dump tool accepts the file.
