@@ -18,29 +18,10 @@
 namespace {
 
 using ref::Z;
-
-std::string fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char *f, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, f);
-    vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
+using oracle::Batch;
+using oracle::fmt;
 
 std::string zs(const Z &z) { return z.get_str(); }
-
-struct Batch {
-    std::vector<std::string> req, exp;
-    void add(std::string r, std::string e) {
-        req.push_back(std::move(r));
-        exp.push_back(std::move(e));
-    }
-    void run(const std::string &what, const char *program) const {
-        oracle::check(what, req, oracle::ask(program, req), exp);
-    }
-};
 
 const oracle::Variant kVariants[] = {
     {"native", ORACLE_DSP_NATIVE, false}, {"-m32", ORACLE_DSP_M32, true}, {"multiword", ORACLE_DSP_WIDE, false}};

@@ -20,20 +20,12 @@
 namespace {
 
 using ref::Z;
+using oracle::Batch;
+using oracle::fmt;
 
 struct Fmt {
     int s, w, f;
 };
-
-std::string fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char *f, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, f);
-    vsnprintf(buf, sizeof buf, f, ap);
-    va_end(ap);
-    return buf;
-}
 
 std::string hexd(double d) { return fmt("%a", d); }
 
@@ -140,19 +132,6 @@ bool cmp_holds(char op, int c) {
     default: return c != 0;
     }
 }
-
-// Collects requests and their expected answers, then asks an oracle.
-struct Batch {
-    std::vector<std::string> req, exp;
-    void add(std::string r, std::string e) {
-        req.push_back(std::move(r));
-        exp.push_back(std::move(e));
-    }
-    void add(std::string r, long long e) { add(std::move(r), std::to_string(e)); }
-    void run(const std::string &what, const char *program) const {
-        oracle::check(what, req, oracle::ask(program, req), exp);
-    }
-};
 
 // Every small format: width 1..5, fraction -2..6, both signs.
 std::vector<Fmt> small_formats() {

@@ -6,11 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace oracle {
+
+inline std::string fmt(const char *f, ...) __attribute__((format(printf, 1, 2)));
+inline std::string fmt(const char *f, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, f);
+    vsnprintf(buf, sizeof buf, f, ap);
+    va_end(ap);
+    return buf;
+}
 
 // Requests, one per line; answers, one per line. Fails the test when the
 // program does not end normally (an undefined-behaviour report ends it) or
@@ -45,6 +57,17 @@ inline void check(const std::string &what, const std::vector<std::string> &reque
     }
     EXPECT_EQ(bad, 0) << what << ": mismatches out of " << requests.size();
 }
+
+// Collects requests and their expected answers, then asks an oracle.
+struct Batch {
+    std::vector<std::string> req, exp;
+    void add(std::string r, std::string e) {
+        req.push_back(std::move(r));
+        exp.push_back(std::move(e));
+    }
+    void add(std::string r, long long e) { add(std::move(r), std::to_string(e)); }
+    void run(const std::string &what, const char *program) const { check(what, req, ask(program, req), exp); }
+};
 
 // The oracle variants built beside the tests: native, -m32, and native with
 // the multiword path forced and without 128-bit integers.
