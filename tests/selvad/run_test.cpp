@@ -54,7 +54,7 @@ std::string run_program(const std::string &dir, const std::string &sources, cons
 }
 
 TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     RunResult r = d.selvad();
@@ -101,7 +101,7 @@ TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
 }
 
 TEST(SelvadRun, OptionsTableKeepsAGivenRunLevel) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     struct Case {
@@ -123,7 +123,7 @@ TEST(SelvadRun, OptionsTableKeepsAGivenRunLevel) {
 }
 
 TEST(SelvadRun, OverWideProfileIsReportedAndEverythingIsWritten) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs("!x 40 sfloat 4 filter a.c 1.5 0.5 0 0 ;\n", "");
     RunResult r = d.selvad();
@@ -135,7 +135,7 @@ TEST(SelvadRun, OverWideProfileIsReportedAndEverythingIsWritten) {
 }
 
 TEST(SelvadRun, GraphThatCannotBeWrittenFailsTheRunAfterTheTables) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     std::filesystem::remove_all(d.file("qel_work/sim"));
@@ -148,7 +148,7 @@ TEST(SelvadRun, GraphThatCannotBeWrittenFailsTheRunAfterTheTables) {
 }
 
 TEST(SelvadRun, CommandLineAndInputErrorsWriteNothing) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     const std::string usage = "usage : selvik <In-cdfg> <In-inffile> <In-pflfile> <Out-cdfg>\n"
@@ -186,7 +186,7 @@ TEST(SelvadRun, CommandLineAndInputErrorsWriteNothing) {
 }
 
 TEST(SelvadRun, DebugPrintsTheBannerAndTheProgressInOrder) {
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     RunResult r = d.selvad(kDriverArgs + " -debug");
@@ -236,7 +236,7 @@ TEST(SelvadRun, TableOptionOfTheDriverTakesDefaults) {
                 args += " '" + line.substr(at + 1, line.find('>', at) - at - 1) + "'";
     ASSERT_NE(args.find("'-n_costbl' '0:0:0'"), std::string::npos) << args;
 
-    Design d({{"a.c", fixture("a.c")}});
+    Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
     d.write_inputs(kProfile, "");
     RunResult r = d.selvad(args);

@@ -17,6 +17,7 @@ namespace selvad_test {
 using testutil::read_file;
 using testutil::RunResult;
 using testutil::write_file;
+using Sources = std::map<std::string, std::string>;
 
 // The driver's selvad line for `brivan -amdl -dsp` with the default options.
 inline const std::string kDriverArgs = "qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
@@ -97,6 +98,40 @@ public:
                                     dir_.path());
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         return read_file(file("qel_work/sim/" + prefix + source));
+    }
+
+    // Runs selvad (the driver's line and the options) and writes the
+    // simulation sources back as C: source file name -> text.
+    std::map<std::string, std::string> simulate(const std::string &options, RunResult *result = nullptr) const {
+        RunResult r = selvad(kDriverArgs + " " + options);
+        if (result) *result = r;
+        std::map<std::string, std::string> c;
+        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/sim/sim_norvik.cdfg -mfile qel_work/sim/sim_",
+                                    dir_.path());
+        EXPECT_EQ(w.status, 0) << w.out;
+        for (const auto &entry : std::filesystem::directory_iterator(file("qel_work/sim"))) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("sim_", 0) == 0 && name.size() > 6 && name.substr(name.size() - 2) != "fg")
+                c[name.substr(4)] = read_file(entry.path().string());
+        }
+        return c;
+    }
+
+    // The simulation sources with their includes and the stand-in header
+    // pass the C++ compiler.
+    bool compiles_as_simulation(const std::vector<std::string> &sources) const {
+        std::string names;
+        for (const std::string &s : sources) names += " qel_work/sim/sim_" + s;
+        RunResult h = testutil::run(testutil::tool("hedrin") + " -write -inc qel_work/infoinclude.icd" + names +
+                                        " -s _sim.c -add bvnsim2.h",
+                                    dir_.path());
+        EXPECT_EQ(h.status, 0) << h.out << h.err;
+        std::string built;
+        for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
+        std::string include = std::filesystem::path(stub_header()).parent_path().string();
+        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + include + "'" + built, dir_.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.status == 0;
     }
 
     std::string file(const std::string &name) const { return dir_.file(name); }
