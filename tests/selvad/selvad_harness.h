@@ -59,12 +59,12 @@ inline std::string after_number(const std::string &line) {
 
 class Design {
 public:
-    // Writes the sources and runs `brivan -amdl` (check and elaborate).
+    // Writes the sources (headers too) and runs `brivan -amdl` (check and elaborate).
     explicit Design(const std::map<std::string, std::string> &sources, const std::string &driver_options = "") {
         std::string names;
         for (const auto &[name, text] : sources) {
             write_file(dir_.file(name), text);
-            names += " " + name;
+            if (name.size() > 2 && name.substr(name.size() - 2) == ".c") names += " " + name;
         }
         RunResult r = brivan("-amdl " + driver_options + names);
         ok_ = r.status == 0;

@@ -16,6 +16,7 @@ public:
     bvn_TestValue(unsigned long x) : v_(static_cast<T>(x)) {}
     bvn_TestValue(long long x) : v_(static_cast<T>(x)) {}
     bvn_TestValue(unsigned long long x) : v_(static_cast<T>(x)) {}
+    template <typename U> bvn_TestValue(const bvn_TestValue<U> &o) : v_(static_cast<T>(static_cast<U>(o))) {}
     operator T() const { return v_; }
     bvn_TestValue &operator++() { ++v_; return *this; }
     bvn_TestValue operator++(int) { bvn_TestValue old = *this; ++v_; return old; }
