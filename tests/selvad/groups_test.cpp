@@ -9,6 +9,7 @@
 #include "sim_float_groups.h"
 #include "sim_options.h"
 #include "sim_passes.h"
+#include "sim_retype.h"
 #include "sim_update.h"
 #include "toolkit.h"
 #include "var_table.h"
@@ -176,6 +177,49 @@ TEST_F(Records, PointerGroupSharesTheDirectiveFormat) {
     EXPECT_EQ(format(var) + " " + std::to_string(var->group_no), "12 4 0 0 1");
     EXPECT_EQ(first->record, sim_dyn_list->next->next);
     vartab_free(tables);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RetypeCast, CastsTakeTheClassesOrRegisterTheirStruct) {
+    CdfgGraph *g = cdfg_new();
+    auto spec = [g](int valtype, int sign, int qualifier) {
+        int32_t s = cdfg_create_node(g, DFG_SPEC);
+        cdfg_set_int(g, s, DfgSpec_VALTYPE, valtype);
+        cdfg_set_int(g, s, DfgSpec_SIGNED, sign);
+        cdfg_set_int(g, s, DfgSpec_QUALITI, qualifier);
+        return s;
+    };
+    int32_t d = spec(DECL_VALTYPE_DOUBLE, DECL_SIGNED, CDFG_QUAL_CONST);
+    int32_t u = spec(DECL_VALTYPE_INT, DECL_UNSIGNED, CDFG_QUAL_VOLATILE);
+    int32_t i = spec(DECL_VALTYPE_CHAR, DECL_SIGNED, 0);
+    for (int32_t s : {d, u, i}) sim_retype_cast(g, s);
+    EXPECT_STREQ(cdfg_get_string(g, d, DfgSpec_TYPESTR), "bvn_Fixed");
+    EXPECT_STREQ(cdfg_get_string(g, u, DfgSpec_TYPESTR), "bvn_UInt");
+    EXPECT_STREQ(cdfg_get_string(g, i, DfgSpec_TYPESTR), "bvn_Int");
+    EXPECT_EQ(cdfg_get_int(g, d, DfgSpec_QUALITI), 0);
+    EXPECT_EQ(cdfg_get_int(g, u, DfgSpec_QUALITI), 0);
+
+    int32_t own = cdfg_create_node(g, CFG_STRUCT), system = cdfg_create_node(g, CFG_STRUCT);
+    cdfg_set_file_name(g, own, "a.c");
+    cdfg_set_file_name(g, system, "/usr/include/stdio.h");
+    int32_t s1 = spec(DECL_VALTYPE_STRUCT, 0, CDFG_QUAL_CONST), s2 = spec(DECL_VALTYPE_STRUCT, 0, 0),
+            s3 = spec(DECL_VALTYPE_STRUCT, 0, CDFG_QUAL_CONST);
+    cdfg_set_node(g, s1, DfgSpec_STRUCTNODE, own);
+    cdfg_set_node(g, s2, DfgSpec_STRUCTNODE, own);
+    cdfg_set_node(g, s3, DfgSpec_STRUCTNODE, system);
+    for (int32_t s : {s1, s2, s3}) sim_retype_cast(g, s);
+    ASSERT_EQ(sim_struct_type_count(), 1);
+    SimStructType *t = sim_struct_type_at(0);
+    EXPECT_EQ(t->definition, own);
+    EXPECT_EQ(t->users, (std::vector<int32_t>{s1, s2}));
+    EXPECT_EQ(cdfg_get_int(g, s1, DfgSpec_QUALITI), 0);
+    EXPECT_EQ(cdfg_get_int(g, s3, DfgSpec_QUALITI), CDFG_QUAL_CONST);
+    EXPECT_EQ(cdfg_get_string(g, s3, DfgSpec_TYPESTR), nullptr);
+    sim_struct_types_free();
+    cdfg_free(g);
 }
 
 } // namespace
