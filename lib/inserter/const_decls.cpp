@@ -7,6 +7,7 @@
 #include "cdfg_temps.h"
 #include "sim_const.h"
 #include "sim_decl_table.h"
+#include "sim_directive.h"
 #include "sim_numbers.h"
 #include "sim_options.h"
 #include "toolkit.h"
@@ -36,14 +37,6 @@ bool ends_in_floating_constant(CdfgGraph *g, int32_t chain) {
     if (cdfg_kind(g, last) != DFG_INPUT_CONST) return false;
     int32_t sign = 0;
     return is_float_type(cdx_literal_type(g, last, &sign));
-}
-
-bool chain_says(CdfgGraph *g, int32_t first, const char *text) {
-    for (int32_t d = first; d; d = cdfg_next(g, d)) {
-        const char *t = cdfg_get_string(g, d, DfgDirective_STR);
-        if (t && !std::strcmp(t, text)) return true;
-    }
-    return false;
 }
 
 // Puts `replacement` where `old` stands: after its previous node, or in the
@@ -117,11 +110,11 @@ void walk_statements(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         int32_t kind = cdfg_kind(g, s);
         if (kind == CFG_STATE_BEGIN) {
-            if (chain_says(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++region_depth;
+            if (sim_directive_chain_has(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++region_depth;
             continue;
         }
         if (kind == CFG_STATE_END) {
-            if (chain_says(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on")) --region_depth;
+            if (sim_directive_chain_has(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on")) --region_depth;
             continue;
         }
         if (region_depth > 0) continue;

@@ -19,24 +19,9 @@ bool is_reference_kind(int32_t kind) {
     return (kind >= DFG_INPUT_PORT && kind <= DFG_INPUT_CONCAT) || (kind >= DFG_OUTPUT_PORT && kind <= DFG_OUTPUT_CONCAT);
 }
 
-bool directive_chain_says(CdfgGraph *g, int32_t first, const char *text) {
-    for (int32_t d = first; d; d = cdfg_next(g, d)) {
-        const char *t = cdfg_get_string(g, d, DfgDirective_STR);
-        if (t && !std::strcmp(t, text)) return true;
-    }
-    return false;
-}
-
-char *copy_text(const char *text) {
-    if (!text) return nullptr;
-    char *c = tk_strdup(text);
-    if (!c) sim_out_of_memory();
-    return c;
-}
-
 char *joined_path(const char *prefix, const char *name) {
     std::string s = std::string(prefix ? prefix : "") + "." + (name ? name : "");
-    return copy_text(s.c_str());
+    return tk_strdup(s.c_str());
 }
 
 // Class of an operation code: 2 mul, 4 div, 1 add/sub, 0 other.
@@ -96,7 +81,7 @@ void add_member_record(CdfgGraph *g, int32_t member, int32_t owner, const char *
         raise_class(existing);
         return;
     }
-    SimDeclRecord *r = sim_decl_record_new(member, sim_current_class, copy_text(path), cdfg_line(g, member),
+    SimDeclRecord *r = sim_decl_record_new(member, sim_current_class, tk_strdup(path), cdfg_line(g, member),
                                            sim_current_function(), sim_current_file());
     r->is_unsigned = cdfg_get_int(g, member, CfgDecl_SIGNED) == DECL_UNSIGNED;
     r->valtype = cdfg_get_int(g, member, CfgDecl_VALTYPE);
@@ -228,11 +213,11 @@ void sim_declwalk_statements(CdfgGraph *g, int32_t first_statement) {
             if (!in_region()) v->declarations(g, cdfg_get_node(g, s, CfgDeclDef_DECL));
             break;
         case CFG_STATE_BEGIN:
-            if (directive_chain_says(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off"))
+            if (sim_directive_chain_has(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off"))
                 ++sim_translate_off_depth;
             break;
         case CFG_STATE_END:
-            if (directive_chain_says(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on"))
+            if (sim_directive_chain_has(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on"))
                 --sim_translate_off_depth;
             break;
         case CFG_STATE_DATAPATH:
@@ -314,7 +299,7 @@ void sim_add_struct_member_records(CdfgGraph *g, int32_t struct_node, int32_t ow
 
 void sim_add_struct_record(CdfgGraph *g, int32_t decl, const char *name) {
     if (sim_struct_from_system_header(g, decl)) return;
-    SimDeclRecord *r = sim_decl_record_new(decl, sim_current_class, copy_text(name), cdfg_line(g, decl),
+    SimDeclRecord *r = sim_decl_record_new(decl, sim_current_class, tk_strdup(name), cdfg_line(g, decl),
                                            sim_current_function(), sim_current_file());
     if (cdfg_get_int(g, decl, CfgDecl_DIMCNT) > 0)
         r->elem_count = sim_decl_dim_count(g, cdfg_get_node(g, decl, CfgDecl_DIMNODE));
@@ -376,7 +361,7 @@ int sim_add_decl_record(CdfgGraph *g, int32_t node) {
         raise_class(r);
         return 0;
     }
-    r = sim_decl_record_new(decl, sim_current_class, copy_text(name), cdfg_line(g, decl), sim_current_function(),
+    r = sim_decl_record_new(decl, sim_current_class, tk_strdup(name), cdfg_line(g, decl), sim_current_function(),
                             sim_current_file());
     r->is_unsigned = cdfg_get_int(g, decl, CfgDecl_SIGNED) == DECL_UNSIGNED;
     r->valtype = cdfg_get_int(g, decl, CfgDecl_VALTYPE);
@@ -421,7 +406,7 @@ void sim_add_return_record(CdfgGraph *g, int32_t function) {
         return;
     }
     cdfg_set_string(g, r_decl, CfgDecl_NAME, ret_name.c_str());
-    SimDeclRecord *r = sim_decl_record_new(r_decl, 0, copy_text(ret_name.c_str()), cdfg_line(g, function), fname,
+    SimDeclRecord *r = sim_decl_record_new(r_decl, 0, tk_strdup(ret_name.c_str()), cdfg_line(g, function), fname,
                                            sim_current_file());
     r->is_return = 1;
     r->is_unsigned = cdfg_get_int(g, function, CfgFunc_SIGNED) == DECL_UNSIGNED;

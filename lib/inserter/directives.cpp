@@ -251,3 +251,11 @@ int sim_has_unmodule_float(CdfgGraph *g, int32_t first_directive) {
     }
     return 0;
 }
+
+int sim_directive_chain_has(CdfgGraph *g, int32_t first_directive, const char *text) {
+    for (int32_t d = first_directive; d; d = cdfg_next(g, d)) {
+        const char *t = cdfg_get_string(g, d, DfgDirective_STR);
+        if (t && !std::strcmp(t, text)) return 1;
+    }
+    return 0;
+}

@@ -83,12 +83,6 @@ int direction_of(const char *word) {
     return 0;
 }
 
-char *copy_text(const char *text) {
-    char *c = tk_strdup(text);
-    if (text && !c) sim_out_of_memory();
-    return c;
-}
-
 void free_port(TargetPort *p) {
     if (!p) return;
     tk_free(p->rate_text);
@@ -157,17 +151,17 @@ int sim_read_port_list(const char *path) {
         line.clear();
         while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
         if (line.empty()) continue;
-        char *copy = copy_text(line.c_str());
+        char *copy = tk_strdup(line.c_str());
         char *w[5] = {};
         int n = tk_split(5, w, copy, " ,\t\n\r{}:;");
         if (n >= 2 && !std::strcmp(w[0], "$port_def")) {
-            auto *m = new PortModule{copy_text(w[1]), 0, {}};
+            auto *m = new PortModule{tk_strdup(w[1]), 0, {}};
             if (const char *u = std::strrchr(w[1], '_')) m->number = std::atoi(u + 1);
             sim_port_modules.insert(sim_port_modules.begin(), m);
         } else if (!sim_port_modules.empty() && ((n >= 3 && !std::strcmp(w[0], "$port")) ||
                                                  (n >= 4 && !std::strcmp(w[0], "$global")))) {
             bool global = w[0][1] == 'g';
-            auto *e = new PortEntry{global ? 1 : 0, copy_text(w[2]), global ? copy_text(w[3]) : nullptr, 0,
+            auto *e = new PortEntry{global ? 1 : 0, tk_strdup(w[2]), global ? tk_strdup(w[3]) : nullptr, 0,
                                     direction_of(w[1]), nullptr};
             sim_port_modules.front()->entries.push_back(e);
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../brivan/harness.h"
 #include "testutil.h"
 
 namespace selvad_test {
@@ -30,17 +31,7 @@ inline std::string fixture(const std::string &name) {
     return read_file(std::string(BRIVAN_TESTS_SRC) + "/selvad/" + name);
 }
 
-inline std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using brivan_test::lines_of;
 
 // The line of a table whose fourth word is the name.
 inline std::string var_line(const std::string &table, const std::string &name) {
