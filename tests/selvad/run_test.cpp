@@ -147,6 +147,21 @@ TEST(SelvadRun, GraphThatCannotBeWrittenFailsTheRunAfterTheTables) {
         EXPECT_TRUE(testutil::file_exists(d.file(std::string("qel_work/") + f))) << f;
 }
 
+TEST(SelvadRun, TableThatCannotBeWrittenFailsTheRunAndLeavesNoPart) {
+    Design d(Sources{{"a.c", fixture("a.c")}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs(kProfile, "");
+    // The table is written beside its name first; a directory in the way
+    // makes that fail.
+    std::filesystem::create_directories(d.file("qel_work/simvar.lst.tmp"));
+    RunResult r = d.selvad();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "selvik : Error : Cat't open './qel_work/simvar.lst'\n");
+    EXPECT_FALSE(testutil::file_exists(d.file("qel_work/simvar.lst")));
+    for (const char *f : {"simvaldata.txt", "simopt.txt", "simconst.lst", "sim/sim_norvik.cdfg"})
+        EXPECT_TRUE(testutil::file_exists(d.file(std::string("qel_work/") + f))) << f;
+}
+
 TEST(SelvadRun, CommandLineAndInputErrorsWriteNothing) {
     Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
