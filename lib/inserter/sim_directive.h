@@ -1,4 +1,4 @@
-// Directive specifications: the format directives (`fixedp`, `int`) of a
+// Parsed directives: the format directives (`fixedp`, `int`) of a
 // declaration and the port directives (`input`, `output`, `inout`) with their
 // keys, parsed from the text of one INFO_DIRECTIVE node. The parsers print
 // nothing: a word that does not fit is skipped, a malformed format stays
