@@ -221,10 +221,11 @@ int sim_parse_options(int argc, char **argv) {
             int v = std::atoi(a);
             sim_opt.fdp_rnd_set = 1;
             sim_opt.fdp_rnd = v == 0 ? 1 : v == 1 ? 0 : v;
-        } else if (!std::strcmp(w, "-title")) {
-            sim_opt.title = 1;
-        } else if (!std::strcmp(w, "-debug")) {
-            sim_opt.debug = 1;
+        } else if (!std::strcmp(w, "-title") || !std::strcmp(w, "-debug")) {
+            // The banner comes first, also before the line of a bad option later on.
+            if (!sim_opt.title && !sim_opt.debug) sim_print_banner();
+            if (w[1] == 't') sim_opt.title = 1;
+            else sim_opt.debug = 1;
         } else if (!std::strcmp(w, "-debug2")) {
             sim_opt.debug2 = 1;
         } else if (!std::strcmp(w, "-simdbg")) {

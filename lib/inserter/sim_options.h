@@ -79,7 +79,8 @@ extern SimOptions sim_opt;
 // Back to the defaults of a run without options (the parser starts here).
 void sim_options_reset();
 // Fills sim_opt from the words; 0, or -1 for too few words or a bad value
-// (after its error line, if any).
+// (after its error line, if any). The banner is printed at the first -title
+// or -debug, so it precedes the line of a bad option after it.
 int sim_parse_options(int argc, char **argv);
 // The argument of a math-table option: "off" gives mode 1; SIZE:BITS[:PERIOD]
 // (PERIOD exactly when `period` is given) gives mode 2 and the numbers. A

@@ -200,6 +200,20 @@ TEST(SelvadRun, CommandLineAndInputErrorsWriteNothing) {
     }
 }
 
+TEST(SelvadRun, BannerComesBeforeTheLineOfALaterBadOption) {
+    Design d(Sources{{"a.c", fixture("a.c")}});
+    ASSERT_TRUE(d.ok());
+    RunResult r = d.selvad(kDriverArgs + " -title -fdp q");
+    EXPECT_EQ(r.status, 255);
+    std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[0], "selvik command (Ver. 0.03.09) started...");
+    EXPECT_EQ(lines[2], "selvik error : -fdp option");
+    EXPECT_EQ(lines[3], "usage : selvik <In-cdfg> <In-inffile> <In-pflfile> <Out-cdfg>");
+    r = d.selvad(kDriverArgs + " -fdp q -title");
+    EXPECT_EQ(r.out.find("started"), std::string::npos) << r.out;
+}
+
 TEST(SelvadRun, DebugPrintsTheBannerAndTheProgressInOrder) {
     Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());

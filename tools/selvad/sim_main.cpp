@@ -29,9 +29,8 @@ const char kPortList[] = "qel_work/portlist.txt";
 int sim_main(int argc, char **argv) {
     sim_install_oom_handler();
     sim_error_flag = 0;
-    int parsed = sim_parse_options(argc, argv);
-    if (sim_opt.title || sim_opt.debug) sim_print_banner();
-    if (parsed) {
+    // The parser prints the banner when it meets -title or -debug.
+    if (sim_parse_options(argc, argv)) {
         sim_print_usage();
         return -1;
     }
