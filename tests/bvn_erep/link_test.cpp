@@ -78,3 +78,37 @@ TEST(ErepLink, StructMembersUnlessTheStructIsAStandardOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A file name goes into the C source as a string literal: its quotes and
+// backslashes are escaped, so that such a name cannot break the build.
+TEST(ErepCallTexts, FileNamesAreEscaped) {
+    graphtext::Graph g(R"(
+1 CFG_ROOT CfgRoot_ELEMENT=#2
+2 CFG_FILEINFO p=1 CfgFileinfo_ELEMENT=#3 CfgFileinfo_NAME="x"
+3 CFG_FUNCTION p=2 CfgFunc_NAME="f" CfgFunc_DECLARE=#4 CfgFunc_STARTCFG=#5
+4 CFG_DECLARE p=3 CfgDecl_NAME="y" CfgDecl_VALTYPE=9
+5 CFG_STATE_DATAPATH p=3 CfgDatapath_OPELIST=#6
+6 DFG_MANAGE_OPERATION p=5 DfgOpeman_OPE=#8
+7 DFG_OUTPUT_VAR p=6 n=8 DfgPort_NAME="y" DfgPort_DECL=#4
+8 DFG_EDGE_BLOCKING p=7 n=9
+9 DFG_INPUT_CONST p=8 DfgInputCnst_STRVALUE="1.0"
+)");
+    const char *name = "my\"fi\\le.c";
+    cdfg_set_string(g, 2, CfgFileinfo_NAME, name);
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("e.txt"),
+                         std::string("$varsofbits_error\n$var y ") + name + " f 3 13 0 1 sti 1\n");
+    ASSERT_EQ(erep_read_bit_errors(dir.file("e.txt").c_str()), 0);
+    erep_link_variables(g);
+    erep_insert_calls(g);
+    std::string texts;
+    for (int32_t id = 10; id <= g.g->last_id; ++id)
+        if (cdfg_kind(g, id) == DFG_INPUT_STRING) texts += std::string(cdfg_get_string(g, id, DfgInputStr_STRING)) + " ";
+    EXPECT_EQ(texts, "my\\\"fi\\\\le.c f ");
+    erep_free_links(g);
+    erep_free_bit_errors();
+}
+
+} // namespace
