@@ -123,7 +123,7 @@ void _bvnerep_const(int no, const char *lit, const char *file, const char *func,
     if (!t) return;
     for (i = 0; i < bvne_state.constant_count; ++i) {
         BvneConstUse *c = &bvne_state.constants[i];
-        if (c->variable == no && c->line == line && strcmp(c->file, file) == 0) use = c;
+        if (c->variable == no && c->line == line && strcmp(c->file, file ? file : "") == 0) use = c;
     }
     if (!use) {
         BvneConstUse *grown =

@@ -53,42 +53,20 @@ struct CallCase {
     std::vector<std::string> expected;   // a line starting with "~" only has to contain the rest
 };
 
-class ErepCalls : public ::testing::TestWithParam<CallCase> {
-public:
-    static void SetUpTestSuite() {
-        dir_ = new testutil::ScratchDir;
-        testutil::write_file(dir_->file("f.c"), kDesign);
-        testutil::RunResult r = run(env() + "brivan f.c", dir_->path());
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        elaborated_ = new std::string(testutil::read_file(dir_->file("qel_work/elb/elb_f.c_elb.c")));
+std::string substitute(std::string text, const std::vector<std::string> &values, char mark) {
+    for (size_t n = values.size(); n-- > 0;) {
+        std::string key = std::string(1, mark) + std::to_string(n + 1);
+        for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), values[n]);
     }
-    static void TearDownTestSuite() {
-        delete elaborated_;
-        delete dir_;
-    }
+    return text;
+}
 
-protected:
-    static std::string substitute(std::string text, const std::vector<std::string> &values, char mark) {
-        for (size_t n = values.size(); n-- > 0;) {
-            std::string key = std::string(1, mark) + std::to_string(n + 1);
-            for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), values[n]);
-        }
-        return text;
-    }
-
-    static testutil::ScratchDir *dir_;
-    static std::string *elaborated_;
-};
-
-testutil::ScratchDir *ErepCalls::dir_ = nullptr;
-std::string *ErepCalls::elaborated_ = nullptr;
-
-TEST_P(ErepCalls, CallsAroundTheStatements) {
-    const CallCase &c = GetParam();
+// One case on the elaborated design in dir.
+void check_case(const testutil::ScratchDir &dir, const std::string &elaborated, const CallCase &c) {
     // $1, $2: the temporaries of a product or quotient in the first function.
     std::vector<std::string> temporaries;
     std::string first_body;
-    for (const std::string &line : body_of(*elaborated_, c.functions[0])) first_body += line + "\n";
+    for (const std::string &line : body_of(elaborated, c.functions[0])) first_body += line + "\n";
     std::smatch m;
     if (std::regex_search(first_body, m, std::regex(R"((__brivan_(mul|div)_\d+) [*/] (__brivan_(mul|div)_\d+))")))
         temporaries = {m[1].str(), m[3].str()};
@@ -99,20 +77,20 @@ TEST_P(ErepCalls, CallsAroundTheStatements) {
     std::string errors = "# bit-size simulation failed\n$varsofbits_error\n$erate 0.005\n$etype m\n"
                          "$var filler0 f.c $ 3 13 0 1 sti 1000000\n$var filler1 f.c main 3 13 1 1 sti 1000001\n" +
                          substitute(c.errors, temporaries, '$') + "$end_varsofbits_error\n";
-    testutil::write_file(dir_->file("qel_work/varsOfBits_error.txt"), errors);
+    testutil::write_file(dir.file("qel_work/varsOfBits_error.txt"), errors);
     std::string simconst;
     for (const Constant &k : c.constants)
         simconst += std::string(k.literal) + " " + k.declaration + " " +
-                    std::to_string(constant_node(dir_->file("qel_work/elb/elb_norvik.cdfg"), k.literal,
+                    std::to_string(constant_node(dir.file("qel_work/elb/elb_norvik.cdfg"), k.literal,
                                                  design_line(c.functions[0], k.statement))) + "\n";
-    testutil::write_file(dir_->file("qel_work/simconst.lst"), simconst);
+    testutil::write_file(dir.file("qel_work/simconst.lst"), simconst);
 
     testutil::RunResult r = run(env() + "bvn_erep qel_work/elb/elb_norvik.cdfg qel_work/varsOfBits_error.txt "
                                         "qel_work/erep/erep_norvik.cdfg  && "
                                         "gastor -notitle qel_work/erep/erep_norvik.cdfg -mfile qel_work/erep/erep_ -toff",
-                                dir_->path());
+                                dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::string written = testutil::read_file(dir_->file("qel_work/erep/erep_f.c"));
+    std::string written = testutil::read_file(dir.file("qel_work/erep/erep_f.c"));
     std::vector<std::string> shown;
     for (const std::string &function : c.functions)
         for (const std::string &line : body_of(written, function)) {
@@ -268,6 +246,14 @@ const CallCase kCases[] = {
      {},
      {"q = &y ;", "_bvnerep_var_ref( 2, 0, 8, (double)a, -1, 0, 0.0 ) ;", "*q = a ;",
       "_bvnerep_var_upd( 2, \"f.c\", \"f_pointer\", @1, 1, 8, (double)*q ) ;"}},
+    {"array_level_of_pointers_is_skipped",
+     {"f_pointer"},
+     {"pp[0] = "},
+     {"*pp[0] = a;"},
+     "$var pp f.c f_pointer 3 13 7 6 sti 7\n",
+     {},
+     {"pp[0] = q ;", "_bvnerep_var_ref( 2, 0, 8, (double)a, -1, 0, 0.0 ) ;", "*pp[0] = a ;",
+      "_bvnerep_var_upd( 2, \"f.c\", \"f_pointer\", @1, 1, 8, (double)*pp[0] ) ;"}},
     {"loop_initialisation_and_step",
      {"f_loop"},
      {"for("},
@@ -310,7 +296,16 @@ const CallCase kCases[] = {
       "~_bvnerep_var_upd( 3, ", "~_bvnerep_var_ref( 4, ", "w = a ;", "~_bvnerep_var_upd( 4, "}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Design, ErepCalls, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CallCase> &info) { return std::string(info.param.name); });
+TEST(ErepCalls, CallsAroundTheStatements) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("f.c"), kDesign);
+    testutil::RunResult r = run(env() + "brivan f.c", dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string elaborated = testutil::read_file(dir.file("qel_work/elb/elb_f.c_elb.c"));
+    for (const CallCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        check_case(dir, elaborated, c);
+    }
+}
 
 } // namespace

@@ -112,8 +112,11 @@ float f_pointer(float a)
 {
     float y;
     float *q;
+    float *pp[2];
     q = &y;
     *q = a;
+    pp[0] = q;
+    *pp[0] = a;
     return y;
 }
 int f_loop(int n)

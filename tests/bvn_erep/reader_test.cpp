@@ -105,40 +105,37 @@ const Case kCases[] = {
     {"unknown_keyword_at_top_level", "$erate 0.5\n", "", "", 1},
 };
 
-class ErrorFileCases : public ::testing::TestWithParam<Case> {};
+TEST(ErrorFile, BothReadersGiveTheSameRecords) {
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testutil::ScratchDir dir;
+        std::string path = dir.file("varsOfBits_error.txt");
+        testutil::write_file(path, c.text);
 
-TEST_P(ErrorFileCases, BothReadersGiveTheSameRecords) {
-    const Case &c = GetParam();
-    testutil::ScratchDir dir;
-    std::string path = dir.file("varsOfBits_error.txt");
-    testutil::write_file(path, c.text);
+        testing::internal::CaptureStdout();
+        int result = erep_read_bit_errors(path.c_str());
+        std::string printed = testing::internal::GetCapturedStdout();
+        BvneErrorFile library;
+        int line = -1;
+        int library_result = bvne_read_error_file(path.c_str(), &library, &line);
 
-    testing::internal::CaptureStdout();
-    int result = erep_read_bit_errors(path.c_str());
-    std::string printed = testing::internal::GetCapturedStdout();
-    BvneErrorFile library;
-    int line = -1;
-    int library_result = bvne_read_error_file(path.c_str(), &library, &line);
-
-    if (c.error_line == 0) {
-        EXPECT_EQ(result, 0) << printed;
-        EXPECT_EQ(printed, "");
-        EXPECT_EQ(tool_records(), c.records);
-        EXPECT_EQ(tool_groups(), c.groups);
-        EXPECT_EQ(library_result, 0);
-        EXPECT_EQ(library_records(library), c.records);
-    } else {
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(printed, "bvnerep:syntax error '" + path + "' line=" + std::to_string(c.error_line) + "\n");
-        EXPECT_EQ(library_result, -2);
-        EXPECT_EQ(line, c.error_line);
+        if (c.error_line == 0) {
+            EXPECT_EQ(result, 0) << printed;
+            EXPECT_EQ(printed, "");
+            EXPECT_EQ(tool_records(), c.records);
+            EXPECT_EQ(tool_groups(), c.groups);
+            EXPECT_EQ(library_result, 0);
+            EXPECT_EQ(library_records(library), c.records);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(printed, "bvnerep:syntax error '" + path + "' line=" + std::to_string(c.error_line) + "\n");
+            EXPECT_EQ(library_result, -2);
+            EXPECT_EQ(line, c.error_line);
+        }
+        bvne_free_error_file(&library);
+        erep_free_bit_errors();
     }
-    bvne_free_error_file(&library);
-    erep_free_bit_errors();
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, ErrorFileCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(ErrorFile, MissingFile) {
     testing::internal::CaptureStdout();

@@ -89,69 +89,63 @@ const char kReport[] =
     " n: 1 of 2 values overflow s4; the range [-9, 3.9] needs at least 5 integer bits\n"
     "note: 1 calls named a variable or expression the error file does not list\n";
 
-class ReportProgram : public ::testing::Test {
-public:
-    static void SetUpTestSuite() {
-        dir_ = new testutil::ScratchDir;
-        testutil::write_file(dir_->file("prog.c"), kProgram);
-        std::string stage = BRIVAN_STAGE;
-        // The driver's line for run_erep: -lm comes before the library.
-        testutil::RunResult r = run("gcc -m32 -O2 -I '" + stage + "/libbrivan/include' -L '" + stage +
-                                        "/libbrivan/lib' prog.c -o run_erep -lm -lbvnerep_g4",
-                                    dir_->path());
-        ASSERT_EQ(r.status, 0) << r.err;
+// A fresh work directory with the error file and, when given, the option file.
+void prepare(const testutil::ScratchDir &dir, const char *options) {
+    std::filesystem::remove_all(dir.file("qel_work"));
+    std::filesystem::create_directories(dir.file("qel_work"));
+    testutil::write_file(dir.file("qel_work/varsOfBits_error.txt"), kErrors);
+    if (options) testutil::write_file(dir.file("qel_work/bvnerep_opt.txt"), options);
+}
+
+// One build of the program, run under different option files.
+TEST(ReportProgram, RunsUnderEachOptionFile) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("prog.c"), kProgram);
+    std::string stage = BRIVAN_STAGE;
+    // The driver's line for run_erep: -lm comes before the library.
+    testutil::RunResult r = run("gcc -m32 -O2 -I '" + stage + "/libbrivan/include' -L '" + stage +
+                                    "/libbrivan/lib' prog.c -o run_erep -lm -lbvnerep_g4",
+                                dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    {
+        SCOPED_TRACE("the report after the program, and the program's status");
+        prepare(dir, "-vars_file qel_work/varsOfBits_error.txt\n");
+        r = run("./run_erep", dir.path());
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, std::string("program output\n") + kReport);
+        EXPECT_EQ(r.err, "");
     }
-    static void TearDownTestSuite() { delete dir_; }
-
-protected:
-    void SetUp() override {
-        std::filesystem::remove_all(dir_->file("qel_work"));
-        std::filesystem::create_directories(dir_->file("qel_work"));
-        testutil::write_file(dir_->file("qel_work/varsOfBits_error.txt"), kErrors);
+    {
+        SCOPED_TRACE("the report into the out file, the calls traced");
+        prepare(dir, "-debug\n-vars_file qel_work/varsOfBits_error.txt\n-out_file rep.txt\n");
+        r = run("./run_erep", dir.path());
+        EXPECT_EQ(r.out, "program output\n");
+        EXPECT_EQ(testutil::read_file(dir.file("rep.txt")), kReport);
+        EXPECT_NE(r.err.find("bvnerep: var_upd 0 f.c:12 (f) op 5 = 0.75\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("bvnerep: const 4 0.1 f.c:21 (f) = 0.1\n"), std::string::npos) << r.err;
     }
-    void options(const std::string &text) { testutil::write_file(dir_->file("qel_work/bvnerep_opt.txt"), text); }
-    testutil::RunResult run_erep() { return run("./run_erep", dir_->path()); }
-
-    static testutil::ScratchDir *dir_;
-};
-
-testutil::ScratchDir *ReportProgram::dir_ = nullptr;
-
-TEST_F(ReportProgram, ReportAfterTheProgramAndItsStatus) {
-    options("-vars_file qel_work/varsOfBits_error.txt\n");
-    testutil::RunResult r = run_erep();
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, std::string("program output\n") + kReport);
-    EXPECT_EQ(r.err, "");
-}
-
-TEST_F(ReportProgram, ReportIntoTheOutFileAndCallsTraced) {
-    options("-debug\n-vars_file qel_work/varsOfBits_error.txt\n-out_file rep.txt\n");
-    testutil::RunResult r = run_erep();
-    EXPECT_EQ(r.out, "program output\n");
-    EXPECT_EQ(testutil::read_file(dir_->file("rep.txt")), kReport);
-    EXPECT_NE(r.err.find("bvnerep: var_upd 0 f.c:12 (f) op 5 = 0.75\n"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("bvnerep: const 4 0.1 f.c:21 (f) = 0.1\n"), std::string::npos) << r.err;
-}
-
-TEST_F(ReportProgram, WithoutOptionFileOnTheDisplayWithANote) {
-    testutil::RunResult r = run_erep();
-    std::string note = "note: no qel_work/bvnerep_opt.txt: the report goes to the display and the error file is "
-                       "qel_work/varsOfBits_error.txt\n";
-    std::string expected = kReport;
-    expected.insert(expected.find('\n') + 1, note);
-    EXPECT_EQ(r.out, "program output\n" + expected);
-}
-
-TEST_F(ReportProgram, UnreadableErrorFiles) {
-    options("-vars_file qel_work/missing.txt\n");
-    EXPECT_EQ(run_erep().out, "program output\nbrivan error report: bit-size simulation failed\n"
-                              "the bit-size error file 'qel_work/missing.txt' cannot be read: nothing to report\n");
-    testutil::write_file(dir_->file("qel_work/bad.txt"), "$varsofbits_error\n\n$var y f.c\n");
-    options("-vars_file qel_work/bad.txt\n");
-    EXPECT_EQ(run_erep().out, "program output\nbrivan error report: bit-size simulation failed\n"
-                              "the bit-size error file 'qel_work/bad.txt' has a syntax error at line 3: nothing "
-                              "to report\n");
+    {
+        SCOPED_TRACE("without option file: on the display, with a note");
+        prepare(dir, nullptr);
+        r = run("./run_erep", dir.path());
+        std::string expected = kReport;
+        expected.insert(expected.find('\n') + 1,
+                        "note: no qel_work/bvnerep_opt.txt: the report goes to the display and the error file is "
+                        "qel_work/varsOfBits_error.txt\n");
+        EXPECT_EQ(r.out, "program output\n" + expected);
+    }
+    {
+        SCOPED_TRACE("error files that cannot be read");
+        prepare(dir, "-vars_file qel_work/missing.txt\n");
+        EXPECT_EQ(run("./run_erep", dir.path()).out,
+                  "program output\nbrivan error report: bit-size simulation failed\n"
+                  "the bit-size error file 'qel_work/missing.txt' cannot be read: nothing to report\n");
+        prepare(dir, "-vars_file qel_work/bad.txt\n");
+        testutil::write_file(dir.file("qel_work/bad.txt"), "$varsofbits_error\n\n$var y f.c\n");
+        EXPECT_EQ(run("./run_erep", dir.path()).out,
+                  "program output\nbrivan error report: bit-size simulation failed\n"
+                  "the bit-size error file 'qel_work/bad.txt' has a syntax error at line 3: nothing to report\n");
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "cdfg.h"
 #include "graph_text.h"
+#include "rumbel.h"
 #include "testutil.h"
 
 namespace {
@@ -163,29 +164,15 @@ TEST_F(RumbelRun, ErrorRateTexts) {
     }
 }
 
+// Rejected texts would put something other than one number into C.
 TEST(RumbelRate, OnlyPlainDecimalLiteralsAreTaken) {
-    // Rejected texts would put something other than one number into C.
     struct Case {
         const char *text;
         bool taken;
-    } cases[] = {{"0.005", true}, {"5", true},     {".5", true},   {"1e-3", true},  {"2E+2", true},
-                 {"-0.5", false}, {"+1", false},   {"0.1.2", false}, {"1e", false}, {".", false},
-                 {"1e+", false},  {"0.5f", false}, {"1 2", false}, {"0x10", false}, {"0.5;x", false}};
-    testutil::ScratchDir dir;
-    std::filesystem::create_directories(dir.file("qel_work/sim"));
-    testutil::write_file(dir.file("e.inf"), "");
-    testutil::write_file(dir.file("p.pfl"), "");
-    graphtext::Graph graph(kGraph);
-    ASSERT_EQ(cdfg_write(graph, dir.file("in.cdfg").c_str()), 0);
-    for (const Case &c : cases) {
-        testutil::write_file(dir.file("qel_work/sim/erate.lst"), c.text);
-        testutil::RunResult r = run(tool("rumbel") + " in.cdfg e.inf p.pfl p.pfl out.cdfg 1 1", dir.path());
-        CdfgGraph *g = cdfg_read(dir.file("out.cdfg").c_str());
-        ASSERT_NE(g, nullptr);
-        EXPECT_EQ(std::string(cdfg_get_string(g, 5, DfgInputCnst_STRVALUE)), c.taken ? c.text : "0.01") << c.text;
-        cdfg_free(g);
-        EXPECT_EQ(r.err.find("holds no decimal number") != std::string::npos, !c.taken) << c.text << r.err;
-    }
+    } cases[] = {{"0.005", true}, {"5", true},     {".5", true},     {"1e-3", true}, {"2E+2", true},
+                 {"-0.5", false}, {"+1", false},   {"0.1.2", false}, {"1e", false},  {".", false},
+                 {"1e+", false},  {"0.5f", false}, {"1 2", false},   {"0x10", false}, {"0.5;x", false}};
+    for (const Case &c : cases) EXPECT_EQ(rum_is_decimal_literal(c.text), c.taken) << c.text;
 }
 
 } // namespace
