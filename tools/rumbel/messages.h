@@ -11,6 +11,8 @@ inline constexpr char kCannotOpen[] = "can not open file";
 // does not start from a stale graph of an earlier run.
 inline constexpr char kCannotWrite[] = "can not write file";
 
+inline constexpr char kShortOfMemory[] = "error:short of memory.\n";
+
 inline constexpr char kErrorRateFile[] = "qel_work/sim/erate.lst";
 // The error rate goes into C source as a literal: anything but a plain
 // decimal number is refused, and the initialiser keeps its text.
