@@ -47,8 +47,10 @@ int run(int argc, char **argv) {
         std::fputs(msg::kUsage, stderr);
         return 1;
     }
+    // A file the reader takes whole but that holds no design (no root) is
+    // no elaborated graph either.
     std::unique_ptr<CdfgGraph, void (*)(CdfgGraph *)> graph(cdfg_read(argv[1]), cdfg_free);
-    if (!graph) {
+    if (!graph || cdfg_find_root(graph.get()) <= 0) {
         std::fprintf(stderr, msg::kCannotRead, argv[1]);
         return 1;
     }

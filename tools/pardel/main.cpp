@@ -51,8 +51,9 @@ int run(int argc, char **argv) {
         std::fputs(kUsage, stderr);
         return 1;
     }
+    // A file that holds no design (no root) is refused like an unreadable one.
     std::unique_ptr<CdfgGraph, void (*)(CdfgGraph *)> graph(cdfg_read(paths[0]), cdfg_free);
-    if (!graph) {
+    if (!graph || cdfg_find_root(graph.get()) <= 0) {
         std::fprintf(stderr, kCannotRead, paths[0]);
         return 1;
     }
