@@ -216,7 +216,7 @@ struct Builder {
         Entry e;
         e.file = f.file;
         e.function = function;
-        e.name = "m$" + std::to_string(call);
+        e.name = std::string("m$") + std::to_string(call);
         e.decl = call;
         e.storage = kDynamic;
         Type type;

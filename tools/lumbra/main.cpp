@@ -12,6 +12,7 @@
 
 #include "lumbra.h"
 #include "messages.h"
+#include "text_file.h"
 #include "var_table.h"
 
 namespace {
@@ -19,19 +20,6 @@ namespace {
 const char kVartab[] = "qel_work/vartab.lst";
 const char kPtrtab[] = "qel_work/ptrtab.lst";
 const char kRenamedMain[] = "__bvnpa_main";
-
-// Writes beside the file and renames over it, so that a reader never sees
-// half a table.
-bool write_file(const char *path, const std::string &text) {
-    std::string temporary = std::string(path) + ".tmp";
-    FILE *out = std::fopen(temporary.c_str(), "w");
-    if (!out) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    ok = std::fclose(out) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
-}
 
 void rename_main(CdfgGraph *g) {
     for (int32_t id = 1; id <= g->last_id; ++id) {
@@ -65,7 +53,7 @@ int run(int argc, char **argv) {
 
     for (const char *path : {kVartab, kPtrtab}) {
         std::string text = path == kVartab ? vartab_text(design, entries) : ptrtab_text(design, entries, analysis);
-        if (!write_file(path, text)) {
+        if (!text_file_replace(path, text)) {
             std::fprintf(stderr, msg::kCannotWrite, path);
             return 1;
         }

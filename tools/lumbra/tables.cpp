@@ -34,11 +34,19 @@ std::string vartab_text(const Design &design, const Entries &entries) {
     std::string out;
     for (const Entry &e : entries.list) {
         std::string dims;
-        for (int32_t d : e.dims) dims += (dims.empty() ? "" : "/") + std::to_string(d);
-        out += std::to_string(e.number) + "," + scope_items(design, e) + "," + item(e.name) + "," +
-               std::to_string(e.decl) + "," + kStorageWords[e.storage] + "," + (dims.empty() ? "-" : dims) + "," +
-               (e.pointer ? "1" : "0") + "," + (e.parent ? std::to_string(e.parent) : "-") + "," +
-               index_item(e.index) + "\n";
+        for (int32_t d : e.dims) {
+            if (!dims.empty()) dims += '/';
+            dims += std::to_string(d);
+        }
+        out += std::to_string(e.number);
+        for (const std::string &field :
+             {scope_items(design, e), item(e.name), std::to_string(e.decl), std::string(kStorageWords[e.storage]),
+              dims.empty() ? std::string("-") : dims, std::string(e.pointer ? "1" : "0"),
+              e.parent ? std::to_string(e.parent) : std::string("-"), index_item(e.index)}) {
+            out += ',';
+            out += field;
+        }
+        out += '\n';
     }
     return out;
 }
@@ -57,10 +65,17 @@ std::string ptrtab_text(const Design &design, const Entries &entries, const Anal
             if (xd != yd) return !xd;
             return x.count > y.count;
         });
-        out += "i," + scope_items(design, e) + "," + item(e.name);
-        for (const Target &t : targets)
-            out += "," + std::to_string(e.decl) + "," + std::to_string(e.number) + "," + index_item(source.index) + "," +
-                   std::to_string(t.loc.entry) + "," + index_item(t.loc.index);
+        out += "i,";
+        out += scope_items(design, e);
+        out += ',';
+        out += item(e.name);
+        for (const Target &t : targets) {
+            for (const std::string &field : {std::to_string(e.decl), std::to_string(e.number), index_item(source.index),
+                                             std::to_string(t.loc.entry), index_item(t.loc.index)}) {
+                out += ',';
+                out += field;
+            }
+        }
         out += "\n";
     }
     return out;

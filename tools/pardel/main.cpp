@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cdfg.h"
+#include "text_file.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ const char kCannotRead[] = "pardel: cannot read '%s'\n";
 const char kCannotWrite[] = "pardel: cannot write '%s'\n";
 const char kNoMemory[] = "pardel: out of memory\n";
 const char kInfoText[] = "# pardel: the design is kept whole; no blocks\n";
-
-// Writes beside the file and renames over it.
-bool write_file(const char *path, const char *text) {
-    std::string temporary = std::string(path) + ".tmp";
-    FILE *out = std::fopen(temporary.c_str(), "w");
-    if (!out) return false;
-    bool ok = std::fputs(text, out) >= 0;
-    ok = std::fclose(out) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
-}
 
 int run(int argc, char **argv) {
     const char *paths[2] = {nullptr, nullptr};
@@ -61,7 +50,7 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, kCannotWrite, paths[1]);
         return 1;
     }
-    if (!write_file(info, kInfoText)) {
+    if (!text_file_replace(info, kInfoText)) {
         std::fprintf(stderr, kCannotWrite, info);
         return 1;
     }

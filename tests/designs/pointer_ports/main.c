@@ -37,14 +37,15 @@ void process(float *x, float *tail, struct gain *g, struct tap taps[TAPS])
     g->offset = acc * 0.125f;
 }
 
-/* Judges the result: 0 when every value is finite. */
+/* Judges the result by its energy: 0 while it stays small. */
 int evaluate(const float *v, int n)
 {
-    int i, bad = 0;
+    double energy = 0.0;
+    int i;
     for (i = 0; i < n; i++)
-        bad += v[i] != v[i];
-    printf("bad %d\n", bad);
-    return bad;
+        energy += (double)v[i] * v[i];
+    printf("energy %.6f\n", energy);
+    return energy > 100.0;
 }
 
 int main(int argc, char *argv[])
