@@ -45,6 +45,21 @@ inline bool real_runtime() {
 // Source names with their texts; the names in this order are the driver's inputs.
 using Sources = std::vector<std::pair<std::string, std::string>>;
 
+// Whether the squeezed text holds the pattern, also squeezed, in which "#"
+// stands for any number (node ids, unit ids) and everything else is literal.
+inline bool holds(const std::string &text, const std::string &pattern) {
+    std::string re;
+    for (char ch : squeezed(pattern)) {
+        if (ch == '#')
+            re += "-?[0-9]+";
+        else if (std::string("\\^$.|?*+()[]{}").find(ch) != std::string::npos)
+            re += std::string("\\") + ch;
+        else
+            re += ch;
+    }
+    return std::regex_search(squeezed(text), std::regex(re));
+}
+
 // A design in a scratch directory.
 class Design {
 public:
@@ -61,9 +76,10 @@ public:
 
     testutil::RunResult run(const std::string &command) const { return testutil::run(env() + command, dir()); }
 
-    // brivan -amdl -s, and empty variable and pointer tables unless given.
-    bool elaborate(const std::string &vartab = "", const std::string &ptrtab = "") {
-        std::string cmd = "brivan -amdl -s";
+    // brivan -amdl -s (with the options), and empty variable and pointer
+    // tables unless given.
+    bool elaborate(const std::string &vartab = "", const std::string &ptrtab = "", const std::string &options = "") {
+        std::string cmd = "brivan -amdl -s " + options;
         for (const std::string &n : names_) cmd += " " + q(n);
         testutil::RunResult r = run(cmd);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
