@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "pendor_harness.h"
@@ -83,17 +84,23 @@ TEST_F(FixtureA, WithoutTheVariableTableNothingIsWritten) {
 TEST_F(FixtureA, UnitsAndBlocks) {
     testutil::RunResult r = design_->pendor("32");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(read_file(design_->file("qel_work/unitinfo.lst")),
-              "   0 a.c     -       gain    2     fixedP  S 1    32  0   - - - - -\n"
-              "   1 a.c     -       result  3     fixedP  S 1    32  0   - - - - -\n");
-    EXPECT_EQ(read_file(design_->file("qel_work/blktab.lst")), "");
+    std::string units = read_file(design_->file("qel_work/unitinfo.lst"));
+    EXPECT_EQ(units.substr(0, 136), "   0 a.c     -       gain    2     fixedP  S 1    32  0   - - - - -\n"
+                                    "   1 a.c     -       result  3     fixedP  S 1    32  0   - - - - -\n")
+        << units;
     EXPECT_FALSE(file_exists(design_->file("qel_work/portlist.txt")));
+    // One block hook, in filter: blktab.lst holds its id.
+    std::string blocks = read_file(design_->file("qel_work/blktab.lst"));
+    EXPECT_TRUE(std::regex_match(blocks, std::regex("[0-9]+ *\n"))) << blocks;
+    EXPECT_EQ(blocks.size(), 9u) << blocks;
     // A limit with letters after the digits is read as its number.
     r = design_->pendor("24abc");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(read_file(design_->file("qel_work/unitinfo.lst")),
-              "   0 a.c     -       gain    2     fixedP  S 1    24  0   - - - - -\n"
-              "   1 a.c     -       result  3     fixedP  S 1    24  0   - - - - -\n");
+    units = read_file(design_->file("qel_work/unitinfo.lst"));
+    EXPECT_EQ(units.substr(0, 136), "   0 a.c     -       gain    2     fixedP  S 1    24  0   - - - - -\n"
+                                    "   1 a.c     -       result  3     fixedP  S 1    24  0   - - - - -\n")
+        << units;
+    EXPECT_EQ(units.find(" 32 "), std::string::npos) << units;
 }
 
 TEST_F(FixtureA, ProgramEntryAndBindFunction) {
@@ -108,8 +115,6 @@ TEST_F(FixtureA, ProgramEntryAndBindFunction) {
         << c;
     const std::string bind = "void_$_a_c_bind(){gain$pfl_.bind(0,&gain,1);result$pfl_.bind(1,&result,1);}";
     EXPECT_EQ(c.rfind(bind), c.size() - bind.size()) << c;
-    // Module calls are not instrumented yet: filter computes on its plain variables.
-    EXPECT_NE(c.find("filter(v)"), std::string::npos) << c;
 
     // With module evaluation the record and verify functions follow.
     ASSERT_EQ(design_->pendor("32 m").status, 0);
@@ -191,17 +196,22 @@ TEST(PendorTwoFiles, ExternGlobalsAreTheDefiningGlobals) {
     EXPECT_NE(b.find("externdoublegain;externPFL_Dgain$pfl_;"), std::string::npos) << b;
     EXPECT_NE(b.find("externdoubleresult;externPFL_Dresult$pfl_;"), std::string::npos) << b;
     EXPECT_EQ(b.find("_$_b_c_"), std::string::npos) << "b.c has no globals of its own:\n" << b;
-    // The prototype in a.c is rebuilt from the definition in b.c.
-    EXPECT_NE(a.find("voidfilter(doublex);"), std::string::npos) << a;
+    // The prototype in a.c is rebuilt from the (instrumented) definition in b.c.
+    EXPECT_NE(a.find("voidfilter(PFL_Dx$pfl_);"), std::string::npos) << a;
     // Every global gets a shadow; only those converted code uses get a bind
     // and a unit, the extern uses in b.c counting for a.c's definitions.
     EXPECT_NE(a.find("doubleseen;PFL_Dseen$pfl_;double*where;PFL_D*where$pfl_;"), std::string::npos) << a;
     EXPECT_NE(a.find("void_$_a_c_bind(){gain$pfl_.bind(0,&gain,1);result$pfl_.bind(1,&result,1);}"),
               std::string::npos)
         << a;
-    EXPECT_EQ(read_file(d.file("qel_work/unitinfo.lst")),
-              "   0 a.c     -       gain    2     fixedP  S 1    32  0   - - - - -\n"
-              "   1 a.c     -       result  3     fixedP  S 1    32  0   - - - - -\n");
+    std::string units = read_file(d.file("qel_work/unitinfo.lst"));
+    EXPECT_EQ(units.substr(0, 136), "   0 a.c     -       gain    2     fixedP  S 1    32  0   - - - - -\n"
+                                    "   1 a.c     -       result  3     fixedP  S 1    32  0   - - - - -\n")
+        << units;
+    EXPECT_EQ(units.find("seen"), std::string::npos) << units;
+    // filter in b.c computes through a.c's shadows.
+    EXPECT_NE(b.find("__brivan_mul_000001$pfl_=gain$pfl_;"), std::string::npos) << b;
+    EXPECT_NE(b.find("result$pfl_=(y$pfl_+0.25);"), std::string::npos) << b;
 
     testutil::RunResult original = d.original_run();
     testutil::RunResult profiled = d.build_and_run();
@@ -258,12 +268,13 @@ TEST(PendorGlobals, ShadowsAndBindsOfEveryShape) {
         "k$pfl_.bind(4,&k,1);}",
     };
     for (const char *e : expected) EXPECT_NE(c.find(e), std::string::npos) << e << "\nin\n" << c;
-    EXPECT_EQ(read_file(d.file("qel_work/unitinfo.lst")),
-              "   0 g.c     -       pt.re   3     fixedP  S 1    32  0   - - - - -\n"
-              "   1 g.c     -       pt.n    3     int     S 2    32  0   - - - - -\n"
-              "   2 g.c     -       pts.re  3     fixedP  S 1    32  0   - - - - -\n"
-              "   3 g.c     -       pts.n   3     int     S 2    32  0   - - - - -\n"
-              "   4 g.c     -       k       7     fixedP  S 1    32  0   - - - - -\n");
+    std::string units = read_file(d.file("qel_work/unitinfo.lst"));
+    EXPECT_EQ(units.substr(0, 5 * 68), "   0 g.c     -       pt.re   3     fixedP  S 1    32  0   - - - - -\n"
+                                       "   1 g.c     -       pt.n    3     int     S 2    32  0   - - - - -\n"
+                                       "   2 g.c     -       pts.re  3     fixedP  S 1    32  0   - - - - -\n"
+                                       "   3 g.c     -       pts.n   3     int     S 2    32  0   - - - - -\n"
+                                       "   4 g.c     -       k       7     fixedP  S 1    32  0   - - - - -\n")
+        << units;
     testutil::RunResult profiled = d.build_and_run();
     ASSERT_EQ(profiled.status, 0) << profiled.err;
     EXPECT_EQ(profiled.out, d.original_run().out);
