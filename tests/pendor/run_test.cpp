@@ -129,6 +129,32 @@ TEST_F(FixtureA, ProgramEntryAndBindFunction) {
     EXPECT_NE(verify, std::string::npos);
 }
 
+TEST_F(FixtureA, ModuleEvaluation) {
+    testutil::RunResult r = design_->pendor("32 m");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string c = design_->written()["a.c"];
+    EXPECT_TRUE(pendor_test::holds(
+        c, "filter__x_P = v; filter__x_P$pfl_.verify(4, &filter__x_P); _$_a_c_verify();"
+           " if (__PFL_ISNOT_OVERFLOWED()) { __PFL_WATCH_ON(1, \"filter_#.in.dat\"); //Port: filter.x\n"
+           " filter__x_P$pfl_.bind(4, &filter__x_P, 1); filter__x_P$pfl_.rec(4); _$_a_c_bind(); _$_a_c_recin();"
+           " __PFL_WATCH_OFF(); filter(filter__x_P$pfl_) //brivan module\n ;"
+           " __PFL_WATCH_ON(2, \"filter_#.out.dat\"); _$_a_c_recout(); __PFL_WATCH_OFF(); }"))
+        << c;
+    std::string s = squeezed(c);
+    for (const char *f : {"void_$_a_c_recin(){gain$pfl_.rec(0);result$pfl_.rec(2);}",
+                          "void_$_a_c_recout(){gain$pfl_.rec(0);result$pfl_.rec(2);}",
+                          "void_$_a_c_verify(){gain$pfl_.verify(1,&gain);result$pfl_.verify(3,&result);}"})
+        EXPECT_NE(s.find(f), std::string::npos) << f << "\nin\n" << s;
+    std::string units = read_file(design_->file("qel_work/unitinfo.lst"));
+    EXPECT_NE(units.find("   1 a.c     _$_a_c_verify gain    2 "), std::string::npos) << units;
+    EXPECT_NE(units.find("   3 a.c     _$_a_c_verify result  3 "), std::string::npos) << units;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(s, m, std::regex("filter_([0-9]+)\\.in\\.dat")));
+    EXPECT_EQ(read_file(design_->file("qel_work/portlist.txt")),
+              "$port_list {\n\t$port_def filter_" + m[1].str() +
+                  " {\n\t\t$port : in x \n\t\t$global : inout gain a.c \n\t\t$global : inout result a.c \n\t}\n}\n");
+}
+
 TEST_F(FixtureA, FailedWritesLeaveNoFileAndFail) {
     // A directory where a table's temporary file goes makes its write fail,
     // whoever runs the test.
@@ -143,6 +169,14 @@ TEST_F(FixtureA, FailedWritesLeaveNoFileAndFail) {
     r = design_->run("pendor qel_work/elb/elb_norvik.cdfg qel_work/no/such/dir/pfl.cdfg 32");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "error: cannot write 'qel_work/no/such/dir/pfl.cdfg'.\n");
+
+    // The port list too, in module evaluation.
+    std::filesystem::create_directory(design_->file("qel_work/portlist.txt.tmp"));
+    r = design_->pendor("32 m");
+    std::filesystem::remove(design_->file("qel_work/portlist.txt.tmp"));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "error: cannot write 'qel_work/portlist.txt'.\n");
+    EXPECT_FALSE(file_exists(design_->file("qel_work/portlist.txt")));
 }
 
 TEST_F(FixtureA, TheProgramPrintsWhatTheDesignPrints) {

@@ -240,14 +240,27 @@ int pfl_param_to_local(ProfilerContext &ctx, int parameter) {
     return 0;
 }
 
+void pfl_function_parameters(ProfilerContext &ctx, PflFunction *f) {
+    CdfgAccess &c = ctx.cdfg;
+    if (f->parameters_known || !f->original) return;
+    f->parameters_known = true;
+    for (int p = c.get_node(f->original, CfgFunc_ARGLIST); p; p = c.next(p)) {
+        if (c.kind(p) != CFG_DECLARE) continue;
+        int copy = pfl_copy_declaration(ctx, p, false);
+        f->parameters.push_back(p);
+        f->parameter_templates.push_back(copy ? copy : p);
+    }
+}
+
 int pfl_instrument_function(ProfilerContext &ctx, PflFunction *f) {
     CdfgAccess &c = ctx.cdfg;
     if (f->instrumented_count > 0 || f->left_plain || !f->original) return 0;
     int o = f->original;
+    pfl_function_parameters(ctx, f);
     std::vector<int> params, locals, prototypes;
-    for (int p = c.get_node(o, CfgFunc_ARGLIST); p; p = c.next(p)) {
+    for (int p : f->parameters) {
         const char *name = c.get_string(p, CfgDecl_NAME);
-        if (c.kind(p) == CFG_DECLARE && name && *name) params.push_back(p);
+        if (name && *name) params.push_back(p);
     }
     for (int d = c.get_node(o, CfgFunc_DECLARE); d; d = c.next(d)) {
         if (c.kind(d) == CFG_DECLARE) locals.push_back(d);

@@ -51,8 +51,8 @@ void fail(ProfilerContext &ctx, const char *format, const std::string &port, con
 
 // The port temporary and its shadow for one argument; the reference to the
 // shadow that the call passes instead, or 0 when the port cannot be bound.
-int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, int parameter, int argument,
-                        const std::string &instance) {
+int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, int parameter, int shape,
+                        int argument, const std::string &instance) {
     CdfgAccess &c = ctx.cdfg;
     const char *pname = c.get_string(parameter, CfgDecl_NAME);
     std::string port = pname ? pname : "";
@@ -65,7 +65,7 @@ int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *
         p = known->second.first;
         ps = known->second.second;
     } else {
-        p = make_port_declaration(ctx, callee, parameter, name);
+        p = make_port_declaration(ctx, callee, shape, name);
         ps = pfl_make_shadow_declaration(ctx, p, pfl_shadow_name(ctx, p).c_str());
         if (!ps) {
             fail(ctx, pfl_msg::kPortNoShadowStruct, port, instance);
@@ -189,9 +189,10 @@ int pfl_instrument_module_call(ProfilerContext &ctx, PflFunction *caller, const 
         ctx.module_functions.push_back(callee);
     }
 
+    pfl_function_parameters(ctx, callee);
     int argument = c.get_node(call, DfgFuncCall_ARGLIST);
-    int parameter = c.get_node(callee->original, CfgFunc_ARGLIST);
-    for (; argument && parameter; argument = c.next(argument), parameter = c.next(parameter)) {
+    for (size_t n = 0; argument && n < callee->parameters.size(); argument = c.next(argument), ++n) {
+        int parameter = callee->parameters[n];
         const char *pname = c.get_string(parameter, CfgDecl_NAME);
         std::string port = pname ? pname : "";
         int comment = c.create_node(CFG_COMMENT);
@@ -212,7 +213,8 @@ int pfl_instrument_module_call(ProfilerContext &ctx, PflFunction *caller, const 
             callee->rec_flags = 0;
         }
         int signal = c.get_node(argument, DfgPortInfo_SIGNAL);
-        int passed = make_port_temporary(ctx, caller, callee, parameter, c.skip_precedence(signal), instance);
+        int passed = make_port_temporary(ctx, caller, callee, parameter, callee->parameter_templates[n],
+                                         c.skip_precedence(signal), instance);
         if (!passed) return -1;
         if (ctx.module_eval && first) {
             if (callee->rec_flags & PFL_REC_IN) ports->flags |= PFL_REC_IN;

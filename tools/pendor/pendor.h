@@ -119,6 +119,12 @@ struct PflFunction {
     bool left_plain = false;
     // The module-call walk has been through this function's body.
     bool walked = false;
+    // The parameter declarations as the definition had them, with a copy of
+    // each made before instrumentation turns them into locals (the port
+    // temporaries of later calls are made from the copies).
+    bool parameters_known = false;
+    std::vector<int> parameters;
+    std::vector<int> parameter_templates;
     // Port temporaries this function (as a caller) declares, by name.
     std::map<std::string, std::pair<int, int>> port_temporaries; // name -> (declaration, shadow)
 };
@@ -238,6 +244,9 @@ int pfl_declaration_statement(ProfilerContext &ctx, int declaration);
 void pfl_declare_loop_counters(ProfilerContext &ctx, PflFunction *function, int function_node);
 
 // ---- Function instrumentation ---------------------------------------------------------------
+// Records the function's parameters and their copies, once, before anything
+// changes them.
+void pfl_function_parameters(ProfilerContext &ctx, PflFunction *function);
 int pfl_instrument_function(ProfilerContext &ctx, PflFunction *function);
 int pfl_param_to_local(ProfilerContext &ctx, int parameter);
 int pfl_instrument_statements(ProfilerContext &ctx, PflFunction *function, int owner, int slot, int statement);
