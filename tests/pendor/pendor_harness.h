@@ -30,20 +30,10 @@ inline std::string squeezed(const std::string &text) {
     return out;
 }
 
-// Where the profiling run-time header lies: the installed one when the
-// run-time library is built, else the test stand-in.
-inline std::string profile_include_dir() {
-    std::string installed = std::string(BRIVAN_STAGE) + "/libbrivan/include";
-    if (std::filesystem::exists(installed + "/bvnprofile.h")) return installed;
-    return std::string(BRIVAN_TESTS_SRC) + "/pendor/stub";
-}
-
+// Whether the profiling run-time library (header and archive) is installed.
 inline bool real_runtime() {
     return std::filesystem::exists(std::string(BRIVAN_STAGE) + "/libbrivan/include/bvnprofile.h");
 }
-
-// Source names with their texts; the names in this order are the driver's inputs.
-using Sources = std::vector<std::pair<std::string, std::string>>;
 
 // Whether the squeezed text holds the pattern, also squeezed, in which "#"
 // stands for any number (node ids, unit ids) and everything else is literal.
@@ -59,6 +49,9 @@ inline bool holds(const std::string &text, const std::string &pattern) {
     }
     return std::regex_search(squeezed(text), std::regex(re));
 }
+
+// Source names with their texts; the names in this order are the driver's inputs.
+using Sources = std::vector<std::pair<std::string, std::string>>;
 
 // A design in a scratch directory.
 class Design {
@@ -103,18 +96,19 @@ public:
         return texts;
     }
 
-    // The profiling program (hedrin as the driver runs it, g++ -m32) run in
-    // the design directory.
+    // The profiling program (hedrin as the driver runs it, g++ -m32 with the
+    // profiling run-time) run in the design directory.
     testutil::RunResult build_and_run() const {
         written();
         std::string cmd = "hedrin -write -inc qel_work/infoinclude.icd";
         for (const std::string &n : names_) cmd += " " + q("qel_work/pfl/pfl_" + n);
         testutil::RunResult r = run(cmd + " -s _pfl.cpp -add bvnprofile.h");
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        cmd = "g++ -m32 -O0 -w -I " + q(profile_include_dir());
+        // The driver's run_pfl line, on the staged run-time.
+        cmd = "g++ -m32 -O0 -w -I " + q(std::string(BRIVAN_STAGE) + "/libbrivan/include") + " -L " +
+              q(std::string(BRIVAN_STAGE) + "/libbrivan/lib");
         for (const std::string &n : names_) cmd += " " + q("qel_work/pfl/pfl_" + n + "_pfl.cpp");
-        cmd += " -o qel_work/run_pfl -lm";
-        if (real_runtime()) cmd += " -L " + q(std::string(BRIVAN_STAGE) + "/libbrivan/lib") + " -lkolmar -lbvnsim";
+        cmd += " -o qel_work/run_pfl -lm -lkolmar -lbvnsim";
         r = run(cmd);
         EXPECT_EQ(r.status, 0) << "the profiling program does not compile:\n" << r.err;
         if (r.status) return r;

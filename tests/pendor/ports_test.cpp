@@ -207,7 +207,7 @@ TEST(PendorPorts, EveryPortShapeInModuleEvaluation) {
     testutil::RunResult profiled = d.build_and_run();
     ASSERT_EQ(profiled.status, 0) << profiled.err;
     EXPECT_EQ(profiled.out, d.original_run().out);
-    if (pendor_test::real_runtime()) expect_struct_port_records(d, s);
+    expect_struct_port_records(d, s);
     expect_unbindable_ports_stop_the_run(d);
 }
 } // namespace

@@ -1,5 +1,5 @@
 // Port directives: the directive kind of a call, directive texts parsed into
-// port specifications, and the specification a (member) name finds.
+// port specs, and the spec a (member) name finds.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -38,19 +38,6 @@ int operation(CdfgAccess &c, int type, int left, int right) {
     return op;
 }
 
-// Appends an index chain to the innermost reference of the copy.
-void index_innermost(ProfilerContext &ctx, int reference, int chain) {
-    CdfgAccess &c = ctx.cdfg;
-    int m = cda_innermost_member_ref(c, reference);
-    int count = 0;
-    for (int d = chain; d; d = c.next(d)) ++count;
-    if (c.get_node(m, DfgPort_DIMNODE))
-        c.append_chain(m, DfgPort_DIMNODE, chain);
-    else
-        c.set_child(m, DfgPort_DIMNODE, chain);
-    c.set_int(m, DfgPort_DIMCNT, c.get_int(m, DfgPort_DIMCNT) + count);
-}
-
 // The element binds of a new block under the unit m$<call id>: one bind of
 // the first element for numbers (the run-time extends it to the block's
 // end), a counter loop of struct maps and member binds for structs.
@@ -66,7 +53,7 @@ void bind_block(ProfilerContext &ctx, PflFunction *f, int target, int shadow, in
         if (!pfl_type_string(ctx, decl)) return;
         int s = copy_of(ctx, shadow);
         int zero = 0;
-        index_innermost(ctx, s, pfl_make_constant_index_chain(ctx, 1, &zero, nullptr));
+        pfl_append_indices(ctx, s, pfl_make_constant_index_chain(ctx, 1, &zero, nullptr));
         PflUnit *unit = pfl_unit_for(ctx, f, label);
         unit->line = c.line(call);
         unit->is_float = value_type == DECL_VALTYPE_FLOAT || value_type == DECL_VALTYPE_DOUBLE;
@@ -89,8 +76,8 @@ void bind_block(ProfilerContext &ctx, PflFunction *f, int target, int shadow, in
     int s = 0, s_last = 0, x = 0, x_last = 0;
     pfl_copy_reference(ctx, shadow, &s, &s_last, &work);
     pfl_copy_reference(ctx, target, &x, &x_last, &work);
-    index_innermost(ctx, s, pfl_make_index_chain(ctx, {counter}, &work));
-    index_innermost(ctx, x, pfl_make_index_chain(ctx, {counter}, &work));
+    pfl_append_indices(ctx, s, pfl_make_index_chain(ctx, {counter}, &work));
+    pfl_append_indices(ctx, x, pfl_make_index_chain(ctx, {counter}, &work));
     std::vector<int> inner = {pfl_make_mmap_statement(ctx, s, x)};
     int sm = c.create_node(DFG_INPUT_VAR), xm = c.create_node(DFG_INPUT_VAR);
     work.push_back(sm);

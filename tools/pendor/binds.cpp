@@ -79,26 +79,9 @@ int pfl_emit_bind(ProfilerContext &ctx, PflFunction *function, int shadow_ref, i
         int innermost_loop = 0;
         if (!sizes.empty()) {
             std::vector<int> counters;
-            for (int size : sizes) {
-                int counter = pfl_take_loop_counter(ctx, function);
-                counters.push_back(counter);
-                int loop = 0, loop_end = 0;
-                pfl_make_counter_loop(ctx, counter, c.new_int_constant(size), &loop, &loop_end);
-                if (innermost_loop) {
-                    cda_append_to_loop_body(c, innermost_loop, loop);
-                    cda_append_to_loop_body(c, innermost_loop, loop_end);
-                } else {
-                    list.push_back(loop);
-                    list.push_back(loop_end);
-                }
-                innermost_loop = loop;
-            }
-            c.set_node(s1, DfgPort_DIMNODE, pfl_make_index_chain(ctx, counters, &work));
-            c.set_prev(c.get_node(s1, DfgPort_DIMNODE), s1);
-            c.set_int(s1, DfgPort_DIMCNT, int(sizes.size()));
-            c.set_node(x1, DfgPort_DIMNODE, pfl_make_index_chain(ctx, counters, &work));
-            c.set_prev(c.get_node(x1, DfgPort_DIMNODE), x1);
-            c.set_int(x1, DfgPort_DIMCNT, int(sizes.size()));
+            innermost_loop = pfl_make_counter_loops(ctx, function, sizes, counters, list);
+            pfl_append_indices(ctx, s1, pfl_make_index_chain(ctx, counters, &work));
+            pfl_append_indices(ctx, x1, pfl_make_index_chain(ctx, counters, &work));
             out = &inner;
         }
         out->push_back(pfl_make_mmap_statement(ctx, s_first, x_first));
@@ -140,6 +123,27 @@ int pfl_emit_bind(ProfilerContext &ctx, PflFunction *function, int shadow_ref, i
     hang_call(c, s1, call);
     list.push_back(c.new_datapath(s_first));
     return 0;
+}
+
+int pfl_make_counter_loops(ProfilerContext &ctx, PflFunction *function, const std::vector<int> &sizes,
+                           std::vector<int> &counters, std::vector<int> &list) {
+    CdfgAccess &c = ctx.cdfg;
+    int innermost = 0;
+    for (int size : sizes) {
+        int counter = pfl_take_loop_counter(ctx, function);
+        counters.push_back(counter);
+        int loop = 0, loop_end = 0;
+        pfl_make_counter_loop(ctx, counter, c.new_int_constant(size), &loop, &loop_end);
+        if (innermost) {
+            cda_append_to_loop_body(c, innermost, loop);
+            cda_append_to_loop_body(c, innermost, loop_end);
+        } else {
+            list.push_back(loop);
+            list.push_back(loop_end);
+        }
+        innermost = loop;
+    }
+    return innermost;
 }
 
 void pfl_make_counter_loop(ProfilerContext &ctx, int counter, int bound, int *loop, int *loop_end) {

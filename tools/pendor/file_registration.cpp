@@ -82,18 +82,8 @@ PflFunction *pfl_shadow_file_globals(ProfilerContext &ctx, PflFile *file) {
             for (int s = c.get_node(e, CfgStructDef_STRUCT), next = 0; s; s = next) {
                 next = c.next(s);
                 if (c.kind(s) != CFG_STRUCT) continue;
-                PflStructPair *pair = ctx.new_struct_pair();
-                const char *tag = c.get_string(s, CfgStruct_TAGNAME);
-                if (tag && *tag)
-                    pair->name = tag;
-                else
-                    cda_format(pair->name, "__pfl_temp_struct_%03d", ctx.anon_struct_count++);
-                pair->original = s;
-                pair->shadow = pfl_make_shadow_struct(ctx, s, pair->name + "$pfl_");
-                if (!pair->shadow) return nullptr;
-                ctx.struct_pairs[s] = pair;
+                PflStructPair *pair = pfl_shadow_struct_definition(ctx, s);
                 file->structs[pair->name] = pair;
-                link_behind(c, s, pair->shadow);
                 next = c.next(pair->shadow);
             }
         }

@@ -119,18 +119,7 @@ int walk_struct_definitions(ProfilerContext &ctx, int s) {
     CdfgAccess &c = ctx.cdfg;
     for (int t = c.get_node(s, CfgStructDef_STRUCT), next = 0; t; t = next) {
         next = c.next(t);
-        if (c.kind(t) != CFG_STRUCT) continue;
-        PflStructPair *pair = ctx.new_struct_pair();
-        const char *tag = c.get_string(t, CfgStruct_TAGNAME);
-        if (tag && *tag)
-            pair->name = tag;
-        else
-            cda_format(pair->name, "__pfl_temp_struct_%03d", ctx.anon_struct_count++);
-        pair->original = t;
-        pair->shadow = pfl_make_shadow_struct(ctx, t, pair->name + "$pfl_");
-        ctx.struct_pairs[t] = pair;
-        c.link(t, pair->shadow);
-        c.link(pair->shadow, next);
+        if (c.kind(t) == CFG_STRUCT) next = c.next(pfl_shadow_struct_definition(ctx, t)->shadow);
     }
     return s;
 }

@@ -34,15 +34,18 @@ int pointer_levels(CdfgAccess &c, int decl) {
 
 } // namespace
 
-int pfl_make_index_chain(ProfilerContext &ctx, const std::vector<int> &counters, std::vector<int> *list) {
-    CdfgAccess &c = ctx.cdfg;
+namespace {
+
+// A chain of DFG_DIMENSION nodes, one per index expression made by
+// `index(i)`, each behind a precedence edge.
+template <typename MakeIndex> int dimension_chain(CdfgAccess &c, int count, MakeIndex index, std::vector<int> *list) {
     int first = 0, last = 0;
-    for (int counter : counters) {
-        int ref = c.new_variable_ref(counter, false);
-        int edge = c.new_precedence_edge(ref);
+    for (int i = 0; i < count; ++i) {
+        int expression = index(i);
+        int edge = c.new_precedence_edge(expression);
         int dim = c.create_node(DFG_DIMENSION);
         c.set_node(dim, DfgDim_NODE, edge);
-        collect(list, ref);
+        collect(list, expression);
         collect(list, edge);
         collect(list, dim);
         if (last)
@@ -54,24 +57,38 @@ int pfl_make_index_chain(ProfilerContext &ctx, const std::vector<int> &counters,
     return first;
 }
 
+} // namespace
+
+int pfl_make_index_chain(ProfilerContext &ctx, const std::vector<int> &counters, std::vector<int> *list) {
+    CdfgAccess &c = ctx.cdfg;
+    return dimension_chain(
+        c, int(counters.size()), [&](int i) { return c.new_variable_ref(counters[size_t(i)], false); }, list);
+}
+
 int pfl_make_constant_index_chain(ProfilerContext &ctx, int count, const int *values, std::vector<int> *list) {
     CdfgAccess &c = ctx.cdfg;
-    int first = 0, last = 0;
-    for (int i = 0; i < count; ++i) {
-        int k = c.new_int_constant(values ? values[i] : 0);
-        int edge = c.new_precedence_edge(k);
-        int dim = c.create_node(DFG_DIMENSION);
-        c.set_node(dim, DfgDim_NODE, edge);
-        collect(list, k);
-        collect(list, edge);
-        collect(list, dim);
-        if (last)
-            c.link(last, dim);
-        else
-            first = dim;
-        last = dim;
-    }
-    return first;
+    return dimension_chain(c, count, [&](int i) { return c.new_int_constant(values ? values[i] : 0); }, list);
+}
+
+void pfl_append_indices(ProfilerContext &ctx, int reference, int chain) {
+    CdfgAccess &c = ctx.cdfg;
+    int m = cda_innermost_member_ref(c, reference);
+    int count = 0;
+    for (int d = chain; d; d = c.next(d)) ++count;
+    if (c.get_node(m, DfgPort_DIMNODE))
+        c.append_chain(m, DfgPort_DIMNODE, chain);
+    else
+        c.set_child(m, DfgPort_DIMNODE, chain);
+    c.set_int(m, DfgPort_DIMCNT, c.get_int(m, DfgPort_DIMCNT) + count);
+}
+
+void pfl_copy_spec(ProfilerContext &ctx, int from, int to) {
+    CdfgAccess &c = ctx.cdfg;
+    int spec = c.get_node(from, CfgDecl_SPEC);
+    if (!spec) return;
+    int copy = c.create_node(DFG_SPEC);
+    c.copy_int(copy, spec, DfgSpec_POINTERCNT);
+    c.set_child(to, CfgDecl_SPEC, copy);
 }
 
 void pfl_copy_reference(ProfilerContext &ctx, int reference, int *first, int *last, std::vector<int> *list) {

@@ -22,6 +22,6 @@ constexpr const char *kPortNoShadowStruct =
     "error: struct port '%s' of module call '%s' has no shadow struct.\n";
 constexpr const char *kPortTargetIndex =
     "error: pointer port '%s' of module call '%s' points beyond its target '%s'.\n";
-constexpr const char *kPortUnsupported = "error: port '%s' of module call '%s' cannot be profiled yet.\n";
+constexpr const char *kPortUnsupported = "error: port '%s' of module call '%s' reaches an object that cannot be profiled.\n";
 
 } // namespace pfl_msg

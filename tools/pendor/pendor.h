@@ -225,6 +225,11 @@ int pfl_find_main(ProfilerContext &ctx, int file);
 int pfl_make_index_chain(ProfilerContext &ctx, const std::vector<int> &counters, std::vector<int> *collect);
 int pfl_make_constant_index_chain(ProfilerContext &ctx, int count, const int *values, std::vector<int> *collect);
 void pfl_copy_reference(ProfilerContext &ctx, int reference, int *first, int *last, std::vector<int> *collect);
+// Appends the index chain to the indices of the reference's innermost member.
+void pfl_append_indices(ProfilerContext &ctx, int reference, int chain);
+// Gives `to` a bracketed declarator like `from`'s (a new DFG_SPEC with its
+// pointer count), when `from` has one.
+void pfl_copy_spec(ProfilerContext &ctx, int from, int to);
 bool pfl_is_heap_call(ProfilerContext &ctx, int call);
 bool pfl_is_null_ref(ProfilerContext &ctx, int node);
 int pfl_new_null_ref(ProfilerContext &ctx);
@@ -270,6 +275,15 @@ int pfl_bind_references(ProfilerContext &ctx, PflFunction *function, int shadow_
 int pfl_emit_bind(ProfilerContext &ctx, PflFunction *function, int shadow_ref, int variable_ref,
                   const std::string &unit_name, int mode, std::vector<int> &list);
 void pfl_make_counter_loop(ProfilerContext &ctx, int counter, int bound, int *loop, int *loop_end);
+// Counter loops nested over the sizes, outermost first: the outermost loop
+// and its end go into the list, each further one into the body of the one
+// before. The counters (taken from the function) go to `counters`; the
+// result is the innermost loop.
+int pfl_make_counter_loops(ProfilerContext &ctx, PflFunction *function, const std::vector<int> &sizes,
+                           std::vector<int> &counters, std::vector<int> &list);
+// Makes a shadow struct for a struct definition (tag, or a generated name
+// for an untagged one), registers the pair and links the shadow behind it.
+PflStructPair *pfl_shadow_struct_definition(ProfilerContext &ctx, int structure);
 int pfl_make_mmap_statement(ProfilerContext &ctx, int shadow_ref, int variable_ref);
 int pfl_make_loop_hook(ProfilerContext &ctx, int node);
 int pfl_make_loop_count_hook(ProfilerContext &ctx, int node);
@@ -312,7 +326,7 @@ int pfl_convert_heap_call(ProfilerContext &ctx, PflFunction *function, const Nod
                           int call);
 int pfl_convert_free(ProfilerContext &ctx, PflFunction *function, const NodePosition &at, int call);
 
-// ---- Port specifications ------------------------------------------------------------------------------------
+// ---- Port directives ------------------------------------------------------------------------------------------
 int pfl_directive_kind(const char *text);
 int pfl_collect_port_specs(ProfilerContext &ctx, int declaration, PflModulePorts *ports);
 PflPortSpec pfl_parse_port_spec(ProfilerContext &ctx, int declaration, int directive);

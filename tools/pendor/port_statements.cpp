@@ -1,6 +1,6 @@
 // Port statements: the bind, record and verify statements of one value that
 // crosses a module boundary, member by member for structs, inside counter
-// loops for arrays of structs, and the port specification that applies.
+// loops for arrays of structs, and the port spec that applies.
 #include <string>
 #include <vector>
 
@@ -64,30 +64,9 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
         int innermost_loop = 0;
         if (!sizes.empty()) {
             std::vector<int> counters;
-            for (int size : sizes) {
-                int counter = pfl_take_loop_counter(ctx, placement);
-                counters.push_back(counter);
-                int loop = 0, loop_end = 0;
-                pfl_make_counter_loop(ctx, counter, c.new_int_constant(size), &loop, &loop_end);
-                if (innermost_loop) {
-                    cda_append_to_loop_body(c, innermost_loop, loop);
-                    cda_append_to_loop_body(c, innermost_loop, loop_end);
-                } else {
-                    out.push_back(loop);
-                    out.push_back(loop_end);
-                }
-                innermost_loop = loop;
-            }
-            c.set_child(a1, DfgPort_DIMNODE, pfl_make_index_chain(ctx, counters, &work));
-            c.set_int(a1, DfgPort_DIMCNT, int(sizes.size()));
-            int b_chain = pfl_make_index_chain(ctx, counters, &work);
-            if (c.get_node(b1, DfgPort_DIMNODE)) {
-                c.append_chain(b1, DfgPort_DIMNODE, b_chain);
-                c.set_int(b1, DfgPort_DIMCNT, c.get_int(b1, DfgPort_DIMCNT) + int(sizes.size()));
-            } else {
-                c.set_child(b1, DfgPort_DIMNODE, b_chain);
-                c.set_int(b1, DfgPort_DIMCNT, int(sizes.size()));
-            }
+            innermost_loop = pfl_make_counter_loops(ctx, placement, sizes, counters, out);
+            pfl_append_indices(ctx, a1, pfl_make_index_chain(ctx, counters, &work));
+            pfl_append_indices(ctx, b1, pfl_make_index_chain(ctx, counters, &work));
             target = &inner;
         }
         int ma = c.create_node(DFG_INPUT_VAR), mb = c.create_node(DFG_INPUT_VAR);

@@ -19,11 +19,7 @@ int fix_local_prototypes(ProfilerContext &ctx, int file, int function) {
         if (pfl_find_function(c, file, c.get_string(q, CfgFunc_NAME), &found_file, &definition) != 0) continue;
         int p = pfl_make_prototype(ctx, definition);
         if (!p) return -1;
-        int before = c.prev(q);
-        if (before == function)
-            c.set_child(function, CfgFunc_DECLARE, p);
-        else
-            c.link(before, p);
+        c.insert_before(function, CfgFunc_DECLARE, q, p);
         c.link(p, next);
     }
     return 0;
@@ -147,11 +143,7 @@ int pfl_copy_declaration(ProfilerContext &ctx, int declaration, bool as_extern) 
     else
         c.copy_int(d, declaration, CfgDecl_CLASS);
     if (int directive = c.get_node(declaration, CfgDecl_DIRECTIVE)) c.set_node(d, CfgDecl_DIRECTIVE, directive);
-    if (int spec = c.get_node(declaration, CfgDecl_SPEC)) {
-        int copy = c.create_node(DFG_SPEC);
-        c.copy_int(copy, spec, DfgSpec_POINTERCNT);
-        c.set_child(d, CfgDecl_SPEC, copy);
-    }
+    pfl_copy_spec(ctx, declaration, d);
     if (value_type == DECL_VALTYPE_STRUCT) {
         c.set_int(d, CfgDecl_VALTYPE, DECL_VALTYPE_STRUCT);
         c.set_node(d, CfgDecl_STRUCTORGNODE, structure);

@@ -59,11 +59,7 @@ int pfl_make_shadow_declaration(ProfilerContext &ctx, int declaration, const cha
     for (int attr : {CfgDecl_KIND, CfgDecl_STATE, CfgDecl_POINTERCNT, CfgDecl_CLASS}) c.copy_int(s, declaration, attr);
     c.set_int(s, CfgDecl_QUALITI, 0);
     if (int directive = c.get_node(declaration, CfgDecl_DIRECTIVE)) c.set_node(s, CfgDecl_DIRECTIVE, directive);
-    if (int spec = c.get_node(declaration, CfgDecl_SPEC)) {
-        int copy = c.create_node(DFG_SPEC);
-        c.copy_int(copy, spec, DfgSpec_POINTERCNT);
-        c.set_child(s, CfgDecl_SPEC, copy);
-    }
+    pfl_copy_spec(ctx, declaration, s);
     if (value_type == DECL_VALTYPE_STRUCT) {
         c.set_int(s, CfgDecl_VALTYPE, DECL_VALTYPE_STRUCT);
         c.set_node(s, CfgDecl_STRUCTORGNODE, shadow_struct);
@@ -101,6 +97,23 @@ int pfl_make_shadow_struct(ProfilerContext &ctx, int structure, const std::strin
     c.set_string(raw, CfgDecl_TYPESTR, "__PFL_RAW");
     c.append_child(r, CfgStruct_MEMBER, raw);
     return r;
+}
+
+PflStructPair *pfl_shadow_struct_definition(ProfilerContext &ctx, int structure) {
+    CdfgAccess &c = ctx.cdfg;
+    PflStructPair *pair = ctx.new_struct_pair();
+    const char *tag = c.get_string(structure, CfgStruct_TAGNAME);
+    if (tag && *tag)
+        pair->name = tag;
+    else
+        cda_format(pair->name, "__pfl_temp_struct_%03d", ctx.anon_struct_count++);
+    pair->original = structure;
+    pair->shadow = pfl_make_shadow_struct(ctx, structure, pair->name + "$pfl_");
+    ctx.struct_pairs[structure] = pair;
+    int after = c.next(structure);
+    c.link(structure, pair->shadow);
+    c.link(pair->shadow, after);
+    return pair;
 }
 
 int pfl_struct_definition(ProfilerContext &ctx, PflFile *file, int structure) {
