@@ -108,8 +108,9 @@ public:
 class bvn_Val {
 public:
     long double _bvn_v[BVN_LMAX + 1];
-    int _bvn_kind; /* 0 floating, 1 integral */
-    int _bvn_varNo;
+    int _bvn_kind;  /* 0 floating, 1 integral */
+    int _bvn_varNo; /* the variable it was read from, -1 for a computed value */
+    int _bvn_from;  /* a variable of the function that computed it, -1 when none */
     unsigned char _bvn_uns, _bvn_wide;
 
     template <class T, typename bvn_enable_if<bvn_is_float_type<T>::value, int>::type = 0> operator T() const {
@@ -123,7 +124,7 @@ public:
 struct bvn_Opnd {
     const long double *lanes; /* 0: the plain number s */
     long double s;
-    int kind, varNo;
+    int kind, varNo, from;
     unsigned char uns, wide;
 };
 
@@ -172,7 +173,7 @@ template <class T> inline typename bvn_enable_if<bvn_is_arith<T>::value, bvn_Opn
     o.lanes = 0;
     o.s = (long double)v;
     o.kind = bvn_is_int_type<T>::value ? 1 : 0;
-    o.varNo = -1;
+    o.varNo = o.from = -1;
     o.uns = (unsigned char)((T)-1 > (T)0 && bvn_is_int_type<T>::value);
     o.wide = sizeof(T) > 4;
     return o;
@@ -183,6 +184,7 @@ inline bvn_Opnd bvn_opnd(const bvn_Val &v) {
     o.s = 0;
     o.kind = v._bvn_kind;
     o.varNo = v._bvn_varNo;
+    o.from = v._bvn_from;
     o.uns = v._bvn_uns;
     o.wide = v._bvn_wide;
     return o;

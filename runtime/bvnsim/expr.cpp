@@ -154,6 +154,7 @@ void _bvn_rt_binop(bvn_Val *r, int op, const bvn_Opnd *a, const bvn_Opnd *b) {
     bool uns = a->uns || b->uns, wide = a->wide || b->wide;
     r->_bvn_kind = floating ? 0 : 1;
     r->_bvn_varNo = -1;
+    r->_bvn_from = a->from >= 0 ? a->from : b->from;
     r->_bvn_uns = (unsigned char)(!floating && uns);
     r->_bvn_wide = (unsigned char)(!floating && wide);
     int target = -1, rnd = 0;
@@ -197,6 +198,7 @@ bool _bvn_rt_compare(int op, const bvn_Opnd *a, const bvn_Opnd *b) {
 void _bvn_rt_unop(bvn_Val *r, int op, const bvn_Opnd *a) {
     r->_bvn_kind = a->kind;
     r->_bvn_varNo = op == BVN_OP_PLUS ? a->varNo : -1;
+    r->_bvn_from = a->from;
     r->_bvn_uns = a->uns;
     r->_bvn_wide = a->wide;
     for (int l = 0; l <= g_lanes; ++l) {

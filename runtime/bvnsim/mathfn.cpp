@@ -167,10 +167,12 @@ void _bvn_rt_math(bvn_Val *r, bvn_Val *second, int fn, const bvn_Opnd *a, const 
     }
     r->_bvn_kind = 0;
     r->_bvn_varNo = -1;
+    r->_bvn_from = a->from >= 0 ? a->from : (b ? b->from : -1);
     r->_bvn_uns = r->_bvn_wide = 0;
     if (second) {
         second->_bvn_kind = fn == BVN_M_FREXP ? 1 : 0;
         second->_bvn_varNo = -1;
+        second->_bvn_from = r->_bvn_from;
         second->_bvn_uns = second->_bvn_wide = 0;
     }
 }

@@ -321,6 +321,9 @@ void _bvn_rt_init_obj(bvn_Obj *o, int cls, const bvn_Obj *src, int srccls) {
 void _bvn_rt_init_val(bvn_Obj *o, int cls, const bvn_Val *src) {
     init_object(o, cls);
     store(o, cls, src->_bvn_v);
+    // unbound, but it remembers whose value it is: a function's return value
+    // made from an expression still finds the function's return record
+    o->varNo = src->_bvn_from;
 }
 
 void _bvn_rt_destroy(bvn_Obj *o) {
@@ -503,6 +506,7 @@ void _bvn_rt_opnd(const bvn_Obj *o, int cls, bvn_Opnd *out) {
     out->s = 0;
     out->kind = cls == BVN_CLS_FIXED ? 0 : 1;
     out->varNo = ok && bound(o) ? o->varNo : -1;
+    out->from = ok ? o->varNo : -1;
     out->uns = cls == BVN_CLS_UINT;
     out->wide = ok && o->_bvn_shType == CT_LONG2;
 }
@@ -513,6 +517,7 @@ void _bvn_rt_load(const bvn_Obj *o, int cls, bvn_Val *out) {
     for (int l = 0; l <= g_lanes; ++l) out->_bvn_v[l] = op.lanes[l];
     out->_bvn_kind = op.kind;
     out->_bvn_varNo = op.varNo;
+    out->_bvn_from = op.from;
     out->_bvn_uns = op.uns;
     out->_bvn_wide = op.wide;
 }
