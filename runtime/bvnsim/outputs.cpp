@@ -1,6 +1,8 @@
 #include "outputs.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <cstdio>
 
 #include "../mathcore/qel_core.h"
@@ -135,16 +137,20 @@ void table_setting(const Options &opt, const std::string &func, int *size, int *
 std::vector<long long> math_table(const Options &opt, const std::string &func) {
     int size, bits, period;
     table_setting(opt, func, &size, &bits, &period);
-    std::vector<long long> tbl;
-    if (!size) return tbl;
+    if (!size) return std::vector<long long>();
     int kind = func == "sin"                     ? QEL_TBL_SIN
                : func == "cos"                   ? QEL_TBL_COS
                : func == "tan"                   ? QEL_TBL_TAN
                : func == "asin" || func == "acos" ? QEL_TBL_ASIN
                                                   : QEL_TBL_ATAN;
-    tbl.resize(size + 1);
-    for (int j = 0; j <= size; ++j) tbl[j] = qel_core_tbl_entry(kind, j, size, bits, period);
-    return tbl;
+    // sin and sinf, asin and acos, atan and atan2 share their tables: each is computed once
+    static std::map<std::array<int, 4>, std::vector<long long>> *made = new std::map<std::array<int, 4>, std::vector<long long>>;
+    std::vector<long long> &cached = (*made)[{kind, size, bits, period}];
+    if (cached.empty()) {
+        cached.resize(size + 1);
+        for (int j = 0; j <= size; ++j) cached[j] = qel_core_tbl_entry(kind, j, size, bits, period);
+    }
+    return cached;
 }
 
 std::string def_text(const Options &opt, const std::string &called) {

@@ -156,47 +156,123 @@ QEL_CORE_FN void qel_w_mul(qel_w *r, const qel_w *a, int na, const qel_w *b, int
     }
 }
 
-/* q (nn limbs) = num / den, rem (nd limbs, may be 0) = num % den; den != 0 */
-QEL_CORE_FN void qel_w_divmod(qel_w *q, qel_w *rem, const qel_w *num, int nn, const qel_w *den, int nd) {
-    qel_w r[QEL_W_MAX + 1], d[QEL_W_MAX + 1];
-    int b;
-    qel_w_set(r, nd + 1, 0);
-    qel_w_copy(d, den, nd);
-    d[nd] = 0;
-    qel_w_set(q, nn, 0);
-    for (b = qel_w_bits(num, nn) - 1; b >= 0; b--) {
-        qel_w_shl(r, r, nd + 1, 1);
-        r[0] |= (num[b / 64] >> (b % 64)) & 1ULL;
-        if (qel_w_cmp(r, d, nd + 1) >= 0) {
-            qel_w_sub(r, r, d, nd + 1);
-            q[b / 64] |= 1ULL << (b % 64);
-        }
+/* Number of leading zero bits of a nonzero 32-bit digit. */
+QEL_CORE_FN int qel_nlz32(unsigned long x) {
+    int n = 0;
+    while (!(x & 0x80000000UL)) {
+        x <<= 1;
+        n++;
     }
-    if (rem) qel_w_copy(rem, r, nd);
+    return n;
 }
 
-/* root = floor(sqrt(num)), rem = num - root^2 (both n limbs) */
+/* q (nn limbs) = num / den, rem (nd limbs, may be 0) = num % den; den != 0.
+ * Long division on 32-bit digits (Knuth's algorithm D). */
+QEL_CORE_FN void qel_w_divmod(qel_w *q, qel_w *rem, const qel_w *num, int nn, const qel_w *den, int nd) {
+    unsigned long u[2 * QEL_W_MAX + 1], v[2 * QEL_W_MAX], qd[2 * QEL_W_MAX];
+    const qel_w b = 0x100000000ULL;
+    int m = 2 * nn, n = 2 * nd, i, j, s;
+    for (i = 0; i < nn; i++) {
+        u[2 * i] = (unsigned long)(num[i] & 0xffffffffULL);
+        u[2 * i + 1] = (unsigned long)(num[i] >> 32);
+    }
+    for (i = 0; i < nd; i++) {
+        v[2 * i] = (unsigned long)(den[i] & 0xffffffffULL);
+        v[2 * i + 1] = (unsigned long)(den[i] >> 32);
+    }
+    while (n > 1 && v[n - 1] == 0) n--;
+    while (m > 1 && u[m - 1] == 0) m--;
+    for (i = 0; i < 2 * QEL_W_MAX; i++) qd[i] = 0;
+    if (m < n) {
+        qel_w_set(q, nn, 0);
+        if (rem) {
+            qel_w_set(rem, nd, 0);
+            for (i = 0; i < m && i < 2 * nd; i++) rem[i / 2] |= (qel_w)u[i] << (32 * (i % 2));
+        }
+        return;
+    }
+    if (n == 1) {
+        qel_w k = 0;
+        for (j = m - 1; j >= 0; j--) {
+            qel_w t = k * b + u[j];
+            qd[j] = (unsigned long)(t / v[0]);
+            k = t - (qel_w)qd[j] * v[0];
+        }
+        u[0] = (unsigned long)k;
+        for (i = 1; i < m; i++) u[i] = 0;
+    } else {
+        /* normalise so that the divisor's top digit has its top bit set */
+        s = qel_nlz32(v[n - 1]);
+        for (i = n - 1; i > 0; i--)
+            v[i] = s ? (unsigned long)(((v[i] << s) | (v[i - 1] >> (32 - s))) & 0xffffffffUL) : v[i];
+        v[0] = (unsigned long)((v[0] << s) & 0xffffffffUL);
+        u[m] = s ? u[m - 1] >> (32 - s) : 0;
+        for (i = m - 1; i > 0; i--)
+            u[i] = s ? (unsigned long)(((u[i] << s) | (u[i - 1] >> (32 - s))) & 0xffffffffUL) : u[i];
+        u[0] = (unsigned long)((u[0] << s) & 0xffffffffUL);
+        for (j = m - n; j >= 0; j--) {
+            qel_w top = (qel_w)u[j + n] * b + u[j + n - 1];
+            qel_w qhat = top / v[n - 1], rhat = top - qhat * v[n - 1];
+            long long t, k;
+            while (qhat >= b || qhat * v[n - 2] > b * rhat + u[j + n - 2]) {
+                qhat--;
+                rhat += v[n - 1];
+                if (rhat >= b) break;
+            }
+            k = 0;
+            for (i = 0; i < n; i++) {
+                qel_w p = qhat * v[i];
+                t = (long long)u[i + j] - k - (long long)(p & 0xffffffffULL);
+                u[i + j] = (unsigned long)(t & 0xffffffffLL);
+                k = (long long)(p >> 32) - (t >> 32);
+            }
+            t = (long long)u[j + n] - k;
+            u[j + n] = (unsigned long)(t & 0xffffffffLL);
+            qd[j] = (unsigned long)qhat;
+            if (t < 0) { /* added back: the estimate was one too large */
+                qel_w c = 0;
+                qd[j]--;
+                for (i = 0; i < n; i++) {
+                    qel_w w = (qel_w)u[i + j] + v[i] + c;
+                    u[i + j] = (unsigned long)(w & 0xffffffffULL);
+                    c = w >> 32;
+                }
+                u[j + n] = (unsigned long)((u[j + n] + c) & 0xffffffffULL);
+            }
+        }
+        /* unnormalise the remainder */
+        for (i = 0; i < n - 1; i++)
+            u[i] = s ? (unsigned long)(((u[i] >> s) | (u[i + 1] << (32 - s))) & 0xffffffffUL) : u[i];
+        u[n - 1] = s ? u[n - 1] >> s : u[n - 1];
+        for (i = n; i <= m; i++) u[i] = 0;
+    }
+    for (i = 0; i < nn; i++) q[i] = (qel_w)qd[2 * i] | ((qel_w)qd[2 * i + 1] << 32);
+    if (rem)
+        for (i = 0; i < nd; i++) rem[i] = (qel_w)u[2 * i] | ((qel_w)u[2 * i + 1] << 32);
+}
+
+/* root = floor(sqrt(num)), rem = num - root^2 (both n limbs): Newton's
+ * iteration from above, x' = (x + num / x) / 2 while it decreases */
 QEL_CORE_FN void qel_w_isqrt(qel_w *root, qel_w *rem, const qel_w *num, int n) {
-    qel_w x[QEL_W_MAX], one[QEL_W_MAX], t[QEL_W_MAX];
+    qel_w x[QEL_W_MAX], y[QEL_W_MAX], t[QEL_W_MAX], sq[2 * QEL_W_MAX];
     int bits = qel_w_bits(num, n);
-    qel_w_copy(x, num, n);
     qel_w_set(root, n, 0);
     if (bits) {
-        qel_w_set(one, n, 1);
-        qel_w_shl(one, one, n, ((bits - 1) / 2) * 2);
-        while (!qel_w_is0(one, n)) {
-            qel_w_add(t, root, one, n);
-            if (qel_w_cmp(x, t, n) >= 0) {
-                qel_w_sub(x, x, t, n);
-                qel_w_shr(root, root, n, 1);
-                qel_w_add(root, root, one, n);
-            } else {
-                qel_w_shr(root, root, n, 1);
-            }
-            qel_w_shr(one, one, n, 2);
+        qel_w_set(x, n, 1);
+        qel_w_shl(x, x, n, (bits + 1) / 2); /* 2^ceil(bits/2) >= sqrt(num) */
+        for (;;) {
+            qel_w_divmod(t, 0, num, n, x, n);
+            qel_w_add(y, x, t, n);
+            qel_w_shr(y, y, n, 1);
+            if (qel_w_cmp(y, x, n) >= 0) break;
+            qel_w_copy(x, y, n);
         }
+        qel_w_copy(root, x, n);
     }
-    if (rem) qel_w_copy(rem, x, n);
+    if (rem) {
+        qel_w_mul(sq, root, n, root, n);
+        qel_w_sub(rem, num, sq, n);
+    }
 }
 
 /* Rounds the magnitude mag * 2^-s (s >= 0, mag of n limbs) to nearest, ties
