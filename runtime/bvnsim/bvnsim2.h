@@ -253,39 +253,28 @@ class bvn_Fixed : public bvn_Obj {
     }
 };
 
-class bvn_Int : public bvn_Obj {
-    BVN_CLASS_BODY(bvn_Int, BVN_CLS_INT)
-    bvn_Int(const bvn_Fixed &v);
-    bvn_Int(const bvn_UInt &v);
-    bvn_Int &operator=(const bvn_Fixed &v);
-    bvn_Int &operator=(const bvn_UInt &v);
-    void bind(int no, int ovf, void *sh) { _bvn_rt_bind(this, BVN_CLS_INT, no, -1, ovf, 0, sh); }
-    template <class N> void bind(int no, const N &n, int ovf, void *sh);
-    template <class T, typename bvn_enable_if<bvn_is_other_arith<T>::value, long>::type = 0>
-    explicit operator T() const & {
-        return (T)_bvn_rt_decide(this);
-    }
-    template <class T, typename bvn_enable_if<bvn_is_size<T>::value, char>::type = 0> operator T() const & {
-        return (T)_bvn_rt_decide(this);
-    }
-};
-
-class bvn_UInt : public bvn_Obj {
-    BVN_CLASS_BODY(bvn_UInt, BVN_CLS_UINT)
-    bvn_UInt(const bvn_Fixed &v);
-    bvn_UInt(const bvn_Int &v);
-    bvn_UInt &operator=(const bvn_Fixed &v);
-    bvn_UInt &operator=(const bvn_Int &v);
-    void bind(int no, int ovf, void *sh) { _bvn_rt_bind(this, BVN_CLS_UINT, no, -1, ovf, 0, sh); }
-    template <class N> void bind(int no, const N &n, int ovf, void *sh);
-    template <class T, typename bvn_enable_if<bvn_is_other_arith<T>::value, long>::type = 0>
-    explicit operator T() const & {
-        return (T)_bvn_rt_decide(this);
-    }
-    template <class T, typename bvn_enable_if<bvn_is_size<T>::value, char>::type = 0> operator T() const & {
-        return (T)_bvn_rt_decide(this);
-    }
-};
+/* The integer classes: every conversion explicit (index, pointer operand and
+ * condition get casts), except to size_t, the size of malloc and the like. */
+#define BVN_INTEGRAL_CLASS(C, CLS, A, B)                                                                           \
+    class C : public bvn_Obj {                                                                                    \
+        BVN_CLASS_BODY(C, CLS)                                                                                    \
+        C(const A &v);                                                                                            \
+        C(const B &v);                                                                                            \
+        C &operator=(const A &v);                                                                                 \
+        C &operator=(const B &v);                                                                                 \
+        void bind(int no, int ovf, void *sh) { _bvn_rt_bind(this, CLS, no, -1, ovf, 0, sh); }                   \
+        template <class N> void bind(int no, const N &n, int ovf, void *sh);                                      \
+        template <class T, typename bvn_enable_if<bvn_is_other_arith<T>::value, long>::type = 0>                 \
+        explicit operator T() const & {                                                                           \
+            return (T)_bvn_rt_decide(this);                                                                       \
+        }                                                                                                         \
+        template <class T, typename bvn_enable_if<bvn_is_size<T>::value, char>::type = 0> operator T() const & { \
+            return (T)_bvn_rt_decide(this);                                                                       \
+        }                                                                                                         \
+    };
+BVN_INTEGRAL_CLASS(bvn_Int, BVN_CLS_INT, bvn_Fixed, bvn_UInt)
+BVN_INTEGRAL_CLASS(bvn_UInt, BVN_CLS_UINT, bvn_Fixed, bvn_Int)
+#undef BVN_INTEGRAL_CLASS
 #undef BVN_CLASS_BODY
 
 inline bvn_Opnd bvn_opnd(const bvn_Fixed &x) {

@@ -9,29 +9,14 @@
 #include <string>
 
 #include "profile_result.h"
+#include "bench_tables.h"
 #include "sim_program.h"
 
 namespace {
 
 using bvnsim_test::SimProgram;
 
-const char kSimvar[] = "$FMT_2_0$\n"
-                       "0 0 0 st 4 12 0 0 0 0 1 5 step m.c double 0 1\n"
-                       "1 0 0 x 4 28 0 0 0 0 1 5 step m.c double 0\n"
-                       "2 0 0 out 4 28 0 0 0 0 1 5 step m.c double 0 2\n"
-                       "3 0 0 __brivan_cnst_000000 2 30 0 0 0 0 1 8 step m.c double 0\n"
-                       "4 2 0 __brivan_mul_000001 2 30 0 0 0 0 1 7 step m.c double 0\n"
-                       "5 2 0 __brivan_mul_000000 4 28 0 0 0 0 1 7 step m.c double 0\n"
-                       "6 0 0 src 4 28 0 0 0 0 1 12 mean m.c double 0 3\n"
-                       "7 0 0 n 6 0 0 0 0 0 0 12 mean m.c int 0\n"
-                       "8 4 0 __brivan_div_000000 4 28 0 0 0 0 1 14 mean m.c double 0\n"
-                       "9 1 0 s 4 28 0 0 0 0 1 14 mean m.c double 0\n"
-                       "10 0 0 i 6 0 0 0 0 0 0 15 mean m.c int 0\n"
-                       "11 0 0 res 4 28 0 0 0 0 1 12 mean m.c double 0 4\n"
-                       "12 0 0 st 4 12 0 0 0 0 1 33 main m.c double 0 1\n"
-                       "13 0 0 y 4 28 0 0 0 0 1 36 main m.c double 0 2\n"
-                       "14 0 0 in 4 28 0 0 0 0 1 34 main m.c double 0 3\n"
-                       "15 0 0 m 4 28 0 0 0 0 1 37 main m.c double 0 4\n";
+const char *const kSimvar = bvnsim_test::kBenchSimvar;
 
 const char kSimopt[] = "-max 32\n-maxt 32\n-min 0\n-ex_mode\n-grun_level -1\n";
 
@@ -72,6 +57,7 @@ TEST(Bench, VerdictsAndWhatEachLeaves) {
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         p.put("result.pfl", "stale\n");
+        p.put("sim/erate.lst", "");
         p.put("varsOfBits_error.txt", "");
         p.put("simopt.txt", std::string(kSimopt) + r.simopt_extra);
         auto run = p.run(r.args);
@@ -83,6 +69,12 @@ TEST(Bench, VerdictsAndWhatEachLeaves) {
         EXPECT_EQ(p.exists("result.pfl"), r.result_pfl); // a stale one never survives a failure
         EXPECT_EQ(p.exists("varsOfBits_error.txt"), r.error_file);
         if (r.result_pfl) {
+            // the rate for the output phase, only when the options gave one
+            if (*r.simopt_extra) {
+                EXPECT_EQ(p.read("sim/erate.lst"), "0.01");
+            } else {
+                EXPECT_FALSE(p.exists("sim/erate.lst"));
+            }
             ProfileTable *t = prof_read(p.work("result.pfl").c_str());
             ASSERT_NE(t, nullptr);
             EXPECT_EQ(t->keys->count, 16);

@@ -99,6 +99,24 @@ TEST(Model, TheFormsOfMainTheRunTimeStarts) {
         EXPECT_EQ(run.out.substr(0, std::string(r.out).size()), r.out) << run.out;
         EXPECT_EQ(run.err.substr(0, std::string(r.err).size()), r.err) << run.err;
     }
+    // ceiling and floor act as truncation for the back ends that get -rnd t for them
+    const char *ceiling = "bvn_Fixed v;\ndouble _bvntmp_v;\n"
+                          "int _main(int argc, char **argv) {\n"
+                          "    v.bind(0, 0, 3, (void*)&_bvntmp_v) ;\n"
+                          "    v = 0.3 ;\n"
+                          "    printf(\"%g\\n\", (double)v) ;\n"
+                          "    return 0 ;\n}\n";
+    SimProgram c("");
+    c.source("_bvn_a.c", head + ceiling);
+    c.put("simvar.lst", "$FMT_2_0$\n0 0 0 v 2 2 0 0 1 0 1 1 main a.c double 0\n"); // a directive format: not judged
+    ASSERT_EQ(c.build().status, 0);
+    for (const char *hw : {"", "-hw ansic\n", "-hw algoc\n"}) {
+        c.put("simopt.txt", std::string("-max 32\n") + hw);
+        auto run = c.run();
+        EXPECT_EQ(run.status, 0) << hw << run.err;
+        EXPECT_EQ(run.out.substr(0, 5), *hw ? "0.25\n" : "0.5\nb") << hw << run.out;
+    }
+
     // the profiling program links the library too and keeps its own main
     SimProgram p("");
     p.source("_bvn_a.c", head + "int main(void) { _BVNSIM_SttPush(); puts(\"own main\"); return 0; }\n");

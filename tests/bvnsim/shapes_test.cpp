@@ -34,7 +34,7 @@ const char kSimvar[] = "$FMT_2_0$\n"
                        "14 0 0 helper 4 28 0 0 0 0 1 41 helper a.c double 0\n"
                        "15 0 0 g_gain 2 30 0 0 0 0 1 38 $ a.c double 0\n"
                        "16 0 0 z 3 29 0 0 0 0 1 49 kernel a.c double 0\n"
-                       "17 0 0 w 2 8 0 0 1 0 1 49 kernel a.c double 0\n"
+                       "17 0 0 w 1 8 0 0 1 0 1 49 kernel a.c double 0\n" // tan(0.875) overflows it
                        "18 0 0 angle 4 28 0 0 0 0 1 44 angle a.c double 0\n"
                        "19 0 0 v 4 28 0 0 0 0 1 44 angle a.c double 0\n";
 
@@ -67,6 +67,16 @@ TEST(Shapes, EveryShapeComputesWhatItShould) {
     EXPECT_TRUE(has_line(o, "pair -0x1.ep-3 -0x1.4p-1 -0x1.ep-3 0x0p+0 -0x1.4p-2")) << o;
     EXPECT_EQ(o.find("Sim Warning"), std::string::npos);
     EXPECT_NE(o.find("bvnsim: 1 run"), std::string::npos);
+
+    // '?' exactly on the variable that overflowed
+    std::string pfl = program_->read("result.pfl");
+    size_t marks = 0;
+    for (size_t at = pfl.find('?'); at != std::string::npos; at = pfl.find('?', at + 1)) ++marks;
+    EXPECT_EQ(marks, 1u) << pfl;
+    EXPECT_NE(pfl.find("\n?w 1 8 sfloat 49 kernel a.c "), std::string::npos) << pfl;
+    // rounding to nearest was bound, and there was an overflow: the DSP output needs its rounding helpers
+    EXPECT_EQ(program_->read("sim/sim_usedflg.txt"), "rnd_func\n");
+    EXPECT_FALSE(program_->exists("sim/erate.lst")); // only with -erate
 
     ProfileTable *t = prof_read(program_->work("result.pfl").c_str());
     ASSERT_NE(t, nullptr);
