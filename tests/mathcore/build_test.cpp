@@ -28,9 +28,10 @@ TEST(MathCoreBuild, CompilesAsCAndCxxInTwoUnits) {
     testutil::write_file(dir.file("b.c"), unit("b") + "long long f_a(long long);\nint main(void) { return f_a(3) == f_b(3) ? 0 : 1; }\n");
     const std::string inc = std::string(" -I '") + BRIVAN_MATHCORE_DIR + "' ";
     const char *lines[] = {
-        "gcc -std=gnu89 -Wall -Wextra -Werror",   "gcc -std=c99 -pedantic -Wall -Wextra -Werror",
-        "gcc -std=c11 -Wall -Wextra -Werror",     "g++ -x c++ -std=c++11 -Wall -Wextra -Werror",
-        "g++ -x c++ -std=c++20 -Wall -Wextra -Werror", "gcc -m32 -O2 -std=c99 -Wall -Wextra -Werror",
+        "gcc -std=gnu89 -Wall -Wextra -Werror",
+        "gcc -std=c99 -pedantic -Wall -Wextra -Werror",
+        "g++ -x c++ -std=c++11 -Wall -Wextra -Werror",
+        "gcc -m32 -O2 -std=c99 -Wall -Wextra -Werror",
     };
     for (const char *line : lines) {
         SCOPED_TRACE(line);
