@@ -24,7 +24,8 @@ const char kSimvar[] = "$FMT_2_0$\n"
                        "3 2 0 __brivan_mul_000000 4 28 0 0 0 0 1 4 scale s.c double 0\n"
                        "4 0 0 i 5 0 0 0 0 0 0 3 scale s.c int 0\n"
                        "6 0 0 in 4 28 0 0 0 0 1 1 main s.c double 0 1\n"
-                       "7 0 0 out 4 12 0 0 0 0 1 1 main s.c double 0 2\n";
+                       "7 0 0 out 4 12 0 0 0 0 1 1 main s.c double 0 2\n"
+                       "8 0 0 peak 4 28 0 0 0 0 1 13 $ s.c double 0\n";
 
 TEST(Model, ReplayedDataJudgedPerCallSite) {
     SimProgram p("model");
@@ -33,8 +34,12 @@ TEST(Model, ReplayedDataJudgedPerCallSite) {
     auto build = p.build();
     ASSERT_EQ(build.status, 0) << build.err;
     const std::vector<double> in = {0.1, 0.2, 0.3, 0.4, -0.5, 0.25, 0.125, 1.0, 0.7, -0.7, 0.01, 0.9};
+    // per call: the four outputs, then the global port
     std::vector<double> out;
-    for (double x : in) out.push_back(x * 1.5);
+    for (size_t i = 0; i < in.size(); ++i) {
+        out.push_back(in[i] * 1.5);
+        if (i % 4 == 3) out.push_back(in[i] * 1.5);
+    }
     p.put("scale.in.dat", doubles(in));
     p.put("scale.out.dat", doubles(out));
     auto run = p.run();
@@ -43,10 +48,13 @@ TEST(Model, ReplayedDataJudgedPerCallSite) {
     std::string log = p.read("sim/search.log");
     EXPECT_NE(log.find("site port 7 calls 12 "), std::string::npos) << log;
     EXPECT_NE(log.find("port 7 out (main, s.c) level 1 values 12 "), std::string::npos) << log;
+    // the global's evaluation function declares the hooks by value in its block: a site of its own
+    EXPECT_NE(log.find("site port -1 calls 3 "), std::string::npos) << log;
+    EXPECT_NE(log.find("port 8 peak (global, s.c) level 1 values 3 "), std::string::npos) << log;
     EXPECT_TRUE(p.exists("result.pfl"));
 
     // a recorded output the simulation cannot meet fails its call site
-    out[5] = 0.25 * 1.6;
+    out[6] = 0.25 * 1.6; // the second call's second output
     p.put("scale.out.dat", doubles(out));
     run = p.run();
     EXPECT_EQ(run.status, 1);
