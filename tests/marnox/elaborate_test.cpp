@@ -123,7 +123,8 @@ TEST_P(BrivanDesign, CheckAndElaborationGiveAProgramThatPrintsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, BrivanDesign,
-                         ::testing::Values("tests/designs/module_clones", "tests/designs/block_locals", "examples/fir"),
+                         ::testing::Values("tests/designs/module_clones", "tests/designs/block_locals",
+                                           "tests/designs/pointer_ports", "examples/fir"),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return fs::path(info.param).filename().string();
                          });

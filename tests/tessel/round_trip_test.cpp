@@ -47,6 +47,7 @@ const Design kDesigns[] = {
     {"const_fold", "tests/designs/const_fold", {"main.c"}, {}},
     {"const_fold_clone", "tests/designs/const_fold_clone", {"clip.c", "main.c"}, {}},
     {"side_effects", "tests/designs/side_effects", {"main.c"}, {}},
+    {"pointer_ports", "tests/designs/pointer_ports", {"main.c"}, {}},
     {"fir_example", "examples/fir", {"fir.c"}, {}},
 };
 

@@ -1,0 +1,14 @@
+// The profile and directive update of the declaration table, and the
+// float-zero marks.
+#pragma once
+
+#include "cdfg.h"
+#include "profile_result.h"
+#include "sim_decl_table.h"
+
+// The pass "Updateing declare table"; always 0 (errors set the error flag).
+int sim_update_declare_table(CdfgGraph *g, ProfileTable *profile);
+// The format, float and muladd_var directives of the declarations of one list; 0.
+int sim_apply_decl_directives(CdfgGraph *g, SimDeclRecord *list);
+// The pass "Set float zero flag"; 0.
+int sim_set_float_zero_flags();

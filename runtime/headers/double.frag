@@ -1,0 +1,71 @@
+/* ---- exact reading and scaling of doubles, without the maths library (prefix @P@) ---- */
+
+/* |d| = m * 2^e with m < 2^53, for finite d != 0. Scaling by powers of two is
+   exact here, so no bit of d is lost. */
+@P@FN void @P@dsplit(double d, @P@u64 *m, int *e)
+{
+    double a = d < 0 ? -d : d;
+    int k = 0;
+    while (a >= 166153499473114484112975882535043072.0) { /* 2^117 */
+        a *= 1.0 / 18446744073709551616.0;                /* 2^-64 */
+        k += 64;
+    }
+    while (a >= 9007199254740992.0) { /* 2^53 */
+        a *= 0.5;
+        ++k;
+    }
+    while (a < 1.0 / 4096.0) {
+        a *= 18446744073709551616.0;
+        k -= 64;
+    }
+    while (a < 4503599627370496.0) { /* 2^52 */
+        a *= 2.0;
+        --k;
+    }
+    *m = (@P@u64)a;
+    *e = k;
+}
+
+/* v * 2^k */
+@P@FN double @P@dscale(double v, int k)
+{
+    while (k > 60) {
+        v *= 1152921504606846976.0; /* 2^60 */
+        k -= 60;
+    }
+    while (k < -60) {
+        v *= 1.0 / 1152921504606846976.0;
+        k += 60;
+    }
+    if (k >= 0)
+        return v * (double)(((@P@u64)1) << k);
+    return v / (double)(((@P@u64)1) << -k);
+}
+
+/* d * 2^k rounded by mode (codes of @P@round_up) and clamped into the signed
+   range of bits bits (2..64); NaN gives 0. */
+@P@FN long long @P@dround(double d, int k, int mode, int bits)
+{
+    @P@u64 m, lim = ((@P@u64)1) << (bits - 1);
+    int e, neg = d < 0, cls, big = 0;
+    if (d != d || d == 0)
+        return 0;
+    if (d - d != 0) { /* infinite */
+        big = 1;
+        m = 0;
+    } else {
+        @P@dsplit(d, &m, &e);
+        e += k;
+        if (e >= 0) {
+            big = @P@bitlen(m) + e > 64;
+            m = big ? 0 : m << e;
+        } else {
+            cls = @P@shr64(&m, -e, 0);
+            if (@P@round_up(neg, m, cls, mode))
+                ++m;
+        }
+    }
+    if (neg)
+        return (big || m >= lim) ? -(long long)(lim - 1u) - 1 : -(long long)m;
+    return (big || m > lim - 1u) ? (long long)(lim - 1u) : (long long)m;
+}
