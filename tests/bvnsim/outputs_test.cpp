@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_errors.h"
 #include "outputs.h"
 #include "profile_result.h"
 #include "testutil.h"
@@ -187,6 +188,19 @@ TEST(ErrorFile, FollowsTheGrammarOfItsReader) {
     EXPECT_EQ(ls[7], "$exp mul 1 10 acc 5 27 srs __brivan_mul_000001 3 29 sti y 3 29 sti");
     EXPECT_EQ(ls[8], "$exp mul 0 1 y 3 29 sti acc 5 27 srs acc 5 27 srs");
     EXPECT_EQ(ls.back(), "$end_varsofbits_error");
+    // and its reader in bvn_erep takes it: indexes in line order, groups by key
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("varsOfBits_error.txt"), error_file_text(t, r, e, x, "test"));
+    ASSERT_EQ(erep_read_bit_errors(dir.file("varsOfBits_error.txt").c_str()), 0);
+    EXPECT_EQ(erep_variable_count(), 3);
+    EXPECT_EQ(erep_expression_count(), 2);
+    EXPECT_EQ(erep_variable_at(1)->name, "acc");
+    EXPECT_EQ(erep_variable_at(1)->group_key, 4);
+    EXPECT_FALSE(erep_find_variable("y", "main.c", "main").variable == nullptr);
+    ASSERT_NE(erep_find_expression(1, "__brivan_mul_000001"), nullptr);
+    EXPECT_EQ(erep_find_expression(1, "__brivan_mul_000001")->operands[0].name, "acc");
+    erep_free_bit_errors();
+
     for (const std::string &l : ls) {
         std::vector<std::string> w = words(l);
         if (w[0] == "$var") {
