@@ -555,19 +555,18 @@ template <class T> inline typename bvn_enable_if<bvn_is_arith<T>::value>::type b
     *p = (T)v;
 }
 
-template <class X, class P, class W> inline bvn_Val bvnMath_modf(const X &x, P *ip, const W &fw) {
+template <class X, class P, class W> inline bvn_Val bvn_math_second(int fn, const X &x, P *p, const W &fw) {
     bvn_Val r, second;
     bvn_Opnd a = bvn_opnd(x);
-    _bvn_rt_math(&r, &second, BVN_M_MODF, &a, 0, bvn_width(fw));
-    bvn_store_second(ip, second);
+    _bvn_rt_math(&r, &second, fn, &a, 0, bvn_width(fw));
+    bvn_store_second(p, second);
     return r;
 }
+template <class X, class P, class W> inline bvn_Val bvnMath_modf(const X &x, P *ip, const W &fw) {
+    return bvn_math_second(BVN_M_MODF, x, ip, fw);
+}
 template <class X, class P, class W> inline bvn_Val bvnMath_frexp(const X &x, P *ep, const W &fw) {
-    bvn_Val r, second;
-    bvn_Opnd a = bvn_opnd(x);
-    _bvn_rt_math(&r, &second, BVN_M_FREXP, &a, 0, bvn_width(fw));
-    bvn_store_second(ep, second);
-    return r;
+    return bvn_math_second(BVN_M_FREXP, x, ep, fw);
 }
 
 #endif /* BVNSIM2_H */

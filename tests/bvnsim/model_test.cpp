@@ -107,22 +107,45 @@ TEST(Model, TheFormsOfMainTheRunTimeStarts) {
         EXPECT_EQ(run.out.substr(0, std::string(r.out).size()), r.out) << run.out;
         EXPECT_EQ(run.err.substr(0, std::string(r.err).size()), r.err) << run.err;
     }
-    // ceiling and floor act as truncation for the back ends that get -rnd t for them
-    const char *ceiling = "bvn_Fixed v;\ndouble _bvntmp_v;\n"
-                          "int _main(int argc, char **argv) {\n"
-                          "    v.bind(0, 0, 3, (void*)&_bvntmp_v) ;\n"
-                          "    v = 0.3 ;\n"
-                          "    printf(\"%g\\n\", (double)v) ;\n"
-                          "    return 0 ;\n}\n";
+    // ceiling and floor act as truncation for the back ends that get -rnd t
+    // for them; the second results of modf and frexp reach objects and plain
+    // variables alike
+    const char *small = "bvn_Fixed v, x, y, ip;\ndouble _bvntmp_v, _bvntmp_x, _bvntmp_y, _bvntmp_ip;\n"
+                        "bvn_Int e;\nint _bvntmp_e;\n"
+                        "int _main(int argc, char **argv) {\n"
+                        "    double dip;\n    int ie;\n"
+                        "    v.bind(0, 0, 3, (void*)&_bvntmp_v) ;\n"
+                        "    x.bind(1, 0, 1, (void*)&_bvntmp_x) ;\n"
+                        "    y.bind(2, 0, 1, (void*)&_bvntmp_y) ;\n"
+                        "    ip.bind(3, 0, 1, (void*)&_bvntmp_ip) ;\n"
+                        "    e.bind(4, 0, (void*)&_bvntmp_e) ;\n"
+                        "    v = 0.3 ;\n"
+                        "    printf(\"v %g\\n\", (double)v) ;\n"
+                        "    x = -2.75 ;\n"
+                        "    y = bvnMath_modf( x, &ip, y.f_width ) ;\n"
+                        "    printf(\"modf %g %g\\n\", (double)y, (double)ip) ;\n"
+                        "    y = bvnMath_modf( x, &dip, 0 ) ;\n"
+                        "    printf(\"modf %g %g\\n\", (double)y, dip) ;\n"
+                        "    y = bvnMath_frexp( x, &e, y.f_width ) ;\n"
+                        "    printf(\"frexp %g %d\\n\", (double)y, (int)e) ;\n"
+                        "    y = bvnMath_frexp( 12, &ie, 0 ) ;\n"
+                        "    printf(\"frexp %g %d\\n\", (double)y, ie) ;\n"
+                        "    return 0 ;\n}\n";
     SimProgram c("");
-    c.source("_bvn_a.c", head + ceiling);
-    c.put("simvar.lst", "$FMT_2_0$\n0 0 0 v 2 2 0 0 1 0 1 1 main a.c double 0\n"); // a directive format: not judged
+    c.source("_bvn_a.c", head + small);
+    // directive formats: nothing here is judged against the rate
+    c.put("simvar.lst", "$FMT_2_0$\n0 0 0 v 2 2 0 0 1 0 1 1 main a.c double 0\n"
+                        "1 0 0 x 4 8 0 0 1 0 1 1 main a.c double 0\n2 0 0 y 4 8 0 0 1 0 1 1 main a.c double 0\n"
+                        "3 0 0 ip 4 8 0 0 1 0 1 1 main a.c double 0\n4 0 0 e 8 0 0 0 1 0 0 1 main a.c int 0\n");
     ASSERT_EQ(c.build().status, 0);
     for (const char *hw : {"", "-hw ansic\n", "-hw algoc\n"}) {
+        SCOPED_TRACE(hw);
         c.put("simopt.txt", std::string("-max 32\n") + hw);
         auto run = c.run();
-        EXPECT_EQ(run.status, 0) << hw << run.err;
-        EXPECT_EQ(run.out.substr(0, 5), *hw ? "0.25\n" : "0.5\nb") << hw << run.out;
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), std::string(*hw ? "v 0.25\n" : "v 0.5\n") +
+                                                                  "modf -0.75 -2\nmodf -0.75 -2\n"
+                                                                  "frexp -0.6875 2\nfrexp 0.75 4\n");
     }
 
     // the profiling program links the library too and keeps its own main
