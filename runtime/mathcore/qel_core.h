@@ -1,0 +1,1188 @@
+/* qel_core.h -- the integer math core of brivan's fixed-point math functions.
+ *
+ * One implementation serves the simulation run-time (bvnMath_*) and the math
+ * templates of the ANSI-C and DSP output, so the output computes what was
+ * simulated.  No floating point anywhere: every value is a raw integer a with
+ * a fraction fa (value a * 2^-fa), every result is rounded to nearest, ties
+ * away from zero, at the result fraction fr and saturated to 64 bits.
+ *
+ * Dialect: C99 that also compiles as gnu89 and as C++; every function is
+ * static; names start with qel_.  The text is made of fragments, each guarded
+ * on its own (QEL_CORE_<PART>_DONE), so that any subset pasted in any order
+ * compiles:
+ *   WIDE   multiword integers, the 128-bit software float qel_xf, constants
+ *   BASIC  fabs floor ceil fmod ldexp modf frexp sqrt (exact)
+ *   TRANS  exp log log10 pow sinh cosh tanh sin cos tan asin acos atan atan2
+ *   TABLE  table entries and the table variants of the trigonometric functions
+ * BASIC, TRANS and TABLE need WIDE; TABLE needs TRANS.
+ *
+ * Fractions fa, fb, fr are used in -128..128 (outside, clamped).  Internally
+ * the transcendental functions work on qel_xf, a value with a sign, a 128-bit
+ * normalised mantissa and an exponent; each operation truncates, so their
+ * results are within about 2^-120 relative before the final rounding.  A
+ * function depends only on the value of its argument, never on how it is
+ * scaled.
+ */
+#ifndef QEL_CORE_WIDE_DONE
+#define QEL_CORE_WIDE_DONE
+
+#if defined(__GNUC__)
+#define QEL_CORE_FN static __inline__ __attribute__((unused))
+#else
+#define QEL_CORE_FN static
+#endif
+
+#define QEL_LL_MAX 0x7fffffffffffffffLL
+#define QEL_LL_MIN (-QEL_LL_MAX - 1LL)
+#define QEL_W_MAX 8
+
+typedef unsigned long long qel_w;
+
+QEL_CORE_FN int qel_clamp_f(int f) { return f < -128 ? -128 : (f > 128 ? 128 : f); }
+
+/* hi:lo = a * b */
+QEL_CORE_FN void qel_mul64(qel_w a, qel_w b, qel_w *hi, qel_w *lo) {
+    qel_w a0 = a & 0xffffffffULL, a1 = a >> 32, b0 = b & 0xffffffffULL, b1 = b >> 32;
+    qel_w p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    qel_w mid = (p00 >> 32) + (p01 & 0xffffffffULL) + (p10 & 0xffffffffULL);
+    *lo = (p00 & 0xffffffffULL) | (mid << 32);
+    *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+}
+
+/* Multiword unsigned integers: n limbs, least significant first. */
+QEL_CORE_FN void qel_w_set(qel_w *r, int n, qel_w v) {
+    int i;
+    r[0] = v;
+    for (i = 1; i < n; i++) r[i] = 0;
+}
+
+QEL_CORE_FN void qel_w_copy(qel_w *r, const qel_w *a, int n) {
+    int i;
+    for (i = 0; i < n; i++) r[i] = a[i];
+}
+
+QEL_CORE_FN int qel_w_is0(const qel_w *a, int n) {
+    int i;
+    for (i = 0; i < n; i++)
+        if (a[i]) return 0;
+    return 1;
+}
+
+QEL_CORE_FN int qel_w_cmp(const qel_w *a, const qel_w *b, int n) {
+    int i;
+    for (i = n - 1; i >= 0; i--)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+QEL_CORE_FN qel_w qel_w_add(qel_w *r, const qel_w *a, const qel_w *b, int n) {
+    qel_w c = 0;
+    int i;
+    for (i = 0; i < n; i++) {
+        qel_w s = a[i] + c, c1 = s < c, t = s + b[i];
+        c = c1 + (t < s);
+        r[i] = t;
+    }
+    return c;
+}
+
+QEL_CORE_FN qel_w qel_w_sub(qel_w *r, const qel_w *a, const qel_w *b, int n) {
+    qel_w br = 0;
+    int i;
+    for (i = 0; i < n; i++) {
+        qel_w d = a[i] - b[i], b1 = a[i] < b[i], b2 = d < br;
+        r[i] = d - br;
+        br = b1 | b2;
+    }
+    return br;
+}
+
+/* r = a << s (r may be a) */
+QEL_CORE_FN void qel_w_shl(qel_w *r, const qel_w *a, int n, int s) {
+    int ws = s / 64, bs = s % 64, i;
+    for (i = n - 1; i >= 0; i--) {
+        qel_w v = 0;
+        int j = i - ws;
+        if (j >= 0) {
+            v = a[j] << bs;
+            if (bs && j > 0) v |= a[j - 1] >> (64 - bs);
+        }
+        r[i] = v;
+    }
+}
+
+/* r = a >> s (r may be a) */
+QEL_CORE_FN void qel_w_shr(qel_w *r, const qel_w *a, int n, int s) {
+    int ws = s / 64, bs = s % 64, i;
+    for (i = 0; i < n; i++) {
+        qel_w v = 0;
+        int j = i + ws;
+        if (j < n) {
+            v = a[j] >> bs;
+            if (bs && j + 1 < n) v |= a[j + 1] << (64 - bs);
+        }
+        r[i] = v;
+    }
+}
+
+/* Number of significant bits (0 for zero). */
+QEL_CORE_FN int qel_w_bits(const qel_w *a, int n) {
+    int i, b;
+    for (i = n - 1; i >= 0; i--)
+        if (a[i]) {
+            for (b = 63; !((a[i] >> b) & 1); b--) {
+            }
+            return i * 64 + b + 1;
+        }
+    return 0;
+}
+
+/* r (na + nb limbs) = a * b */
+QEL_CORE_FN void qel_w_mul(qel_w *r, const qel_w *a, int na, const qel_w *b, int nb) {
+    int i, j;
+    for (i = 0; i < na + nb; i++) r[i] = 0;
+    for (i = 0; i < na; i++) {
+        qel_w carry = 0;
+        for (j = 0; j < nb; j++) {
+            qel_w hi, lo;
+            qel_mul64(a[i], b[j], &hi, &lo);
+            lo += carry;
+            hi += lo < carry;
+            r[i + j] += lo;
+            hi += r[i + j] < lo;
+            carry = hi;
+        }
+        r[i + nb] = carry;
+    }
+}
+
+/* Number of leading zero bits of a nonzero 32-bit digit. */
+QEL_CORE_FN int qel_nlz32(unsigned long x) {
+    int n = 0;
+    while (!(x & 0x80000000UL)) {
+        x <<= 1;
+        n++;
+    }
+    return n;
+}
+
+/* q (nn limbs) = num / den, rem (nd limbs, may be 0) = num % den; den != 0.
+ * Long division on 32-bit digits (Knuth's algorithm D). */
+QEL_CORE_FN void qel_w_divmod(qel_w *q, qel_w *rem, const qel_w *num, int nn, const qel_w *den, int nd) {
+    unsigned long u[2 * QEL_W_MAX + 1], v[2 * QEL_W_MAX], qd[2 * QEL_W_MAX];
+    const qel_w b = 0x100000000ULL;
+    int m = 2 * nn, n = 2 * nd, i, j, s;
+    for (i = 0; i < nn; i++) {
+        u[2 * i] = (unsigned long)(num[i] & 0xffffffffULL);
+        u[2 * i + 1] = (unsigned long)(num[i] >> 32);
+    }
+    for (i = 0; i < nd; i++) {
+        v[2 * i] = (unsigned long)(den[i] & 0xffffffffULL);
+        v[2 * i + 1] = (unsigned long)(den[i] >> 32);
+    }
+    while (n > 1 && v[n - 1] == 0) n--;
+    while (m > 1 && u[m - 1] == 0) m--;
+    for (i = 0; i < 2 * QEL_W_MAX; i++) qd[i] = 0;
+    if (m < n) {
+        qel_w_set(q, nn, 0);
+        if (rem) {
+            qel_w_set(rem, nd, 0);
+            for (i = 0; i < m && i < 2 * nd; i++) rem[i / 2] |= (qel_w)u[i] << (32 * (i % 2));
+        }
+        return;
+    }
+    if (n == 1) {
+        qel_w k = 0;
+        for (j = m - 1; j >= 0; j--) {
+            qel_w t = k * b + u[j];
+            qd[j] = (unsigned long)(t / v[0]);
+            k = t - (qel_w)qd[j] * v[0];
+        }
+        u[0] = (unsigned long)k;
+        for (i = 1; i < m; i++) u[i] = 0;
+    } else {
+        /* normalise so that the divisor's top digit has its top bit set */
+        s = qel_nlz32(v[n - 1]);
+        for (i = n - 1; i > 0; i--)
+            v[i] = s ? (unsigned long)(((v[i] << s) | (v[i - 1] >> (32 - s))) & 0xffffffffUL) : v[i];
+        v[0] = (unsigned long)((v[0] << s) & 0xffffffffUL);
+        u[m] = s ? u[m - 1] >> (32 - s) : 0;
+        for (i = m - 1; i > 0; i--)
+            u[i] = s ? (unsigned long)(((u[i] << s) | (u[i - 1] >> (32 - s))) & 0xffffffffUL) : u[i];
+        u[0] = (unsigned long)((u[0] << s) & 0xffffffffUL);
+        for (j = m - n; j >= 0; j--) {
+            qel_w top = (qel_w)u[j + n] * b + u[j + n - 1];
+            qel_w qhat = top / v[n - 1], rhat = top - qhat * v[n - 1];
+            long long t, k;
+            while (qhat >= b || qhat * v[n - 2] > b * rhat + u[j + n - 2]) {
+                qhat--;
+                rhat += v[n - 1];
+                if (rhat >= b) break;
+            }
+            k = 0;
+            for (i = 0; i < n; i++) {
+                qel_w p = qhat * v[i];
+                t = (long long)u[i + j] - k - (long long)(p & 0xffffffffULL);
+                u[i + j] = (unsigned long)(t & 0xffffffffLL);
+                k = (long long)(p >> 32) - (t >> 32);
+            }
+            t = (long long)u[j + n] - k;
+            u[j + n] = (unsigned long)(t & 0xffffffffLL);
+            qd[j] = (unsigned long)qhat;
+            if (t < 0) { /* added back: the estimate was one too large */
+                qel_w c = 0;
+                qd[j]--;
+                for (i = 0; i < n; i++) {
+                    qel_w w = (qel_w)u[i + j] + v[i] + c;
+                    u[i + j] = (unsigned long)(w & 0xffffffffULL);
+                    c = w >> 32;
+                }
+                u[j + n] = (unsigned long)((u[j + n] + c) & 0xffffffffULL);
+            }
+        }
+        /* unnormalise the remainder */
+        for (i = 0; i < n - 1; i++)
+            u[i] = s ? (unsigned long)(((u[i] >> s) | (u[i + 1] << (32 - s))) & 0xffffffffUL) : u[i];
+        u[n - 1] = s ? u[n - 1] >> s : u[n - 1];
+        for (i = n; i <= m; i++) u[i] = 0;
+    }
+    for (i = 0; i < nn; i++) q[i] = (qel_w)qd[2 * i] | ((qel_w)qd[2 * i + 1] << 32);
+    if (rem)
+        for (i = 0; i < nd; i++) rem[i] = (qel_w)u[2 * i] | ((qel_w)u[2 * i + 1] << 32);
+}
+
+/* root = floor(sqrt(num)), rem = num - root^2 (both n limbs): Newton's
+ * iteration from above, x' = (x + num / x) / 2 while it decreases */
+QEL_CORE_FN void qel_w_isqrt(qel_w *root, qel_w *rem, const qel_w *num, int n) {
+    qel_w x[QEL_W_MAX], y[QEL_W_MAX], t[QEL_W_MAX], sq[2 * QEL_W_MAX];
+    int bits = qel_w_bits(num, n);
+    qel_w_set(root, n, 0);
+    if (bits) {
+        qel_w_set(x, n, 1);
+        qel_w_shl(x, x, n, (bits + 1) / 2); /* 2^ceil(bits/2) >= sqrt(num) */
+        for (;;) {
+            qel_w_divmod(t, 0, num, n, x, n);
+            qel_w_add(y, x, t, n);
+            qel_w_shr(y, y, n, 1);
+            if (qel_w_cmp(y, x, n) >= 0) break;
+            qel_w_copy(x, y, n);
+        }
+        qel_w_copy(root, x, n);
+    }
+    if (rem) {
+        qel_w_mul(sq, root, n, root, n);
+        qel_w_sub(rem, num, sq, n);
+    }
+}
+
+/* Rounds the magnitude mag * 2^-s (s >= 0, mag of n limbs) to nearest, ties
+ * away, and gives it the sign; saturates to 64 bits. */
+QEL_CORE_FN long long qel_w_round_signed(int neg, const qel_w *mag, int n, int s) {
+    qel_w t[QEL_W_MAX + 1], one[QEL_W_MAX + 1];
+    int bits;
+    qel_w_copy(t, mag, n);
+    t[n] = 0;
+    if (s > 0) {
+        if (s > n * 64) return 0;
+        qel_w_set(one, n + 1, 1);
+        qel_w_shl(one, one, n + 1, s - 1);
+        qel_w_add(t, t, one, n + 1);
+        qel_w_shr(t, t, n + 1, s);
+    }
+    bits = qel_w_bits(t, n + 1);
+    if (bits > 64 || (bits == 64 && (!neg || t[0] != 0x8000000000000000ULL))) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+    if (neg) return t[0] == 0x8000000000000000ULL ? QEL_LL_MIN : -(long long)t[0];
+    return (long long)t[0];
+}
+
+/* |a| as an unsigned limb */
+QEL_CORE_FN qel_w qel_abs64(long long a) { return a < 0 ? (qel_w)(-(a + 1)) + 1ULL : (qel_w)a; }
+
+/* Rounds the integer value mag * 2^shift (any shift) to nearest, ties away,
+ * with the sign; saturates. */
+QEL_CORE_FN long long qel_round_shift(int neg, qel_w mag, int shift) {
+    qel_w w[QEL_W_MAX];
+    if (mag == 0) return 0;
+    if (shift >= 0) {
+        if (shift >= 64) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        qel_w_set(w, 2, mag);
+        qel_w_shl(w, w, 2, shift);
+        return qel_w_round_signed(neg, w, 2, 0);
+    }
+    qel_w_set(w, 1, mag);
+    return qel_w_round_signed(neg, w, 1, -shift);
+}
+
+/* The software float: value = m * 2^(exp - 127), m normalised (bit 127 set)
+ * or zero.  m[1] is the high limb. */
+typedef struct {
+    int neg;
+    int exp;
+    qel_w m[2];
+} qel_xf;
+
+QEL_CORE_FN qel_xf qel_xf_zero(void) {
+    qel_xf z;
+    z.neg = 0;
+    z.exp = 0;
+    z.m[0] = z.m[1] = 0;
+    return z;
+}
+
+QEL_CORE_FN int qel_xf_is0(qel_xf a) { return (a.m[0] | a.m[1]) == 0; }
+
+QEL_CORE_FN qel_xf qel_xf_const(int neg, int exp, qel_w hi, qel_w lo) {
+    qel_xf r;
+    r.neg = neg;
+    r.exp = exp;
+    r.m[1] = hi;
+    r.m[0] = lo;
+    return r;
+}
+
+/* The value w * 2^e0 (w of n limbs), truncated to 128 bits. */
+QEL_CORE_FN qel_xf qel_xf_from_w(int neg, const qel_w *w, int n, int e0) {
+    qel_w t[QEL_W_MAX];
+    qel_xf r;
+    int bits = qel_w_bits(w, n);
+    if (bits == 0) return qel_xf_zero();
+    qel_w_copy(t, w, n);
+    if (n < 2) t[1] = 0;
+    if (bits > 128)
+        qel_w_shr(t, t, n, bits - 128);
+    else
+        qel_w_shl(t, t, n > 2 ? n : 2, 128 - bits);
+    r.neg = neg;
+    r.exp = e0 + bits - 1;
+    r.m[0] = t[0];
+    r.m[1] = t[1];
+    return r;
+}
+
+QEL_CORE_FN qel_xf qel_xf_from_fix(long long a, int fa) {
+    qel_w mag = qel_abs64(a);
+    return qel_xf_from_w(a < 0, &mag, 1, -fa);
+}
+
+QEL_CORE_FN qel_xf qel_xf_int(long long v) { return qel_xf_from_fix(v, 0); }
+
+QEL_CORE_FN qel_xf qel_xf_neg(qel_xf a) {
+    if (!qel_xf_is0(a)) a.neg = !a.neg;
+    return a;
+}
+
+QEL_CORE_FN qel_xf qel_xf_abs(qel_xf a) {
+    a.neg = 0;
+    return a;
+}
+
+QEL_CORE_FN qel_xf qel_xf_ldexp(qel_xf a, int k) {
+    if (!qel_xf_is0(a)) a.exp += k;
+    return a;
+}
+
+QEL_CORE_FN int qel_xf_cmp_abs(qel_xf a, qel_xf b) {
+    int za = qel_xf_is0(a), zb = qel_xf_is0(b);
+    if (za || zb) return za && zb ? 0 : (za ? -1 : 1);
+    if (a.exp != b.exp) return a.exp < b.exp ? -1 : 1;
+    return qel_w_cmp(a.m, b.m, 2);
+}
+
+QEL_CORE_FN int qel_xf_cmp(qel_xf a, qel_xf b) {
+    int sa = qel_xf_is0(a) ? 0 : (a.neg ? -1 : 1), sb = qel_xf_is0(b) ? 0 : (b.neg ? -1 : 1);
+    if (sa != sb) return sa < sb ? -1 : 1;
+    return sa >= 0 ? qel_xf_cmp_abs(a, b) : -qel_xf_cmp_abs(a, b);
+}
+
+QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
+    qel_w p[4];
+    if (qel_xf_is0(a) || qel_xf_is0(b)) return qel_xf_zero();
+    qel_w_mul(p, a.m, 2, b.m, 2);
+    return qel_xf_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
+}
+
+/* a / b; b must not be zero */
+QEL_CORE_FN qel_xf qel_xf_div(qel_xf a, qel_xf b) {
+    qel_w n[4], q[4];
+    if (qel_xf_is0(a)) return qel_xf_zero();
+    n[0] = n[1] = 0;
+    n[2] = a.m[0];
+    n[3] = a.m[1];
+    qel_w_divmod(q, 0, n, 4, b.m, 2);
+    return qel_xf_from_w(a.neg ^ b.neg, q, 4, a.exp - b.exp - 128);
+}
+
+/* a / d for a small positive integer d (< 2^32) */
+QEL_CORE_FN qel_xf qel_xf_div_small(qel_xf a, qel_w d) {
+    qel_w q[3], rem = 0, chunk;
+    int i;
+    if (qel_xf_is0(a)) return a;
+    q[0] = q[1] = q[2] = 0;
+    /* (m << 64) / d, 32 bits at a time, from the top */
+    for (i = 5; i >= 0; i--) {
+        chunk = i >= 2 ? (a.m[(i - 2) / 2] >> (32 * ((i - 2) % 2))) & 0xffffffffULL : 0;
+        chunk |= rem << 32;
+        q[i / 2] |= (chunk / d) << (32 * (i % 2));
+        rem = chunk % d;
+    }
+    return qel_xf_from_w(a.neg, q, 3, a.exp - 127 - 64);
+}
+
+QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
+    qel_w x[4], y[4];
+    qel_xf t;
+    int d;
+    if (qel_xf_is0(a)) return b;
+    if (qel_xf_is0(b)) return a;
+    if (qel_xf_cmp_abs(a, b) < 0) {
+        t = a;
+        a = b;
+        b = t;
+    }
+    d = a.exp - b.exp;
+    x[0] = 0;
+    x[1] = a.m[0];
+    x[2] = a.m[1];
+    x[3] = 0;
+    y[0] = 0;
+    y[1] = b.m[0];
+    y[2] = b.m[1];
+    y[3] = 0;
+    if (d >= 192)
+        qel_w_set(y, 4, 0);
+    else
+        qel_w_shr(y, y, 4, d);
+    if (a.neg == b.neg)
+        qel_w_add(x, x, y, 4);
+    else
+        qel_w_sub(x, x, y, 4);
+    return qel_xf_from_w(a.neg, x, 4, a.exp - 127 - 64);
+}
+
+QEL_CORE_FN qel_xf qel_xf_sub(qel_xf a, qel_xf b) { return qel_xf_add(a, qel_xf_neg(b)); }
+
+QEL_CORE_FN qel_xf qel_xf_sqrt(qel_xf a) {
+    qel_w n[4], r[4];
+    int e = a.exp - 127, k;
+    if (qel_xf_is0(a) || a.neg) return qel_xf_zero();
+    n[0] = n[1] = 0;
+    n[2] = a.m[0];
+    n[3] = a.m[1];
+    if (e % 2 == 0) {
+        k = (e - 128) / 2;
+    } else {
+        qel_w_shr(n, n, 4, 1);
+        k = (e - 127) / 2;
+    }
+    qel_w_isqrt(r, 0, n, 4);
+    return qel_xf_from_w(0, r, 4, k);
+}
+
+/* Rounds a * 2^fr to the nearest integer, ties away; saturates. */
+QEL_CORE_FN long long qel_xf_to_fix(qel_xf a, int fr) {
+    qel_w t[2];
+    int s;
+    if (qel_xf_is0(a)) return 0;
+    if (a.exp + fr >= 63) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
+    if (a.exp + fr < -2) return 0;
+    s = 127 - a.exp - fr; /* value * 2^fr = m * 2^-s, s in 65..129 */
+    qel_w_shr(t, a.m, 2, s - 1);
+    if (t[0] == ~0ULL) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
+    t[0] = (t[0] + 1) >> 1;
+    if (t[0] > (qel_w)QEL_LL_MAX) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
+    return a.neg ? -(long long)t[0] : (long long)t[0];
+}
+
+/* floor(|a| * 2^128) of a value in [0, 1]; 1 gives w[2] = 1 */
+QEL_CORE_FN void qel_xf_to_q128(qel_xf a, qel_w *w) {
+    int sh = a.exp + 1;
+    w[0] = a.m[0];
+    w[1] = a.m[1];
+    w[2] = 0;
+    if (qel_xf_is0(a)) return;
+    if (sh >= 1) {
+        w[0] = w[1] = 0;
+        w[2] = 1;
+    } else if (-sh >= 128) {
+        w[0] = w[1] = 0;
+    } else {
+        qel_w_shr(w, w, 2, -sh);
+    }
+}
+
+/* Splits a (|a| < 2^30) into k = floor(a) and the fraction f = a - k in [0, 1). */
+QEL_CORE_FN qel_xf qel_xf_floor_split(qel_xf a, long long *k) {
+    qel_w t[2];
+    long long ip = 0;
+    qel_xf f;
+    if (!qel_xf_is0(a) && a.exp >= 0) {
+        qel_w_shr(t, a.m, 2, 127 - a.exp);
+        ip = (long long)t[0];
+    }
+    *k = a.neg ? -ip : ip;
+    f = qel_xf_sub(a, qel_xf_int(*k));
+    if (f.neg && !qel_xf_is0(f)) {
+        *k -= 1;
+        f = qel_xf_add(f, qel_xf_int(1));
+    }
+    return f;
+}
+
+/* Constants, computed exactly by gen_constants.py. */
+#define QEL_PI_HI 0xc90fdaa22168c234ULL
+#define QEL_PI_LO 0xc4c6628b80dc1cd1ULL
+#define QEL_PI_EXP 1
+#define QEL_LN2_HI 0xb17217f7d1cf79abULL
+#define QEL_LN2_LO 0xc9e3b39803f2f6afULL
+#define QEL_LN2_EXP -1
+#define QEL_LOG2E_HI 0xb8aa3b295c17f0bbULL
+#define QEL_LOG2E_LO 0xbe87fed0691d3e88ULL
+#define QEL_LOG2E_EXP 0
+#define QEL_LOG10E_HI 0xde5bd8a937287195ULL
+#define QEL_LOG10E_LO 0x355baaafad33dc32ULL
+#define QEL_LOG10E_EXP -2
+#define QEL_SQRT2_HI 0xb504f333f9de6484ULL
+#define QEL_SQRT2_LO 0x597d89b3754abe9fULL
+
+QEL_CORE_FN qel_xf qel_xf_pi(int k) { return qel_xf_const(0, QEL_PI_EXP + k, QEL_PI_HI, QEL_PI_LO); } /* pi * 2^k */
+QEL_CORE_FN qel_xf qel_xf_ln2(void) { return qel_xf_const(0, QEL_LN2_EXP, QEL_LN2_HI, QEL_LN2_LO); }
+QEL_CORE_FN qel_xf qel_xf_log2e(void) { return qel_xf_const(0, QEL_LOG2E_EXP, QEL_LOG2E_HI, QEL_LOG2E_LO); }
+QEL_CORE_FN qel_xf qel_xf_log10e(void) { return qel_xf_const(0, QEL_LOG10E_EXP, QEL_LOG10E_HI, QEL_LOG10E_LO); }
+
+/* A value far beyond every result range (saturates in qel_xf_to_fix). */
+QEL_CORE_FN qel_xf qel_xf_huge(int neg) { return qel_xf_const(neg, 100000, 0x8000000000000000ULL, 0); }
+
+#endif /* QEL_CORE_WIDE_DONE */
+
+#ifndef QEL_CORE_BASIC_DONE
+#define QEL_CORE_BASIC_DONE
+
+/* |x| */
+QEL_CORE_FN long long qel_core_fabs(long long a, int fa, int fr) {
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    return qel_round_shift(0, qel_abs64(a), fr - fa);
+}
+
+/* floor (up 0) or ceiling (up 1) of x, rescaled */
+QEL_CORE_FN long long qel_core_round_int(long long a, int fa, int fr, int up) {
+    qel_w mag = qel_abs64(a), ip;
+    int neg = a < 0, frac;
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    if (fa <= 0) return qel_round_shift(neg, mag, fr - fa);
+    ip = fa >= 64 ? 0 : mag >> fa;
+    frac = fa >= 64 ? mag != 0 : (mag & ((1ULL << fa) - 1)) != 0;
+    if (frac && neg != up) ip += 1; /* away from zero: floor of negatives, ceiling of positives */
+    return qel_round_shift(neg, ip, fr);
+}
+
+QEL_CORE_FN long long qel_core_floor(long long a, int fa, int fr) { return qel_core_round_int(a, fa, fr, 0); }
+QEL_CORE_FN long long qel_core_ceil(long long a, int fa, int fr) { return qel_core_round_int(a, fa, fr, 1); }
+
+/* x - trunc(x / y) * y, sign of x; y = 0 gives 0 */
+QEL_CORE_FN long long qel_core_fmod(long long a, int fa, long long b, int fb, int fr) {
+    qel_w ma = qel_abs64(a), mb = qel_abs64(b), r;
+    int f, k, bbits = 0;
+    fa = qel_clamp_f(fa);
+    fb = qel_clamp_f(fb);
+    fr = qel_clamp_f(fr);
+    if (mb == 0) return 0;
+    while (bbits < 64 && (mb >> bbits)) bbits++;
+    if (fa >= fb) {
+        /* y = (mb << (fa - fb)) at fraction fa */
+        k = fa - fb;
+        f = fa;
+        r = (k + bbits > 64) ? ma : ma % (mb << k);
+    } else {
+        /* x = (ma << (fb - fa)) at fraction fb: (ma * 2^k) mod mb by doubling */
+        k = fb - fa;
+        f = fb;
+        r = ma % mb;
+        while (k-- > 0) {
+            qel_w t = r << 1;
+            if ((r >> 63) || t >= mb) t -= mb;
+            r = t;
+        }
+    }
+    return qel_round_shift(a < 0, r, fr - f);
+}
+
+/* x * 2^e with e = trunc(y) */
+QEL_CORE_FN long long qel_core_ldexp(long long a, int fa, long long b, int fb, int fr) {
+    qel_w mb = qel_abs64(b);
+    long long e;
+    fa = qel_clamp_f(fa);
+    fb = qel_clamp_f(fb);
+    fr = qel_clamp_f(fr);
+    if (fb >= 64)
+        mb = 0;
+    else if (fb > 0)
+        mb >>= fb;
+    else if (fb < 0 && mb != 0)
+        mb = (-fb >= 13 || mb >= (1ULL << 13)) ? 4096 : mb << -fb;
+    if (mb > 4096) mb = 4096;
+    e = b < 0 ? -(long long)mb : (long long)mb;
+    if (a == 0) return 0;
+    return qel_round_shift(a < 0, qel_abs64(a), fr - fa + (int)e);
+}
+
+/* fractional part of x (returned) and integer part toward zero (*ip at fip) */
+QEL_CORE_FN long long qel_core_modf(long long a, int fa, long long *ip, int fip, int fr) {
+    qel_w mag = qel_abs64(a), ipart, fpart;
+    int neg = a < 0;
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    fip = qel_clamp_f(fip);
+    if (fa <= 0) {
+        *ip = qel_round_shift(neg, mag, fip - fa);
+        return 0;
+    }
+    ipart = fa >= 64 ? 0 : mag >> fa;
+    fpart = fa >= 64 ? mag : mag & ((1ULL << fa) - 1);
+    *ip = qel_round_shift(neg, ipart, fip);
+    return qel_round_shift(neg, fpart, fr - fa);
+}
+
+/* m in [0.5, 1) with x = m * 2^e (returned m at fr, *e at fe); x = 0 gives 0, 0 */
+QEL_CORE_FN long long qel_core_frexp(long long a, int fa, long long *e, int fe, int fr) {
+    qel_w mag = qel_abs64(a);
+    int bits = 0;
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    fe = qel_clamp_f(fe);
+    if (mag == 0) {
+        *e = 0;
+        return 0;
+    }
+    while (bits < 64 && (mag >> bits)) bits++;
+    *e = qel_round_shift(bits - fa < 0, qel_abs64(bits - fa), fe);
+    return qel_round_shift(a < 0, mag, fr - bits);
+}
+
+/* sqrt(x) correctly rounded (ties away); x < 0 gives 0 */
+QEL_CORE_FN long long qel_core_sqrt(long long a, int fa, int fr) {
+    qel_w n[QEL_W_MAX], root[QEL_W_MAX], rem[QEL_W_MAX], t[QEL_W_MAX], u[QEL_W_MAX];
+    int s;
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    if (a <= 0) return 0;
+    s = 2 * fr - fa; /* q = round(sqrt(a * 2^s)) */
+    qel_w_set(n, QEL_W_MAX, (qel_w)a);
+    if (s >= 0) {
+        qel_w_shl(n, n, QEL_W_MAX, s);
+        qel_w_isqrt(root, rem, n, QEL_W_MAX);
+        /* round up when rem > root, i.e. a*2^s >= (root + 1/2)^2 */
+        if (qel_w_cmp(rem, root, QEL_W_MAX) > 0) {
+            qel_w_set(t, QEL_W_MAX, 1);
+            qel_w_add(root, root, t, QEL_W_MAX);
+        }
+    } else {
+        /* root = floor(sqrt(floor(a / 2^-s))); up when 4a >= (2 root + 1)^2 * 2^-s */
+        if (-s >= 64)
+            qel_w_set(n, QEL_W_MAX, 0);
+        else
+            qel_w_shr(n, n, QEL_W_MAX, -s);
+        qel_w_isqrt(root, 0, n, QEL_W_MAX);
+        qel_w_shl(t, root, QEL_W_MAX, 1);
+        qel_w_set(u, QEL_W_MAX, 1);
+        qel_w_add(t, t, u, QEL_W_MAX);
+        qel_w_mul(u, t, QEL_W_MAX / 2, t, QEL_W_MAX / 2);
+        qel_w_shl(u, u, QEL_W_MAX, -s);
+        qel_w_set(t, QEL_W_MAX, (qel_w)a);
+        qel_w_shl(t, t, QEL_W_MAX, 2);
+        if (qel_w_cmp(t, u, QEL_W_MAX) >= 0) {
+            qel_w_set(u, QEL_W_MAX, 1);
+            qel_w_add(root, root, u, QEL_W_MAX);
+        }
+    }
+    return qel_w_round_signed(0, root, QEL_W_MAX, 0);
+}
+
+#endif /* QEL_CORE_BASIC_DONE */
+
+#ifndef QEL_CORE_TRANS_DONE
+#define QEL_CORE_TRANS_DONE
+
+/* Sum of a series whose next term comes from the last by qel_xf_mul with m and
+ * a division by next(k); stops when a term no longer changes the sum. */
+QEL_CORE_FN int qel_xf_negligible(qel_xf term, qel_xf sum) {
+    return qel_xf_is0(term) || (!qel_xf_is0(sum) && term.exp < sum.exp - 130);
+}
+
+/* e^x */
+QEL_CORE_FN qel_xf qel_xf_exp(qel_xf x) {
+    qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term;
+    long long k;
+    int i;
+    if (!qel_xf_is0(t) && t.exp >= 14) return t.neg ? qel_xf_zero() : qel_xf_huge(0);
+    y = qel_xf_mul(qel_xf_floor_split(t, &k), qel_xf_ln2()); /* e^y = 2^frac(t), y in [0, ln 2) */
+    sum = qel_xf_int(1);
+    term = sum;
+    for (i = 1; i < 60; i++) {
+        term = qel_xf_div_small(qel_xf_mul(term, y), (qel_w)i);
+        if (qel_xf_negligible(term, sum)) break;
+        sum = qel_xf_add(sum, term);
+    }
+    return qel_xf_ldexp(sum, (int)k);
+}
+
+/* ln x for x > 0 */
+QEL_CORE_FN qel_xf qel_xf_ln(qel_xf x) {
+    qel_xf m = x, s, s2, sum, term, one = qel_xf_int(1), sqrt2 = qel_xf_const(0, 0, QEL_SQRT2_HI, QEL_SQRT2_LO);
+    int e = x.exp, k;
+    m.exp = 0;
+    m.neg = 0;
+    if (qel_w_cmp(m.m, sqrt2.m, 2) >= 0) {
+        m.exp = -1; /* m in [1/sqrt2, sqrt2) */
+        e += 1;
+    }
+    s = qel_xf_div(qel_xf_sub(m, one), qel_xf_add(m, one));
+    s2 = qel_xf_mul(s, s);
+    sum = s;
+    term = s;
+    for (k = 1; k < 80; k++) {
+        qel_xf add;
+        term = qel_xf_mul(term, s2);
+        add = qel_xf_div_small(term, (qel_w)(2 * k + 1));
+        if (qel_xf_negligible(add, sum)) break;
+        sum = qel_xf_add(sum, add);
+    }
+    return qel_xf_add(qel_xf_ldexp(sum, 1), qel_xf_mul(qel_xf_int(e), qel_xf_ln2()));
+}
+
+/* sin (cos 0) or cos (cos 1) of t, |t| <= pi/4 */
+QEL_CORE_FN qel_xf qel_xf_sincos_small(qel_xf t, int cos) {
+    qel_xf t2 = qel_xf_mul(t, t), sum = cos ? qel_xf_int(1) : t, term = sum;
+    int k;
+    for (k = 1; k < 40; k++) {
+        qel_w d = cos ? (qel_w)((2 * k - 1) * (2 * k)) : (qel_w)((2 * k) * (2 * k + 1));
+        term = qel_xf_neg(qel_xf_div_small(qel_xf_mul(term, t2), d));
+        if (qel_xf_negligible(term, sum)) break;
+        sum = qel_xf_add(sum, term);
+    }
+    return sum;
+}
+
+/* 2/pi * 2^384, limbs from the least significant */
+#define QEL_2_PI_384 \
+    {0x06492eea09d1921cULL, 0xb7246e3a424dd2e0ULL, 0xfe5163abdebbc561ULL, 0xdb6295993c439041ULL, \
+     0xfc2757d1f534ddc0ULL, 0xa2f9836e4e441529ULL}
+
+/* |x| * 2/pi = q + f: returns q mod 4, f as 128 fraction bits (f[0] low). */
+QEL_CORE_FN int qel_core_reduce(long long a, int fa, qel_w *f) {
+    static const qel_w c[6] = QEL_2_PI_384;
+    qel_w mag = qel_abs64(a), p[8];
+    qel_w_mul(p, &mag, 1, c, 6);
+    p[7] = 0;
+    qel_w_shr(p, p, 8, 384 + qel_clamp_f(fa) - 128);
+    f[0] = p[0];
+    f[1] = p[1];
+    return (int)(p[2] & 3);
+}
+
+/* sin or cos of (q + f) * pi/2 for f, a 128-bit fraction */
+QEL_CORE_FN qel_xf qel_xf_sincos_qf(int q, const qel_w *f, int cos) {
+    qel_w g[2];
+    qel_xf t;
+    int swap = 0, neg;
+    q &= 3;
+    if (f[1] >> 63) { /* f >= 1/2: use the co-function of (1 - f) */
+        qel_w one[2], zero[2];
+        zero[0] = zero[1] = 0;
+        qel_w_sub(one, zero, f, 2); /* 2^128 - f */
+        g[0] = one[0];
+        g[1] = one[1];
+        swap = 1;
+    } else {
+        g[0] = f[0];
+        g[1] = f[1];
+    }
+    t = qel_xf_mul(qel_xf_from_w(0, g, 2, -128), qel_xf_pi(-1));
+    /* sin((q + f) pi/2) is sin, cos, -sin, -cos of f pi/2 for q = 0..3; the
+     * co-function of the mirrored angle swaps sin and cos; cos(A) = sin(A + pi/2) */
+    if (cos) q = (q + 1) & 3;
+    neg = q >= 2;
+    t = qel_xf_sincos_small(t, ((q & 1) != 0) != swap);
+    return neg ? qel_xf_neg(t) : t;
+}
+
+/* sin (cos 0) or cos (cos 1) of a * 2^-fa */
+QEL_CORE_FN qel_xf qel_xf_sincos_fix(long long a, int fa, int cos) {
+    qel_xf x = qel_xf_from_fix(a, fa);
+    qel_w f[2];
+    int q;
+    if (qel_xf_cmp_abs(x, qel_xf_pi(-2)) <= 0) {
+        qel_xf r = qel_xf_sincos_small(qel_xf_abs(x), cos);
+        return (a < 0 && !cos) ? qel_xf_neg(r) : r;
+    }
+    q = qel_core_reduce(a, fa, f);
+    if (a < 0) { /* sin is odd, cos even */
+        qel_xf r = qel_xf_sincos_qf(q, f, cos);
+        return cos ? r : qel_xf_neg(r);
+    }
+    return qel_xf_sincos_qf(q, f, cos);
+}
+
+QEL_CORE_FN long long qel_core_sin(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_sincos_fix(a, qel_clamp_f(fa), 0), qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_cos(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_sincos_fix(a, qel_clamp_f(fa), 1), qel_clamp_f(fr));
+}
+
+/* sin / cos; a zero cosine saturates with the sine's sign */
+QEL_CORE_FN qel_xf qel_xf_ratio(qel_xf s, qel_xf c) {
+    if (qel_xf_is0(c)) return qel_xf_huge(s.neg);
+    return qel_xf_div(s, c);
+}
+
+QEL_CORE_FN long long qel_core_tan(long long a, int fa, int fr) {
+    fa = qel_clamp_f(fa);
+    return qel_xf_to_fix(qel_xf_ratio(qel_xf_sincos_fix(a, fa, 0), qel_xf_sincos_fix(a, fa, 1)), qel_clamp_f(fr));
+}
+
+/* atan of t in [0, 1] */
+QEL_CORE_FN qel_xf qel_xf_atan01(qel_xf t) {
+    qel_xf one = qel_xf_int(1), t2, sum, term;
+    int i, k;
+    /* atan t = 2 atan(t / (1 + sqrt(1 + t^2))), three times: t <= 0.1 */
+    for (i = 0; i < 3; i++) t = qel_xf_div(t, qel_xf_add(one, qel_xf_sqrt(qel_xf_add(one, qel_xf_mul(t, t)))));
+    t2 = qel_xf_mul(t, t);
+    sum = t;
+    term = t;
+    for (k = 1; k < 80; k++) {
+        qel_xf add;
+        term = qel_xf_neg(qel_xf_mul(term, t2));
+        add = qel_xf_div_small(term, (qel_w)(2 * k + 1));
+        if (qel_xf_negligible(add, sum)) break;
+        sum = qel_xf_add(sum, add);
+    }
+    return qel_xf_ldexp(sum, 3);
+}
+
+/* atan2(y, x) in (-pi, pi]; atan2(0, 0) = 0 */
+QEL_CORE_FN qel_xf qel_xf_atan2(qel_xf y, qel_xf x) {
+    qel_xf ay = qel_xf_abs(y), ax = qel_xf_abs(x), r;
+    int swap = qel_xf_cmp_abs(ay, ax) > 0;
+    if (qel_xf_is0(y) && qel_xf_is0(x)) return qel_xf_zero();
+    r = swap ? qel_xf_div(ax, ay) : (qel_xf_is0(ax) ? qel_xf_zero() : qel_xf_div(ay, ax));
+    r = qel_xf_atan01(r);
+    if (swap) r = qel_xf_sub(qel_xf_pi(-1), r);
+    if (x.neg && !qel_xf_is0(x)) r = qel_xf_sub(qel_xf_pi(0), r);
+    return y.neg ? qel_xf_neg(r) : r;
+}
+
+QEL_CORE_FN long long qel_core_atan2(long long b, int fb, long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_atan2(qel_xf_from_fix(b, qel_clamp_f(fb)), qel_xf_from_fix(a, qel_clamp_f(fa))),
+                         qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_atan(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_atan2(qel_xf_from_fix(a, qel_clamp_f(fa)), qel_xf_int(1)), qel_clamp_f(fr));
+}
+
+/* asin (acos 0) or acos (acos 1); arguments beyond +-1 are clamped */
+QEL_CORE_FN qel_xf qel_xf_asin_acos(qel_xf x, int acos) {
+    qel_xf one = qel_xf_int(1), c;
+    if (qel_xf_cmp_abs(x, one) > 0) x = x.neg ? qel_xf_neg(one) : one;
+    c = qel_xf_sqrt(qel_xf_sub(one, qel_xf_mul(x, x)));
+    return acos ? qel_xf_atan2(c, x) : qel_xf_atan2(x, c);
+}
+
+QEL_CORE_FN long long qel_core_asin(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_asin_acos(qel_xf_from_fix(a, qel_clamp_f(fa)), 0), qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_acos(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_asin_acos(qel_xf_from_fix(a, qel_clamp_f(fa)), 1), qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_exp(long long a, int fa, int fr) {
+    return qel_xf_to_fix(qel_xf_exp(qel_xf_from_fix(a, qel_clamp_f(fa))), qel_clamp_f(fr));
+}
+
+/* ln (ten 0) or log10 (ten 1); x <= 0 gives the lowest value */
+QEL_CORE_FN long long qel_core_log_any(long long a, int fa, int fr, int ten) {
+    qel_xf l;
+    if (a <= 0) return QEL_LL_MIN;
+    l = qel_xf_ln(qel_xf_from_fix(a, qel_clamp_f(fa)));
+    if (ten) l = qel_xf_mul(l, qel_xf_log10e());
+    return qel_xf_to_fix(l, qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_log(long long a, int fa, int fr) { return qel_core_log_any(a, fa, fr, 0); }
+QEL_CORE_FN long long qel_core_log10(long long a, int fa, int fr) { return qel_core_log_any(a, fa, fr, 1); }
+
+/* x^y */
+QEL_CORE_FN long long qel_core_pow(long long a, int fa, long long b, int fb, int fr) {
+    qel_xf x, r;
+    qel_w mb = qel_abs64(b);
+    int integral, odd = 0;
+    fa = qel_clamp_f(fa);
+    fb = qel_clamp_f(fb);
+    fr = qel_clamp_f(fr);
+    integral = fb <= 0 || (fb < 64 && (mb & ((1ULL << fb) - 1)) == 0) || mb == 0;
+    if (b == 0) return qel_round_shift(0, 1, fr);
+    if (integral) {
+        qel_w ymag;
+        if (fb > 0)
+            ymag = fb >= 64 ? 0 : mb >> fb;
+        else if (fb == 0)
+            ymag = mb;
+        else
+            ymag = (fb <= -64 || (mb >> (64 + fb))) ? ~0ULL : mb << -fb;
+        odd = fb <= 0 ? (fb == 0 && (ymag & 1)) : (int)(ymag & 1);
+        if (ymag <= 64) {
+            qel_xf base = qel_xf_from_fix(a, fa);
+            if (a == 0) return b < 0 ? QEL_LL_MAX : 0;
+            r = qel_xf_int(1);
+            while (ymag) {
+                if (ymag & 1) r = qel_xf_mul(r, base);
+                base = qel_xf_mul(base, base);
+                ymag >>= 1;
+            }
+            if (b < 0) r = qel_xf_div(qel_xf_int(1), r);
+            return qel_xf_to_fix(r, fr);
+        }
+    }
+    if (a == 0) return b > 0 ? 0 : QEL_LL_MAX;
+    if (a < 0 && !integral) return 0;
+    x = qel_xf_abs(qel_xf_from_fix(a, fa));
+    r = qel_xf_exp(qel_xf_mul(qel_xf_ln(x), qel_xf_from_fix(b, fb)));
+    if (a < 0 && odd) r = qel_xf_neg(r);
+    return qel_xf_to_fix(r, fr);
+}
+
+/* sinh (which 0), cosh (1), tanh (2) */
+QEL_CORE_FN long long qel_core_hyp(long long a, int fa, int fr, int which) {
+    qel_xf x = qel_xf_from_fix(a, qel_clamp_f(fa)), ep, em, r;
+    fr = qel_clamp_f(fr);
+    if (which == 2) {
+        qel_xf e2, one = qel_xf_int(1);
+        if (qel_xf_cmp_abs(x, qel_xf_int(22)) > 0) return qel_xf_to_fix(x.neg ? qel_xf_neg(one) : one, fr);
+        e2 = qel_xf_exp(qel_xf_ldexp(x, 1));
+        return qel_xf_to_fix(qel_xf_div(qel_xf_sub(e2, one), qel_xf_add(e2, one)), fr);
+    }
+    ep = qel_xf_exp(x);
+    em = qel_xf_exp(qel_xf_neg(x));
+    r = which == 0 ? qel_xf_sub(ep, em) : qel_xf_add(ep, em);
+    return qel_xf_to_fix(qel_xf_ldexp(r, -1), fr);
+}
+
+QEL_CORE_FN long long qel_core_sinh(long long a, int fa, int fr) { return qel_core_hyp(a, fa, fr, 0); }
+QEL_CORE_FN long long qel_core_cosh(long long a, int fa, int fr) { return qel_core_hyp(a, fa, fr, 1); }
+QEL_CORE_FN long long qel_core_tanh(long long a, int fa, int fr) { return qel_core_hyp(a, fa, fr, 2); }
+
+#endif /* QEL_CORE_TRANS_DONE */
+
+#ifndef QEL_CORE_TABLE_DONE
+#define QEL_CORE_TABLE_DONE
+
+/* Tables of the trigonometric functions.  A table has SIZE + 1 entries,
+ * entry j = round_half_away(g(t_j) * 2^(BITS - 3)), t_j = j * span / SIZE:
+ *   QEL_TBL_SIN, QEL_TBL_COS  sin, cos over PERIOD degrees (90, 180 or 360)
+ *   QEL_TBL_TAN               tan over [0, pi/4]
+ *   QEL_TBL_ASIN              asin over [0, 1/2] (also serves acos)
+ *   QEL_TBL_ATAN              atan over [0, 1] (also serves atan2)
+ * Lookups interpolate linearly on a 32-bit fraction of the table step and
+ * combine in Q61 before the final rounding. */
+#define QEL_TBL_SIN 0
+#define QEL_TBL_COS 1
+#define QEL_TBL_TAN 2
+#define QEL_TBL_ASIN 3
+#define QEL_TBL_ATAN 4
+
+QEL_CORE_FN int qel_tbl_log2(int size) {
+    int k = 0;
+    while ((1 << k) < size) k++;
+    return k;
+}
+
+QEL_CORE_FN long long qel_core_tbl_entry(int func, int j, int size, int bits, int period) {
+    qel_xf g;
+    qel_w f[2], num[3], q3[3];
+    int sb = qel_tbl_log2(size);
+    if (func == QEL_TBL_SIN || func == QEL_TBL_COS) {
+        /* j * period / (90 * size) quadrants: q whole ones and the fraction f */
+        qel_w n = (qel_w)j * (qel_w)period, d = 90ULL * (qel_w)size;
+        num[0] = num[1] = 0;
+        num[2] = n % d;
+        qel_w_divmod(q3, 0, num, 3, &d, 1);
+        f[0] = q3[0];
+        f[1] = q3[1];
+        g = qel_xf_sincos_qf((int)(n / d), f, func == QEL_TBL_COS);
+    } else if (func == QEL_TBL_TAN) {
+        /* (j / (2 size)) quadrants */
+        f[0] = 0;
+        f[1] = j >= size ? 0x8000000000000000ULL : (qel_w)j << (63 - sb);
+        g = qel_xf_ratio(qel_xf_sincos_qf(0, f, 0), qel_xf_sincos_qf(0, f, 1));
+    } else if (func == QEL_TBL_ASIN) {
+        g = qel_xf_asin_acos(qel_xf_from_fix(j, sb + 1), 0);
+    } else {
+        g = qel_xf_atan01(qel_xf_from_fix(j, sb));
+    }
+    return qel_xf_to_fix(g, bits - 3);
+}
+
+/* Table value at the position p (a fraction of the span in [0, 1], p[2] = 1 for
+ * exactly 1), in Q61. */
+QEL_CORE_FN long long qel_tbl_at(const long long *tbl, int size, int bits, const qel_w *p) {
+    qel_w t[3], hi, lo, mag;
+    int sb = qel_tbl_log2(size), idx;
+    long long v0, d, v;
+    qel_w_shr(t, p, 3, 128 - sb);
+    idx = (int)t[0];
+    if (idx >= size) {
+        v = tbl[size];
+    } else {
+        qel_w_shr(t, p, 3, 96 - sb);
+        v0 = tbl[idx];
+        d = tbl[idx + 1] - v0;
+        qel_mul64(qel_abs64(d), t[0] & 0xffffffffULL, &hi, &lo);
+        mag = ((hi << 32) | (lo >> 32)) + ((lo >> 31) & 1); /* round half away */
+        v = d < 0 ? v0 - (long long)mag : v0 + (long long)mag;
+    }
+    return v * (1LL << (64 - bits)); /* Q(bits - 3) -> Q61; |v| < 2^(bits-1) */
+}
+
+QEL_CORE_FN long long qel_q61_to_fix(long long v, int fr) { return qel_round_shift(v < 0, qel_abs64(v), fr - 61); }
+
+/* pi/2 in Q61 */
+#define QEL_PI_2_Q61 0x3243f6a8885a308dLL
+
+QEL_CORE_FN long long qel_core_sincos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period,
+                                        int cos) {
+    qel_w f[2], p[3], one[3];
+    int q, neg, mirror;
+    long long v;
+    fa = qel_clamp_f(fa);
+    q = qel_core_reduce(a, fa, f);
+    if (a < 0 && !qel_w_is0(f, 2)) { /* -x: quadrants count down */
+        qel_w z[2];
+        z[0] = z[1] = 0;
+        qel_w_sub(f, z, f, 2);
+        q = (-q - 1) & 3;
+    } else if (a < 0) {
+        q = (-q) & 3;
+    }
+    p[0] = f[0];
+    p[1] = f[1];
+    p[2] = 0;
+    one[0] = one[1] = 0;
+    one[2] = 1;
+    if (period == 360) {
+        qel_w_shr(p, p, 3, 2);
+        p[1] |= (qel_w)q << 62;
+        neg = 0;
+    } else if (period == 180) {
+        /* half period: g(A) = -g(A - pi) beyond pi */
+        neg = q >= 2;
+        qel_w_shr(p, p, 3, 1);
+        if (q & 1) p[1] |= 1ULL << 63;
+    } else {
+        /* quarter period: sin of quadrant q is +-g(f) or +-g(1 - f) */
+        mirror = q & 1;
+        neg = cos ? (q == 1 || q == 2) : q >= 2;
+        if (mirror) qel_w_sub(p, one, p, 3);
+    }
+    v = qel_tbl_at(tbl, size, bits, p);
+    return qel_q61_to_fix(neg ? -v : v, qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_sin_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period) {
+    return qel_core_sincos_t(a, fa, fr, tbl, size, bits, period, 0);
+}
+
+QEL_CORE_FN long long qel_core_cos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period) {
+    return qel_core_sincos_t(a, fa, fr, tbl, size, bits, period, 1);
+}
+
+QEL_CORE_FN long long qel_core_tan_t(long long a, int fa, int fr, const long long *tbl, int size, int bits) {
+    qel_w f[2], p[3], z[3];
+    int q, neg = a < 0, recip;
+    long long v;
+    fa = qel_clamp_f(fa);
+    q = qel_core_reduce(a, fa, f);
+    /* tan has period pi: the angle is (q mod 2 + f) quadrants */
+    if (q & 1) { /* tan(pi/2 + phi) = -tan(pi/2 - phi) */
+        z[0] = z[1] = 0;
+        qel_w_sub(f, z, f, 2);
+        neg = !neg;
+        if (qel_w_is0(f, 2)) return neg ? QEL_LL_MIN : QEL_LL_MAX; /* at the pole */
+    }
+    recip = (f[1] >> 63) != 0; /* beyond pi/4: 1 / tan(pi/2 - theta) */
+    if (recip) {
+        z[0] = z[1] = 0;
+        qel_w_sub(f, z, f, 2);
+    }
+    p[0] = f[0] << 1; /* position = 2 f over [0, pi/4] */
+    p[1] = (f[1] << 1) | (f[0] >> 63);
+    p[2] = f[1] >> 63;
+    v = qel_tbl_at(tbl, size, bits, p);
+    if (recip) {
+        qel_xf r;
+        if (v == 0) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        r = qel_xf_div(qel_xf_int(1), qel_xf_from_fix(v, 61));
+        return qel_xf_to_fix(neg ? qel_xf_neg(r) : r, qel_clamp_f(fr));
+    }
+    return qel_q61_to_fix(neg ? -v : v, qel_clamp_f(fr));
+}
+
+/* asin (acos 0) or acos (acos 1) from the asin table */
+QEL_CORE_FN long long qel_core_asincos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits,
+                                         int acos) {
+    qel_xf x = qel_xf_abs(qel_xf_from_fix(a, qel_clamp_f(fa))), one = qel_xf_int(1);
+    qel_w p[3];
+    long long v;
+    if (qel_xf_cmp(x, one) > 0) x = one;
+    if (qel_xf_cmp(x, qel_xf_ldexp(one, -1)) <= 0) {
+        qel_xf_to_q128(qel_xf_ldexp(x, 1), p);
+        v = qel_tbl_at(tbl, size, bits, p);
+    } else {
+        /* asin x = pi/2 - 2 asin(sqrt((1 - x) / 2)) */
+        qel_xf w = qel_xf_sqrt(qel_xf_ldexp(qel_xf_sub(one, x), -1));
+        qel_xf_to_q128(qel_xf_ldexp(w, 1), p);
+        v = QEL_PI_2_Q61 - 2 * qel_tbl_at(tbl, size, bits, p);
+    }
+    if (a < 0) v = -v;
+    if (acos) v = QEL_PI_2_Q61 - v;
+    return qel_q61_to_fix(v, qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_asin_t(long long a, int fa, int fr, const long long *tbl, int size, int bits) {
+    return qel_core_asincos_t(a, fa, fr, tbl, size, bits, 0);
+}
+
+QEL_CORE_FN long long qel_core_acos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits) {
+    return qel_core_asincos_t(a, fa, fr, tbl, size, bits, 1);
+}
+
+/* atan2 from the atan table, in Q61 */
+QEL_CORE_FN long long qel_tbl_atan2_q61(qel_xf y, qel_xf x, const long long *tbl, int size, int bits) {
+    qel_xf ay = qel_xf_abs(y), ax = qel_xf_abs(x);
+    qel_w p[3];
+    int swap = qel_xf_cmp_abs(ay, ax) > 0;
+    long long v;
+    if (qel_xf_is0(y) && qel_xf_is0(x)) return 0;
+    qel_xf_to_q128(swap ? qel_xf_div(ax, ay) : qel_xf_div(ay, ax), p);
+    v = qel_tbl_at(tbl, size, bits, p);
+    if (swap) v = QEL_PI_2_Q61 - v;
+    if (x.neg && !qel_xf_is0(x)) v = 2 * QEL_PI_2_Q61 - v;
+    return y.neg ? -v : v;
+}
+
+QEL_CORE_FN long long qel_core_atan_t(long long a, int fa, int fr, const long long *tbl, int size, int bits) {
+    return qel_q61_to_fix(qel_tbl_atan2_q61(qel_xf_from_fix(a, qel_clamp_f(fa)), qel_xf_int(1), tbl, size, bits),
+                          qel_clamp_f(fr));
+}
+
+QEL_CORE_FN long long qel_core_atan2_t(long long b, int fb, long long a, int fa, int fr, const long long *tbl, int size,
+                                       int bits) {
+    return qel_q61_to_fix(qel_tbl_atan2_q61(qel_xf_from_fix(b, qel_clamp_f(fb)), qel_xf_from_fix(a, qel_clamp_f(fa)),
+                                            tbl, size, bits),
+                          qel_clamp_f(fr));
+}
+
+#endif /* QEL_CORE_TABLE_DONE */
