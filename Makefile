@@ -22,7 +22,7 @@ install: setup
 
 # The tests run against a sanitizer build (address + undefined) of the library
 # and the tools, staged as an installation tree inside the test build.
-test: install
+test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)

@@ -119,15 +119,17 @@ TEST(PointerProfileProgram, G4NameBoolAndMissingTable) {
     EXPECT_EQ(alone.err, "bvnpa: cannot read qel_work/ptrtab.lst\n");
 }
 
-// -i goes on from the pointer profile to the profiling inserter.
-TEST(PointerProfileProgram, ProfileRunGetsPastThePointerProfile) {
+// -i goes on from the pointer profile to the profiling inserter and the
+// profile run, which leaves the profile.
+TEST(PointerProfileProgram, ProfileRunFollowsThePointerProfile) {
     testutil::ScratchDir dir;
     std::string sources = copy_design("tests/designs/pointer_ports", dir.path());
     ASSERT_EQ(testutil::run(brivan(sources), dir.path()).status, 0);
     testutil::RunResult r = testutil::run(brivan("-i" + sources, true), dir.path());
-    EXPECT_EQ(r.status, 256 - 4) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("=>./qel_work/run_bvnpa\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("=>pendor qel_work/elb/elb_norvik.cdfg"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("qel_work/profile.pfl")));
 }
 
 } // namespace
