@@ -7,6 +7,6 @@
 #include "selvik.h"
 
 void mev_rework_struct_arg(CdfgGraph *, TargetCall *, const TargetArg &, int) {}
-void mev_rework_pointer_arg(CdfgGraph *, TargetCall *, const TargetArg &) {}
+int32_t mev_make_pointer_arg_copy(CdfgGraph *, int32_t, int32_t, int) { return 0; }
 int mev_bind_source_data(CdfgGraph *, InfoTable *) { return 0; }
 int mev_convert_target_globals(CdfgGraph *, InfoTable *) { return 0; }

@@ -100,3 +100,20 @@ int mev_copy_target_args(CdfgGraph *g);
 int mev_link_call_arg_formats(CdfgGraph *g, TargetCall *call);
 int mev_link_struct_arg_formats(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
 int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
+
+// ---- Shadow transfers and statements around a target call ------------------------------
+
+// "X->FromShadowData(0)" (by X's pointer depth) in front of the operation.
+void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32_t operation);
+// "X->ToShadowData(1)" behind the last operation of the operation's list.
+void mev_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t operation);
+// Both around the current target call as the direction asks (0 both, 1 in, 2 out).
+void mev_shadow_transfers(CdfgGraph *g, int32_t decl, int direction);
+// Links a new statement in front of a statement of a body.
+void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh);
+
+// ---- Pointer-argument copies ---------------------------------------------------------------
+
+// The copy of the target that a pointer argument reaches, bound and
+// transferred around the call; the declaration the argument is to name, or 0.
+int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
