@@ -9,4 +9,3 @@
 void mev_rework_struct_arg(CdfgGraph *, TargetCall *, const TargetArg &, int) {}
 int32_t mev_make_pointer_arg_copy(CdfgGraph *, int32_t, int32_t, int) { return 0; }
 int mev_bind_source_data(CdfgGraph *, InfoTable *) { return 0; }
-int mev_convert_target_globals(CdfgGraph *, InfoTable *) { return 0; }
