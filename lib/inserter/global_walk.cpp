@@ -26,9 +26,17 @@ void walk_indices(CdfgGraph *g, int32_t operand, const MevWalk *walk) {
             if (cdfg_kind(g, d) == DFG_DIMENSION) mev_walk_expression(g, cdfg_get_node(g, d, DfgDim_NODE), walk);
 }
 
+// The first node of the next chain that holds the node. (Climbing further, as
+// to the statement's head, would lead from an assignment inside an operand
+// back to the operation that holds it.)
+int32_t chain_head(CdfgGraph *g, int32_t node) {
+    for (int32_t p; (p = cdfg_prev(g, node)) != 0 && cdfg_next(g, p) == node;) node = p;
+    return node;
+}
+
 // The targets of an assignment: the nodes from the head of its chain up to the edge.
 void walk_assignment(CdfgGraph *g, int32_t edge, const MevWalk *walk) {
-    for (int32_t n = cdx_top_operation(g, edge); n && n != edge; n = cdfg_next(g, n)) {
+    for (int32_t n = chain_head(g, edge); n && n != edge; n = cdfg_next(g, n)) {
         int32_t kind = cdfg_kind(g, n);
         if (kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR) {
             walk_indices(g, n, walk);
