@@ -152,4 +152,48 @@ TEST(SelvikArgs, GlobalsSharedWithTheBench) {
     EXPECT_TRUE(compiles(d)) << c;
 }
 
+TEST(SelvikArgs, StructArguments) {
+    const std::string source = std::string("struct pair { double re; double im; };\n") +
+                               "struct wrap { struct pair p[2]; double k; };\n"
+                               "void byval(struct pair v, double *out)\n{\n    out[0] = v.re * v.im;\n}\n"
+                               "void byptr(struct pair *v, //brivan output\n           int n)\n{\n"
+                               "    v->re = v->im * 0.5;\n}\n"
+                               "void nested(struct wrap *w)\n{\n    w->k = w->p[1].re + w->p[0].im;\n}\n" +
+                               kEv +
+                               "int main(int argc, char *argv[])\n{\n    struct pair a, b;\n    struct wrap w;\n"
+                               "    double r[1];\n    int k;\n    a.re = 1.0;\n    a.im = 2.0;\n    b = a;\n"
+                               "    w.p[0] = a;\n    w.p[1] = b;\n    w.k = 0.0;\n"
+                               "    byval(a, r); //brivan module\n    byptr(&b, 1); //brivan module\n"
+                               "    nested(&w); //brivan module\n    k = ev(r[0] + b.re + w.k); //brivan evFunc\n"
+                               "    return k;\n}\n";
+    Design d(Sources{{"a.c", source}}, "-mev");
+    ASSERT_TRUE(d.ok());
+    RunResult r;
+    std::string c = simulation_c(d, &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    // By value: the copy takes the bench's values, nothing comes back.
+    EXPECT_EQ(around(c, "_bvntmp_a.re.FromShadowData(0)", "byval("),
+              "    _bvntmp_a.re.FromShadowData(0) ;\n    _bvntmp_a.im.FromShadowData(0) ;\n"
+              "    _bvntmp_r->FromShadowData(0) ;\n    byval( _bvntmp_a, _bvntmp_r )  // brivan module")
+        << c;
+    EXPECT_EQ(count_of(c, "_bvntmp_a.re.ToShadowData"), 0u) << c;
+    // Through a pointer marked output: nothing in front, the results behind.
+    EXPECT_EQ(count_of(c, "_bvntmp_b.re.FromShadowData"), 0u) << c;
+    EXPECT_EQ(around(c, "byptr(", "_bvntmp_b.im.ToShadowData(1)"),
+              "    byptr( &_bvntmp_b, 1 )  // brivan module\n     ;\n    _bvntmp_b.re.ToShadowData(1) ;\n"
+              "    _bvntmp_b.im.ToShadowData(1) ;")
+        << c;
+    // An array of structs inside a struct, both ways.
+    EXPECT_EQ(around(c, "_bvntmp_w.p[_bvn_i0].re.FromShadowData(0)", "nested("),
+              "    _bvntmp_w.p[_bvn_i0].re.FromShadowData(0) ;\n    _bvntmp_w.p[_bvn_i0].im.FromShadowData(0) ;\n"
+              "    }\n    _bvntmp_w.k.FromShadowData(0) ;\n    nested( &_bvntmp_w )  // brivan module")
+        << c;
+    EXPECT_EQ(count_of(c, "for( int _bvn_i0 = 0; _bvn_i0 < 2; _bvn_i0++ ){"), 2u) << c;
+    EXPECT_EQ(count_of(c, "_bvntmp_w.k.ToShadowData(1) ;"), 1u) << c;
+    // The copies take the simulation copies of their struct types.
+    EXPECT_LT(c.find("struct _bvn_pair _bvntmp_a;"), c.find("int _main(")) << c;
+    EXPECT_LT(c.find("struct _bvn_wrap _bvntmp_w;"), c.find("int _main(")) << c;
+    EXPECT_TRUE(compiles(d)) << c;
+}
+
 } // namespace

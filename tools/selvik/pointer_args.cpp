@@ -26,8 +26,9 @@ void point_at(CdfgGraph *g, int32_t operand, int32_t decl, const char *name) {
     cdfg_set_string(g, operand, DfgPort_NAME, name);
 }
 
-// The innermost member takes the place of the whole member path.
-void replace_operand(CdfgGraph *g, int32_t op, int32_t inner) {
+} // namespace
+
+void mev_replace_operand(CdfgGraph *g, int32_t op, int32_t inner) {
     if (op == inner) return;
     int32_t before = cdfg_prev(g, op);
     if (cdfg_kind(g, before) == DFG_PORT_INFO && cdfg_get_node(g, before, DfgPortInfo_SIGNAL) == op)
@@ -44,6 +45,8 @@ void replace_operand(CdfgGraph *g, int32_t op, int32_t inner) {
         n = son;
     }
 }
+
+namespace {
 
 int32_t decimal_argument(CdfgGraph *g, int value, int32_t position) {
     int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position);
@@ -140,7 +143,7 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
         if (!t) return;
         point_at(g, inner, t, cdfg_get_string(g, t, CfgDecl_NAME));
         cdfg_set_int(g, inner, DfgPort_ADDRFLG, 0);
-        replace_operand(g, op, inner);
+        mev_replace_operand(g, op, inner);
         return;
     }
     if (r) {
@@ -148,7 +151,7 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
         std::string name = r->is_arg_copy || !r->is_global ? cdfg_get_string(g, r->decl, CfgDecl_NAME)
                                                            : std::string("_bvntmp_") + (r->name ? r->name : "");
         cdfg_set_string(g, inner, DfgPort_NAME, name.c_str());
-        replace_operand(g, op, inner);
+        mev_replace_operand(g, op, inner);
         mev_shadow_transfers(g, r->decl, mev_arg_direction(g, e));
         return;
     }
@@ -161,7 +164,7 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
     int32_t source = cdx_copy_port(g, op);
     mev_arg_copy_add(e, copy);
     point_at(g, inner, copy, cdfg_get_string(g, copy, CfgDecl_NAME));
-    replace_operand(g, op, inner);
+    mev_replace_operand(g, op, inner);
     SimDeclRecord *record = make_copy_record(g, call, inner, e, copy, path);
     if (!mev_holder_has_decl(g, copy)) mev_holder_add_decl(g, copy);
     if (op != inner && record)

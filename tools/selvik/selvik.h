@@ -117,3 +117,18 @@ void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh)
 // The copy of the target that a pointer argument reaches, bound and
 // transferred around the call; the declaration the argument is to name, or 0.
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
+
+// The innermost member operand takes the place of the whole member path in
+// the argument's expression chain.
+void mev_replace_operand(CdfgGraph *g, int32_t op, int32_t inner);
+
+// ---- Struct arguments -------------------------------------------------------------------------
+
+// The statements tying a struct copy to the bench's struct around the current call.
+void mev_make_struct_arg_stmts(CdfgGraph *g, int32_t copy, int direction, int by_pointer, const char *param_name);
+// The copy of the struct a struct-pointer argument reaches; the declaration
+// the argument is to name, or 0.
+int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
+// Member visitor of the member directive lookups: the member's own first
+// directive, then the one the varname table holds for its path.
+void mev_apply_member_directive(CdfgGraph *g, int32_t member, const char *path);
