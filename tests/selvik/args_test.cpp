@@ -196,4 +196,32 @@ TEST(SelvikArgs, StructArguments) {
     EXPECT_TRUE(compiles(d)) << c;
 }
 
+TEST(SelvikArgs, MemberArrayTakesABoundCopyWithItsDirectivesModes) {
+    const std::string source = std::string("struct rec { double arr[8]; //brivan fixedP S 16:8 s.e\n") +
+                               "             double gain; };\n"
+                               "void filt(double *in, int n)\n{\n    int i;\n    for (i = 0; i < n; i++)\n"
+                               "        in[i] = in[i] * 0.5;\n}\n" +
+                               kEv +
+                               "int main(int argc, char *argv[])\n{\n    struct rec s;\n    int i, k;\n"
+                               "    for (i = 0; i < 8; i++)\n        s.arr[i] = i;\n    s.gain = 1.0;\n"
+                               "    filt(s.arr, 8); //brivan module\n    k = ev(s.arr[1]); //brivan evFunc\n"
+                               "    return k;\n}\n";
+    Design d(Sources{{"a.c", source}}, "-mev");
+    ASSERT_TRUE(d.ok());
+    RunResult r;
+    std::string c = simulation_c(d, &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string line = var_line(d.table("simvar.lst"), "s.arr");
+    ASSERT_NE(line, "") << d.table("simvar.lst");
+    std::string number = line.substr(0, line.find(' '));
+    // The directive's saturation and rounding reach the bind, made before the
+    // update pass read them.
+    EXPECT_EQ(around(c, "_bvntmp_s_arr->bind(", "filt("),
+              "    _bvntmp_s_arr->bind( " + number + ", 8, 1, 2, (void*)s.arr ) ;\n"
+              "    _bvntmp_s_arr->FromShadowData(0) ;\n    filt( _bvntmp_s_arr, 8 )  // brivan module")
+        << c;
+    EXPECT_NE(line.find(" s.arr 8 8 0 0 1 0 1 "), std::string::npos) << line;
+    EXPECT_TRUE(compiles(d)) << c;
+}
+
 } // namespace

@@ -19,6 +19,15 @@ namespace {
 // The records' display names of the copies, for the whole run.
 std::list<std::string> display_names;
 
+// The mode arguments of the binds made here, set again from their records
+// once the update pass has applied the directives.
+struct BindModes {
+    const SimDeclRecord *record;
+    int32_t overflow;  // the constant nodes; 0 when the bind has none
+    int32_t rounding;
+};
+std::vector<BindModes> bind_modes;
+
 bool is_pointer(CdfgGraph *g, int32_t decl) { return decl && cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0; }
 
 void point_at(CdfgGraph *g, int32_t operand, int32_t decl, const char *name) {
@@ -56,6 +65,12 @@ int32_t decimal_argument(CdfgGraph *g, int value, int32_t position) {
     return info;
 }
 
+void set_decimal(CdfgGraph *g, int32_t constant, int value) {
+    if (!constant) return;
+    cdfg_set_string(g, constant, DfgInputCnst_STRVALUE, std::to_string(value).c_str());
+    cdfg_set_int(g, constant, DfgInputCnst_INTVALUE, value);
+}
+
 // "C.bind(number, [count,] ovf, [rnd,] (void*)G)" as a statement of its own.
 int32_t make_bind_statement(CdfgGraph *g, int32_t copy, int32_t source, const SimDeclRecord *r, int32_t position) {
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, position);
@@ -67,8 +82,14 @@ int32_t make_bind_statement(CdfgGraph *g, int32_t copy, int32_t source, const Si
     std::vector<int32_t> args{decimal_argument(g, r->var_no, position)};
     int count = sim_bind_dim_count(g, cdfg_get_node(g, copy, CfgDecl_DIMNODE));
     if (count > 0) args.push_back(decimal_argument(g, count, position));
+    BindModes modes{r, 0, 0};
     args.push_back(decimal_argument(g, r->ovf_mode, position));
-    if (r->is_float) args.push_back(decimal_argument(g, r->rnd_mode, position));
+    modes.overflow = cdfg_get_node(g, args.back(), DfgPortInfo_SIGNAL);
+    if (r->is_float) {
+        args.push_back(decimal_argument(g, r->rnd_mode, position));
+        modes.rounding = cdfg_get_node(g, args.back(), DfgPortInfo_SIGNAL);
+    }
+    bind_modes.push_back(modes);
     int32_t inner = mev_last_member(g, source);
     if (count <= 0 && !is_pointer(g, cdfg_get_node(g, inner, DfgPort_DECL))) cdfg_set_int(g, inner, DfgPort_ADDRFLG, 1);
     int32_t cast = cdx_create_node_like(g, DFG_SPEC, position);
@@ -121,6 +142,14 @@ SimDeclRecord *make_copy_record(CdfgGraph *g, TargetCall *call, int32_t inner, i
 }
 
 } // namespace
+
+void mev_update_bind_modes(CdfgGraph *g) {
+    for (const BindModes &b : bind_modes) {
+        set_decimal(g, b.overflow, b.record->ovf_mode);
+        set_decimal(g, b.rounding, b.record->rnd_mode);
+    }
+    bind_modes.clear();
+}
 
 void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg) {
     sim_set_current_function(call->caller_name);

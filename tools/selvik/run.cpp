@@ -100,6 +100,7 @@ int mev_main(int argc, char **argv) {
     mev_change_main_function(g);
     sim_progress("--- Updateing declare table ...\n");
     sim_update_declare_table(g, profile);
+    mev_update_bind_modes(g);
     sim_progress("--- Sorting declare table ...\n");
     sim_sort_declare_table();
     sim_progress("--- Change declation type (simulation) ...\n");

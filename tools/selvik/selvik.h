@@ -112,6 +112,10 @@ void mev_shadow_transfers(CdfgGraph *g, int32_t decl, int direction);
 // Links a new statement in front of a statement of a body.
 void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh);
 
+// Sets the overflow and rounding arguments of the binds made for argument
+// copies from their records (after the update pass).
+void mev_update_bind_modes(CdfgGraph *g);
+
 // ---- Pointer-argument copies ---------------------------------------------------------------
 
 // The copy of the target that a pointer argument reaches, bound and
