@@ -143,6 +143,10 @@ SimDeclRecord *make_copy_record(CdfgGraph *g, TargetCall *call, int32_t inner, i
 
 } // namespace
 
+void mev_note_bind_modes(const SimDeclRecord *record, int32_t overflow, int32_t rounding) {
+    bind_modes.push_back({record, overflow, rounding});
+}
+
 void mev_update_bind_modes(CdfgGraph *g) {
     for (const BindModes &b : bind_modes) {
         set_decimal(g, b.overflow, b.record->ovf_mode);

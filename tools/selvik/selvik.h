@@ -10,6 +10,8 @@
 #include "cdfg.h"
 #include "info_file.h"
 
+struct SimDeclRecord;
+
 // ---- The program ---------------------------------------------------------------------
 
 // The tool's entry; the exit status (0 or -1).
@@ -115,12 +117,21 @@ void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh)
 // Sets the overflow and rounding arguments of the binds made for argument
 // copies from their records (after the update pass).
 void mev_update_bind_modes(CdfgGraph *g);
+// Registers the mode constants of a bind for that update (0: none).
+void mev_note_bind_modes(const SimDeclRecord *record, int32_t overflow, int32_t rounding);
 
 // ---- Pointer-argument copies ---------------------------------------------------------------
 
 // The copy of the target that a pointer argument reaches, bound and
 // transferred around the call; the declaration the argument is to name, or 0.
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
+// The "_bvntmp_CA_" copy of a declaration, declared with the call's copies.
+int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl);
+// The pointer-relation lookup the copies use (the shared one; tests put
+// relations of their own here).
+struct PtrSource;
+using MevSourceFinder = PtrSource *(*)(int32_t decl, int member_key, int elem_index, const char *index_path);
+extern MevSourceFinder mev_ptr_source_find;
 
 // The innermost member operand takes the place of the whole member path in
 // the argument's expression chain.
