@@ -21,7 +21,8 @@ namespace {
 
 using namespace selvik_test;
 
-const char kDesign[] = R"(void filt(double *in, int n)
+const char kDesign[] = R"(void filt(double *in,
+          int n)
 {
     int i;
     for (i = 0; i < n; i++)
@@ -142,6 +143,47 @@ TEST(SelvikPointer, PointerArgumentReachesOneArray) {
         }
     }
     mev_ptr_source_find = sim_ptr_source_find;
+}
+
+TEST(SelvikPointer, DirectionOfTheParameter) {
+    struct Case {
+        const char *directive;
+        bool copy_in, copy_out;
+    } cases[] = {{" //brivan input", true, false}, {" //brivan output", false, true}};
+    for (const Case &c : cases) {
+        std::string text_of_design = kDesign;
+        text_of_design.replace(text_of_design.find("double *in,") + 11, 0, c.directive);
+        Design d(Sources{{"a.c", text_of_design}}, "-mev");
+        ASSERT_TRUE(d.ok());
+        CdfgGraph *g = cdfg_read(d.file("qel_work/elb/elb_norvik.cdfg").c_str());
+        ASSERT_NE(g, nullptr);
+        in_decl = decl_named(g, "in");
+        targets[0] = PtrTarget{};
+        targets[0].decl = decl_named(g, "buf");
+        targets[0].elem_count = 64;
+        cdfg_free(g);
+        source = PtrSource{};
+        source.decl = in_decl;
+        source.target_count = 1;
+        source.targets = target_list;
+        mev_ptr_source_find = find_source;
+        int status = 0;
+        std::string out = run_selvik(d, &status);
+        mev_ptr_source_find = sim_ptr_source_find;
+        EXPECT_EQ(status, 0) << out;
+        std::string text = main_text(d);
+        EXPECT_NE(text.find("    _bvntmp_CA_in = _bvntmp_CA_buf ;\n    _bvntmp_CA_buf->bind( "), std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("_bvntmp_CA_buf->FromShadowData(0) ;") != std::string::npos, c.copy_in) << text;
+        EXPECT_EQ(text.find("_bvntmp_CA_buf->ToShadowData(1) ;") != std::string::npos, c.copy_out) << text;
+        // The copies are declared in front of _main and the program compiles.
+        std::string all = read_file(d.file("sim_all.c"));
+        EXPECT_LT(all.find("bvn_Fixed _bvntmp_CA_buf[64];"), all.find("int _main(")) << all;
+        EXPECT_LT(all.find("bvn_Fixed *_bvntmp_CA_in;"), all.find("int _main(")) << all;
+        std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
+        RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include '" + stub + "' sim_all.c", d.path());
+        EXPECT_EQ(built.status, 0) << built.err;
+    }
 }
 
 } // namespace
