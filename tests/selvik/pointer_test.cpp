@@ -186,4 +186,83 @@ TEST(SelvikPointer, DirectionOfTheParameter) {
     }
 }
 
+const char kStructDesign[] = R"(#include <stdio.h>
+struct rec { double x; double *p; double *q; };
+void filt(struct rec *r,
+          int n)
+{
+    int i;
+    for (i = 0; i < n; i++)
+        r->p[i] = r->p[i] * r->x;
+}
+int ev(double v) { return v > 1.0; }
+int main(int argc, char *argv[])
+{
+    double buf[16];
+    struct rec s;
+    int i, k;
+    for (i = 0; i < 16; i++)
+        buf[i] = i;
+    s.x = 0.5;
+    s.p = buf;
+    s.q = buf;
+    filt(&s, 16); //brivan module
+    k = ev(buf[1]); //brivan evFunc
+    return k;
+}
+)";
+
+std::vector<int32_t> member_p;
+PtrSource member_source;
+PtrTarget member_target;
+PtrTarget *member_targets[1] = {&member_target};
+
+PtrSource *find_member_source(int32_t decl, int, int, const char *) {
+    for (int32_t p : member_p)
+        if (p == decl) return &member_source;
+    return nullptr;
+}
+
+TEST(SelvikPointer, StructPointerMembers) {
+    Design d(Sources{{"a.c", kStructDesign}}, "-mev");
+    ASSERT_TRUE(d.ok());
+    CdfgGraph *g = cdfg_read(d.file("qel_work/elb/elb_norvik.cdfg").c_str());
+    ASSERT_NE(g, nullptr);
+    member_p.clear();
+    for (int32_t id = 1; id <= g->last_id; ++id) {
+        const char *n = cdfg_kind(g, id) == CFG_DECLARE ? cdfg_get_string(g, id, CfgDecl_NAME) : nullptr;
+        if (n && !std::strcmp(n, "p")) member_p.push_back(id);
+    }
+    member_target = PtrTarget{};
+    member_target.decl = decl_named(g, "buf");
+    member_target.elem_count = 16;
+    cdfg_free(g);
+    member_source = PtrSource{};
+    member_source.target_count = 1;
+    member_source.targets = member_targets;
+    mev_ptr_source_find = find_member_source;
+    int status = 0;
+    std::string out = run_selvik(d, &status);
+    mev_ptr_source_find = sim_ptr_source_find;
+    EXPECT_EQ(status, 0) << out;
+    std::string text = main_text(d);
+    // In front: the member's bind and copy-in, the pointer member pointed at
+    // the copy of what it reaches, that copy bound to the bench's data
+    // through the member; a member the relation does not know is NULL.
+    for (const char *part : {"    _bvntmp_s.x.bind( ", ", (void*)&(s.x) ) ;\n    _bvntmp_s.x.FromShadowData(0) ;\n"
+                                                     "    _bvntmp_s.p = _bvntmp_buf ;\n    _bvntmp_buf->bind( ",
+                             ", 16, 0, 0, (void*)s.p ) ;\n    _bvntmp_buf->FromShadowData(0) ;\n"
+                             "    _bvntmp_s.q = NULL ;\n    filt( &_bvntmp_s, 16 )",
+                             "     ;\n    _bvntmp_s.x.ToShadowData(1) ;\n    _bvntmp_buf->ToShadowData(1) ;\n"
+                             "    _bvntmp_s.q = NULL ;\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    std::string all = read_file(d.file("sim_all.c"));
+    EXPECT_LT(all.find("bvn_Fixed _bvntmp_buf[16];"), all.find("int _main(")) << all;
+    std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
+    // The C writer leaves the includes to the include restorer.
+    RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stddef.h -include '" + stub + "' sim_all.c",
+                                    d.path());
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
 } // namespace

@@ -22,8 +22,9 @@ MevSourceFinder mev_ptr_source_find = sim_ptr_source_find;
 
 namespace {
 
-// Work slots of a PtrTarget: its copy and the operations made for it.
-constexpr int kCopySlot = 2;
+// Work slots of a PtrTarget: the operations made for it (its copy is in
+// kTargetCopySlot).
+constexpr int kCopySlot = kTargetCopySlot;
 constexpr int kBindSlot = 3;
 constexpr int kCopyInSlot = 4;
 constexpr int kCopyOutSlot = 5;

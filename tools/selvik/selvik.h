@@ -125,6 +125,11 @@ void mev_note_bind_modes(const SimDeclRecord *record, int32_t overflow, int32_t 
 // The copy of the target that a pointer argument reaches, bound and
 // transferred around the call; the declaration the argument is to name, or 0.
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
+// The slot of a PtrTarget that keeps its converted copy for the run, and
+// those that mark its copy-in and copy-out statements as made.
+constexpr int kTargetCopySlot = 2;
+constexpr int kTargetInMadeSlot = 0;
+constexpr int kTargetOutMadeSlot = 1;
 // The "_bvntmp_CA_" copy of a declaration, declared with the call's copies.
 int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl);
 // The pointer-relation lookup the copies use (the shared one; tests put
@@ -141,6 +146,11 @@ void mev_replace_operand(CdfgGraph *g, int32_t op, int32_t inner);
 
 // The statements tying a struct copy to the bench's struct around the current call.
 void mev_make_struct_arg_stmts(CdfgGraph *g, int32_t copy, int direction, int by_pointer, const char *param_name);
+// The member-wise form for a struct with pointer members: binds of the
+// copy's members to the bench's, transfers, and the copies the pointer
+// members reach; the statements around the current call.
+void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy, int32_t user_operand, int direction,
+                                  int by_pointer, const char *param_name);
 // The copy of the struct a struct-pointer argument reaches; the declaration
 // the argument is to name, or 0.
 int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);

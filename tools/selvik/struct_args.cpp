@@ -176,9 +176,8 @@ void mev_rework_struct_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg,
         return;
     }
     if (sim_record_of(g, d)) return;
-    // Members that are pointers are bound member by member through the
-    // pointer relation; that form is not built, so such a struct stays as it is.
-    if (has_pointer_member(g, d)) return;
+    int32_t user_operand = cdx_copy_port(g, op);
+    cdfg_set_int(g, mev_last_member(g, user_operand), DfgPort_ADDRFLG, 0);
     int32_t copy = mev_arg_copy_find(d);
     if (!copy) {
         char *name = mev_unique_name("_bvntmp_", name_of(g, d).c_str());
@@ -207,6 +206,10 @@ void mev_rework_struct_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg,
     int direction = by_pointer ? mev_param_direction(g, arg.param) : mev_arg_direction(g, d);
     const char *param_name = cdfg_get_string(g, arg.param, CfgDecl_NAME);
     sim_collect_port_varnames(g, cdfg_get_node(g, arg.param, CfgDecl_DIRECTIVE));
-    mev_make_struct_arg_stmts(g, copy, direction, by_pointer, param_name ? param_name : "");
+    if (has_pointer_member(g, d))
+        mev_make_struct_member_stmts(g, by_pointer ? d : arg.param, copy, user_operand, direction, by_pointer,
+                                     param_name ? param_name : "");
+    else
+        mev_make_struct_arg_stmts(g, copy, direction, by_pointer, param_name ? param_name : "");
     sim_varname_table_free();
 }
