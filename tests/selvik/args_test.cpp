@@ -112,11 +112,12 @@ TEST(SelvikArgs, OneCopyForTwoCallsAndAddressesOfScalars) {
 
 TEST(SelvikArgs, GlobalsSharedWithTheBench) {
     const std::string source = std::string("double g, gw, gonly, *gp;\ndouble gout; //brivan output\n") +
+                               "struct pair { double re; double im; };\nstruct pair gs;\n" +
                                "void filt(double *in, double *out, int n)\n{\n    int i;\n    for (i = 0; i < n; i++)\n"
-                               "        out[i] = in[i] * g + gout + gonly + *gp;\n    gw = out[0];\n}\n" +
+                               "        out[i] = in[i] * g + gout + gonly + *gp + gs.im;\n    gw = out[0];\n}\n" +
                                kEv +
                                "int main(int argc, char *argv[])\n{\n    double a[8], b[8];\n    int i, k;\n"
-                               "    g = 0.5;\n    gout = 0.25;\n    gp = &g;\n    for (i = 0; i < 8; i++)\n        a[i] = i;\n"
+                               "    g = 0.5;\n    gout = 0.25;\n    gp = &g;\n    gs.re = 1.0;\n    gs.im = 2.0;\n    for (i = 0; i < 8; i++)\n        a[i] = i;\n"
                                "    filt(a, b, 8); //brivan module\n    filt(b, a, 8); //brivan module\n"
                                "    k = ev(a[1] + gw + gout + *gp); //brivan evFunc\n    return k;\n}\n";
     Design d(Sources{{"a.c", source}}, "-mev");
@@ -148,6 +149,11 @@ TEST(SelvikArgs, GlobalsSharedWithTheBench) {
     EXPECT_NE(c.find("void _BVN_GLOBAL_DtoF__bvntmp_g(\n){\n\n    _bvntmp_g.FromShadowData(0) ;\n}"), std::string::npos)
         << c;
     EXPECT_NE(c.find("void _BVN_GLOBAL_FtoD__bvntmp_gw(\n){\n\n    _bvntmp_gw.ToShadowData(1) ;\n}"), std::string::npos)
+        << c;
+    // A struct moves member by member.
+    EXPECT_NE(c.find("void _BVN_GLOBAL_DtoF__bvntmp_gs(\n){\n\n    _bvntmp_gs.re.FromShadowData(0) ;\n"
+                     "    _bvntmp_gs.im.FromShadowData(0) ;\n}"),
+              std::string::npos)
         << c;
     EXPECT_TRUE(compiles(d)) << c;
 }

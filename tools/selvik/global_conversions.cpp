@@ -39,13 +39,21 @@ int32_t conversion_function(CdfgGraph *g, const TargetGlobal *t, const SimDeclRe
     MemberListEntry *m = t->entry;
     if (m->slot[slot]) return m->slot[slot];
     int32_t f = mev_make_conv_function(g, t->decl, m->file, slot == kDtoFSlot ? kDtoF : kFtoD);
-    std::string text = access_of(g, r->decl) + (slot == kDtoFSlot ? "FromShadowData(0)" : "ToShadowData(1)");
-    int32_t statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, 0);
-    int32_t op = sim_make_text_stmt(g, text.c_str(), 0);
-    cdfg_set_node(g, statement, CfgDatapath_OPELIST, op);
-    cdfg_set_prev(g, op, statement);
-    cdfg_set_node(g, f, CfgFunc_STARTCFG, statement);
-    cdfg_set_prev(g, statement, f);
+    int32_t statement = 0;
+    if (cdfg_get_int(g, r->decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+        // Member by member.
+        statement = mev_struct_transfer_statement(g, r->decl, slot == kDtoFSlot, 0);
+    } else {
+        std::string text = access_of(g, r->decl) + (slot == kDtoFSlot ? "FromShadowData(0)" : "ToShadowData(1)");
+        statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, 0);
+        int32_t op = sim_make_text_stmt(g, text.c_str(), 0);
+        cdfg_set_node(g, statement, CfgDatapath_OPELIST, op);
+        cdfg_set_prev(g, op, statement);
+    }
+    if (statement) {
+        cdfg_set_node(g, f, CfgFunc_STARTCFG, statement);
+        cdfg_set_prev(g, statement, f);
+    }
     m->slot[slot] = f;
     return f;
 }

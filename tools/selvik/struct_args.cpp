@@ -40,6 +40,7 @@ std::string name_of(CdfgGraph *g, int32_t decl) {
 
 void struct_texts(CdfgGraph *g, int32_t decl, bool from, const std::string &path, int arrow, int *counter,
                   TextList *out);
+int32_t statement_of(CdfgGraph *g, const TextList &texts, int32_t position);
 
 // One transfer per scalar member; struct members recurse, pointers to structs give nothing.
 void member_texts(CdfgGraph *g, int32_t first, bool from, const std::string &path, int arrow, int *counter,
@@ -79,6 +80,17 @@ void struct_texts(CdfgGraph *g, int32_t decl, bool from, const std::string &path
         --*counter;
     }
 }
+
+} // namespace
+
+int32_t mev_struct_transfer_statement(CdfgGraph *g, int32_t decl, int from, int32_t position) {
+    TextList texts;
+    int counter = 0;
+    struct_texts(g, decl, from != 0, "", 0, &counter, &texts);
+    return statement_of(g, texts, position);
+}
+
+namespace {
 
 int32_t statement_of(CdfgGraph *g, const TextList &texts, int32_t position) {
     if (texts.empty()) return 0;
