@@ -25,15 +25,6 @@ void mark_unconverted_use(CdfgGraph *g, int32_t operand, int, const MevWalk *) {
     if (SimDeclRecord *r = sim_record_of(g, decl)) r->used_unconverted = 1;
 }
 
-std::string access_of(CdfgGraph *g, int32_t decl) {
-    const char *name = cdfg_get_string(g, decl, CfgDecl_NAME);
-    int depth = cdfg_get_int(g, decl, CfgDecl_POINTERCNT) + cdfg_get_int(g, decl, CfgDecl_DIMCNT);
-    std::string n = name ? name : "";
-    if (depth <= 0) return n + ".";
-    if (depth == 1) return n + "->";
-    return "(" + std::string(depth - 1, '*') + n + ")->";
-}
-
 // The function of the slot, made with its one transfer statement on first use.
 int32_t conversion_function(CdfgGraph *g, const TargetGlobal *t, const SimDeclRecord *r, int slot) {
     MemberListEntry *m = t->entry;
@@ -44,7 +35,7 @@ int32_t conversion_function(CdfgGraph *g, const TargetGlobal *t, const SimDeclRe
         // Member by member.
         statement = mev_struct_transfer_statement(g, r->decl, slot == kDtoFSlot, 0);
     } else {
-        std::string text = access_of(g, r->decl) + (slot == kDtoFSlot ? "FromShadowData(0)" : "ToShadowData(1)");
+        std::string text = mev_transfer_text(g, r->decl, slot == kDtoFSlot);
         statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, 0);
         int32_t op = sim_make_text_stmt(g, text.c_str(), 0);
         cdfg_set_node(g, statement, CfgDatapath_OPELIST, op);

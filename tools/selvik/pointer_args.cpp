@@ -19,14 +19,6 @@ namespace {
 // The records' display names of the copies, for the whole run.
 std::list<std::string> display_names;
 
-// The mode arguments of the binds made here, set again from their records
-// once the update pass has applied the directives.
-struct BindModes {
-    const SimDeclRecord *record;
-    int32_t overflow;  // the constant nodes; 0 when the bind has none
-    int32_t rounding;
-};
-std::vector<BindModes> bind_modes;
 
 bool is_pointer(CdfgGraph *g, int32_t decl) { return decl && cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0; }
 
@@ -57,56 +49,16 @@ void mev_replace_operand(CdfgGraph *g, int32_t op, int32_t inner) {
 
 namespace {
 
-int32_t decimal_argument(CdfgGraph *g, int value, int32_t position) {
-    int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position);
-    int32_t c = cdx_create_const(g, std::to_string(value).c_str(), value, 3, 0, position, 0);
-    cdfg_set_node(g, info, DfgPortInfo_SIGNAL, c);
-    cdfg_set_prev(g, c, info);
-    return info;
-}
-
-void set_decimal(CdfgGraph *g, int32_t constant, int value) {
-    if (!constant) return;
-    cdfg_set_string(g, constant, DfgInputCnst_STRVALUE, std::to_string(value).c_str());
-    cdfg_set_int(g, constant, DfgInputCnst_INTVALUE, value);
-}
 
 // "C.bind(number, [count,] ovf, [rnd,] (void*)G)" as a statement of its own.
 int32_t make_bind_statement(CdfgGraph *g, int32_t copy, int32_t source, const SimDeclRecord *r, int32_t position) {
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, position);
     point_at(g, var, copy, cdfg_get_string(g, copy, CfgDecl_NAME));
-    int32_t bind = cdx_create_node_like(g, DFG_FUNC_CALL, position);
-    cdfg_set_string(g, bind, DfgFuncCall_NAME, "bind");
+    int count = sim_bind_dim_count(g, cdfg_get_node(g, copy, CfgDecl_DIMNODE));
+    bool address = count <= 0 && !is_pointer(g, cdfg_get_node(g, mev_last_member(g, source), DfgPort_DECL));
+    int32_t bind = mev_make_bind_call(g, "bind", r, count, source, address, position);
     cdfg_set_node(g, var, DfgPort_STRSON, bind);
     cdfg_set_node(g, bind, DfgPort_STRPARENT, var);
-    std::vector<int32_t> args{decimal_argument(g, r->var_no, position)};
-    int count = sim_bind_dim_count(g, cdfg_get_node(g, copy, CfgDecl_DIMNODE));
-    if (count > 0) args.push_back(decimal_argument(g, count, position));
-    BindModes modes{r, 0, 0};
-    args.push_back(decimal_argument(g, r->ovf_mode, position));
-    modes.overflow = cdfg_get_node(g, args.back(), DfgPortInfo_SIGNAL);
-    if (r->is_float) {
-        args.push_back(decimal_argument(g, r->rnd_mode, position));
-        modes.rounding = cdfg_get_node(g, args.back(), DfgPortInfo_SIGNAL);
-    }
-    bind_modes.push_back(modes);
-    int32_t inner = mev_last_member(g, source);
-    if (count <= 0 && !is_pointer(g, cdfg_get_node(g, inner, DfgPort_DECL))) cdfg_set_int(g, inner, DfgPort_ADDRFLG, 1);
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, position);
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_VOID);
-    cdfg_set_int(g, cast, DfgSpec_POINTERCNT, 1);
-    cdfg_set_next(g, cast, source);
-    cdfg_set_prev(g, source, cast);
-    int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position);
-    cdfg_set_node(g, info, DfgPortInfo_SIGNAL, cast);
-    cdfg_set_prev(g, cast, info);
-    args.push_back(info);
-    cdfg_set_node(g, bind, DfgFuncCall_ARGLIST, args[0]);
-    cdfg_set_prev(g, args[0], bind);
-    for (size_t i = 1; i < args.size(); ++i) {
-        cdfg_set_next(g, args[i - 1], args[i]);
-        cdfg_set_prev(g, args[i], args[i - 1]);
-    }
     int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position);
     cdfg_set_node(g, manage, DfgOpeman_OPE, var);
     cdfg_set_prev(g, var, manage);
@@ -142,18 +94,6 @@ SimDeclRecord *make_copy_record(CdfgGraph *g, TargetCall *call, int32_t inner, i
 }
 
 } // namespace
-
-void mev_note_bind_modes(const SimDeclRecord *record, int32_t overflow, int32_t rounding) {
-    bind_modes.push_back({record, overflow, rounding});
-}
-
-void mev_update_bind_modes(CdfgGraph *g) {
-    for (const BindModes &b : bind_modes) {
-        set_decimal(g, b.overflow, b.record->ovf_mode);
-        set_decimal(g, b.rounding, b.record->rnd_mode);
-    }
-    bind_modes.clear();
-}
 
 void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg) {
     sim_set_current_function(call->caller_name);

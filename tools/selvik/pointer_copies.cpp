@@ -41,13 +41,6 @@ int32_t decimal(CdfgGraph *g, int value, int32_t position) {
     return cdx_create_const(g, std::to_string(value).c_str(), value, 3, 0, position, 0);
 }
 
-int32_t argument_of(CdfgGraph *g, int32_t signal, int32_t position) {
-    int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position);
-    cdfg_set_node(g, info, DfgPortInfo_SIGNAL, signal);
-    cdfg_set_prev(g, signal, info);
-    return info;
-}
-
 int32_t operation_of(CdfgGraph *g, int32_t node, int32_t position) {
     int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position);
     cdfg_set_node(g, manage, DfgOpeman_OPE, node);
@@ -114,19 +107,7 @@ int32_t make_target_ca_copy(CdfgGraph *g, PtrTarget *t) {
 int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_t position) {
     int32_t c = t->slot[kCopySlot];
     auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, c));
-    int32_t call = cdx_create_node_like(g, DFG_FUNC_CALL, position);
-    std::string name = name_of(g, c) + (t->elem_count > 0 ? "->bind" : ".bind");
-    cdfg_set_string(g, call, DfgFuncCall_NAME, name.c_str());
-    std::vector<int32_t> args{argument_of(g, decimal(g, r ? r->var_no : 0, position), position)};
-    int count = t->elem_count - t->elem_index;
-    if (count > 0) args.push_back(argument_of(g, decimal(g, count, position), position));
-    int32_t overflow = decimal(g, r ? r->ovf_mode : 0, position), rounding = 0;
-    args.push_back(argument_of(g, overflow, position));
-    if (r && r->is_float) {
-        rounding = decimal(g, r->rnd_mode, position);
-        args.push_back(argument_of(g, rounding, position));
-    }
-    if (r) mev_note_bind_modes(r, overflow, rounding);
+    if (!r) return 0;
     int32_t source = cdx_copy_port(g, operand);
     if (index >= 0) {
         int32_t inner = mev_last_member(g, source);
@@ -134,19 +115,9 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
         cdfg_set_prev(g, cdfg_get_node(g, inner, DfgPort_DIMNODE), inner);
         cdfg_set_int(g, inner, DfgPort_DIMCNT, 1);
     }
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, position);
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_VOID);
-    cdfg_set_int(g, cast, DfgSpec_POINTERCNT, 1);
-    cdfg_set_next(g, cast, source);
-    cdfg_set_prev(g, source, cast);
-    args.push_back(argument_of(g, cast, position));
-    cdfg_set_node(g, call, DfgFuncCall_ARGLIST, args[0]);
-    cdfg_set_prev(g, args[0], call);
-    for (size_t i = 1; i < args.size(); ++i) {
-        cdfg_set_next(g, args[i - 1], args[i]);
-        cdfg_set_prev(g, args[i], args[i - 1]);
-    }
-    return operation_of(g, call, position);
+    std::string name = name_of(g, c) + (t->elem_count > 0 ? "->bind" : ".bind");
+    return operation_of(g, mev_make_bind_call(g, name.c_str(), r, t->elem_count - t->elem_index, source, 0, position),
+                        position);
 }
 
 // The pointer copy (its element i) takes the target copy, or its address.
@@ -191,18 +162,7 @@ int32_t statement_of(CdfgGraph *g, const std::vector<int32_t> &operations, int32
 }
 
 int32_t transfer(CdfgGraph *g, int32_t copy, bool in) {
-    int depth = cdfg_get_int(g, copy, CfgDecl_POINTERCNT) + cdfg_get_int(g, copy, CfgDecl_DIMCNT);
-    std::string n = name_of(g, copy);
-    std::string access = depth <= 0 ? n + "." : depth == 1 ? n + "->" : "(" + std::string(depth - 1, '*') + n + ")->";
-    return sim_make_text_stmt(g, (access + (in ? "FromShadowData(0)" : "ToShadowData(1)")).c_str(), 0);
-}
-
-void insert_after(CdfgGraph *g, int32_t statement, int32_t fresh) {
-    int32_t behind = cdfg_next(g, statement);
-    cdfg_set_next(g, statement, fresh);
-    cdfg_set_prev(g, fresh, statement);
-    cdfg_set_next(g, fresh, behind);
-    if (behind) cdfg_set_prev(g, behind, fresh);
+    return sim_make_text_stmt(g, mev_transfer_text(g, copy, in).c_str(), 0);
 }
 
 // The copy-in in front of and the copy-out behind the current call, fresh
@@ -211,7 +171,7 @@ void transfers_around_call(CdfgGraph *g, PtrTarget *t, std::vector<int32_t> *in_
     TargetCall *call = mev_current_call();
     if (direction == 0 || direction == 1) in_front->push_back(transfer(g, t->slot[kCopySlot], true));
     if (direction == 0 || direction == 2)
-        insert_after(g, call->statement, statement_of(g, {transfer(g, t->slot[kCopySlot], false)}, call->call));
+        mev_insert_statement_after(g, call->statement, statement_of(g, {transfer(g, t->slot[kCopySlot], false)}, call->call));
 }
 
 void report_multiple(CdfgGraph *g, const PtrSource *s) {
@@ -234,7 +194,8 @@ void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operan
     PtrTarget *t = s->targets[0];
     t->slot[kBindSlot] = make_bind(g, t, operand, index, call->call);
     t->slot[kAssignSlot] = make_pointer_assignment(g, s->slot, t, index, call->call);
-    std::vector<int32_t> in_front{t->slot[kAssignSlot], t->slot[kBindSlot]};
+    std::vector<int32_t> in_front{t->slot[kAssignSlot]};
+    if (t->slot[kBindSlot]) in_front.push_back(t->slot[kBindSlot]);
     transfers_around_call(g, t, &in_front, direction);
     mev_insert_statement_before(g, call->statement, statement_of(g, in_front, call->call));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cdfg.h"
@@ -111,14 +112,21 @@ void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32
 void mev_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t operation);
 // Both around the current target call as the direction asks (0 both, 1 in, 2 out).
 void mev_shadow_transfers(CdfgGraph *g, int32_t decl, int direction);
+// "X.FromShadowData(0)" / "X->ToShadowData(1)" ... by X's pointer depth.
+std::string mev_transfer_text(CdfgGraph *g, int32_t decl, int from);
+// Links a new statement (or operation) directly behind another.
+void mev_insert_statement_after(CdfgGraph *g, int32_t statement, int32_t fresh);
 // Links a new statement in front of a statement of a body.
 void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh);
 
 // Sets the overflow and rounding arguments of the binds made for argument
 // copies from their records (after the update pass).
 void mev_update_bind_modes(CdfgGraph *g);
-// Registers the mode constants of a bind for that update (0: none).
-void mev_note_bind_modes(const SimDeclRecord *record, int32_t overflow, int32_t rounding);
+// The call "name(number, [count,] ovf, [rnd,] (void*)source)" from the
+// record (count only when above 0; with take_address the source's innermost
+// operand gets the address mark); its modes are set again by that update.
+int32_t mev_make_bind_call(CdfgGraph *g, const char *name, const SimDeclRecord *r, int count, int32_t source,
+                           int take_address, int32_t position);
 
 // ---- Pointer-argument copies ---------------------------------------------------------------
 

@@ -30,8 +30,14 @@ void link_after(CdfgGraph *g, int32_t at, int32_t op) {
 
 } // namespace
 
+std::string mev_transfer_text(CdfgGraph *g, int32_t decl, int from) {
+    return access_of(g, decl) + (from ? "FromShadowData(0)" : "ToShadowData(1)");
+}
+
+void mev_insert_statement_after(CdfgGraph *g, int32_t statement, int32_t fresh) { link_after(g, statement, fresh); }
+
 void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32_t operation) {
-    int32_t op = sim_make_text_stmt(g, (access_of(g, decl) + "FromShadowData(0)").c_str(), 0);
+    int32_t op = sim_make_text_stmt(g, mev_transfer_text(g, decl, 1).c_str(), 0);
     cdx_copy_position(g, op, operation);
     int32_t before = cdfg_prev(g, operation);
     if (before == statement || !before) {
@@ -46,7 +52,7 @@ void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32
 }
 
 void mev_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t operation) {
-    int32_t op = sim_make_text_stmt(g, (access_of(g, decl) + "ToShadowData(1)").c_str(), 0);
+    int32_t op = sim_make_text_stmt(g, mev_transfer_text(g, decl, 0).c_str(), 0);
     cdx_copy_position(g, op, operation);
     link_after(g, cdx_chain_last(g, operation), op);
 }

@@ -106,14 +106,6 @@ int32_t statement_of(CdfgGraph *g, const TextList &texts, int32_t position) {
     return statement;
 }
 
-void insert_statement_after(CdfgGraph *g, int32_t statement, int32_t fresh) {
-    int32_t behind = cdfg_next(g, statement);
-    cdfg_set_next(g, statement, fresh);
-    cdfg_set_prev(g, fresh, statement);
-    cdfg_set_next(g, fresh, behind);
-    if (behind) cdfg_set_prev(g, behind, fresh);
-}
-
 // The copy's record and its member records name the copied declaration's
 // members as their shadows.
 void link_copy_record(CdfgGraph *g, int32_t copy_decl, int32_t original) {
@@ -167,7 +159,7 @@ void mev_make_struct_arg_stmts(CdfgGraph *g, int32_t copy, int direction, int by
     if (by_pointer && (direction == 0 || direction == 2)) {
         TextList texts;
         struct_texts(g, copy, false, "", 0, &counter, &texts);
-        if (int32_t s = statement_of(g, texts, call->call)) insert_statement_after(g, call->statement, s);
+        if (int32_t s = statement_of(g, texts, call->call)) mev_insert_statement_after(g, call->statement, s);
     }
 }
 

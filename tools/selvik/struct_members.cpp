@@ -117,46 +117,15 @@ void append_member_call(CdfgGraph *g, int32_t access, int32_t call) {
     cdfg_set_prev(g, call, last);
 }
 
-int32_t decimal_argument(CdfgGraph *g, int value, int32_t *constant) {
-    int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position());
-    *constant = cdx_create_const(g, std::to_string(value).c_str(), value, 3, 0, position(), 0);
-    cdfg_set_node(g, info, DfgPortInfo_SIGNAL, *constant);
-    cdfg_set_prev(g, *constant, info);
-    return info;
-}
-
 void add_bind(CdfgGraph *g, Context *c, int32_t decl, int offset, bool append) {
     auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl));
     if (!r) return;
-    int32_t call = cdx_create_node_like(g, DFG_FUNC_CALL, position());
-    cdfg_set_string(g, call, DfgFuncCall_NAME, "bind");
-    int32_t unused = 0, overflow = 0, rounding = 0;
-    std::vector<int32_t> args{decimal_argument(g, r->var_no, &unused)};
     int count = element_count(g, decl) - offset;
-    if (count > 0) args.push_back(decimal_argument(g, count, &unused));
-    args.push_back(decimal_argument(g, r->ovf_mode, &overflow));
-    if (r->is_float) args.push_back(decimal_argument(g, r->rnd_mode, &rounding));
-    mev_note_bind_modes(r, overflow, rounding);
     int32_t data = c->user_inner ? c->user_inner : c->user_op;
     int32_t source = append ? member_operand(g, data, decl, -1) : cdx_copy_port(g, data);
-    int32_t inner = mev_last_member(g, source);
-    if (count <= 0 && cdfg_get_int(g, cdfg_get_node(g, inner, DfgPort_DECL), CfgDecl_POINTERCNT) <= 0)
-        cdfg_set_int(g, inner, DfgPort_ADDRFLG, 1);
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, position());
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_VOID);
-    cdfg_set_int(g, cast, DfgSpec_POINTERCNT, 1);
-    cdfg_set_next(g, cast, source);
-    cdfg_set_prev(g, source, cast);
-    int32_t info = cdx_create_node_like(g, DFG_PORT_INFO, position());
-    cdfg_set_node(g, info, DfgPortInfo_SIGNAL, cast);
-    cdfg_set_prev(g, cast, info);
-    args.push_back(info);
-    cdfg_set_node(g, call, DfgFuncCall_ARGLIST, args[0]);
-    cdfg_set_prev(g, args[0], call);
-    for (size_t i = 1; i < args.size(); ++i) {
-        cdfg_set_next(g, args[i - 1], args[i]);
-        cdfg_set_prev(g, args[i], args[i - 1]);
-    }
+    bool address = count <= 0 &&
+                   cdfg_get_int(g, cdfg_get_node(g, mev_last_member(g, source), DfgPort_DECL), CfgDecl_POINTERCNT) <= 0;
+    int32_t call = mev_make_bind_call(g, "bind", r, count, source, address, position());
     int32_t access = copy_access(g, *c, decl);
     append_member_call(g, access, call);
     add_statement(g, c, access);
@@ -312,11 +281,7 @@ void link_in_front(CdfgGraph *g, const std::vector<int32_t> &statements) {
 void link_behind(CdfgGraph *g, const std::vector<int32_t> &statements) {
     int32_t at = mev_current_call()->statement;
     for (int32_t s : statements) {
-        int32_t behind = cdfg_next(g, at);
-        cdfg_set_next(g, at, s);
-        cdfg_set_prev(g, s, at);
-        cdfg_set_next(g, s, behind);
-        if (behind) cdfg_set_prev(g, behind, s);
+        mev_insert_statement_after(g, at, s);
         at = s;
     }
 }
