@@ -78,6 +78,12 @@ std::string run_selvik(const Design &d, int *status) {
     return out;
 }
 
+size_t count_in(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 std::string main_text(const Design &d) {
     RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/sim/sim_norvik.cdfg sim_all.c", d.path());
     EXPECT_EQ(w.status, 0) << w.out;
@@ -263,6 +269,79 @@ TEST(SelvikPointer, StructPointerMembers) {
     RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stddef.h -include '" + stub + "' sim_all.c",
                                     d.path());
     EXPECT_EQ(built.status, 0) << built.err;
+}
+
+const char kStructPointerDesign[] = R"(#include <stdio.h>
+struct pair { double re; double im; };
+void scale(struct pair *v,
+           int n)
+{
+    v->re = v->im * 0.5;
+}
+int ev(double v) { return v > 1.0; }
+int main(int argc, char *argv[])
+{
+    struct pair b, c;
+    struct pair *ps;
+    int k;
+    b.re = 1.0;
+    b.im = 2.0;
+    c = b;
+    ps = &b;
+    scale(ps, 1); //brivan module
+    ps = &c;
+    scale(ps, 2); //brivan module
+    k = ev(b.re + c.re); //brivan evFunc
+    return k;
+}
+)";
+
+int32_t scale_param = 0;
+PtrSource struct_source;
+PtrTarget struct_target;
+PtrTarget *struct_targets[1] = {&struct_target};
+
+PtrSource *find_struct_source(int32_t decl, int, int elem_index, const char *) {
+    return decl == scale_param && elem_index == 0 ? &struct_source : nullptr;
+}
+
+TEST(SelvikPointer, StructPointerArgument) {
+    Design d(Sources{{"a.c", kStructPointerDesign}}, "-mev");
+    ASSERT_TRUE(d.ok());
+    CdfgGraph *g = cdfg_read(d.file("qel_work/elb/elb_norvik.cdfg").c_str());
+    ASSERT_NE(g, nullptr);
+    scale_param = decl_named(g, "v");
+    struct_target = PtrTarget{};
+    struct_target.decl = decl_named(g, "b");
+    cdfg_free(g);
+    struct_source = PtrSource{};
+    struct_source.decl = scale_param;
+    struct_source.target_count = 1;
+    struct_source.targets = struct_targets;
+    mev_ptr_source_find = find_struct_source;
+    int status = 0;
+    std::string out = run_selvik(d, &status);
+    mev_ptr_source_find = sim_ptr_source_find;
+    EXPECT_EQ(status, 0) << out;
+    std::string text = main_text(d);
+    // The first call reworked (the later one in the source) points the
+    // parameter's copy at the copy of b and binds and moves b's members; the
+    // other call passes the same pointer copy and makes nothing.
+    for (const char *part : {"    _bvntmp_CA_v = &_bvntmp_b ;\n    _bvntmp_b.re.bind( ",
+                             ", (void*)&(b.re) ) ;\n    _bvntmp_b.re.FromShadowData(0) ;\n",
+                             "    _bvntmp_b.im.FromShadowData(0) ;\n    scale( _bvntmp_CA_v, 2 )",
+                             "     ;\n    _bvntmp_b.re.ToShadowData(1) ;\n    _bvntmp_b.im.ToShadowData(1) ;\n",
+                             "    scale( _bvntmp_CA_v, 1 )"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(count_in(text, "_bvntmp_CA_v = &_bvntmp_b"), 1u) << text;
+    std::string all = read_file(d.file("sim_all.c"));
+    EXPECT_LT(all.find("struct _bvn_pair *_bvntmp_CA_v;"), all.find("int _main(")) << all;
+    std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
+    RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stddef.h -include '" + stub + "' sim_all.c",
+                                    d.path());
+    EXPECT_EQ(built.status, 0) << built.err;
+    // The pointer copy's records are not simulated.
+    EXPECT_EQ(d.table("simvar.lst").find(" _bvntmp_CA_v"), std::string::npos) << d.table("simvar.lst");
 }
 
 } // namespace

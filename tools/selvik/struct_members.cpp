@@ -274,6 +274,65 @@ void walk_members(CdfgGraph *g, Context *c) {
     }
 }
 
+void mark_not_written(CdfgGraph *g, int32_t decl) {
+    if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl))) r->not_written = 1;
+    for (int32_t m = first_member(g, decl); m; m = cdfg_next(g, m))
+        if (cdfg_kind(g, m) == CFG_DECLARE) mark_not_written(g, m);
+}
+
+// The one struct variable a struct pointer reaches: the pointer copy takes
+// the address of its converted copy, whose members are bound and moved at the
+// first call that reaches it.
+void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
+    if (s->target_count == 0) {
+        add_null_assignment(g, p, p->copy_op);
+        return;
+    }
+    if (s->target_count > 1) {
+        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, p->user_decl).c_str());
+        sim_set_error();
+        return;
+    }
+    PtrTarget *t = s->targets[0];
+    int32_t copy = make_target_copy(g, t);
+    Context child = *p;
+    child.statements.clear();
+    child.user_decl = t->decl;
+    child.copy_decl = copy;
+    child.user_inner = member_operand(g, 0, t->decl, -1);
+    child.copy_inner = member_operand(g, 0, copy, -1);
+    child.user_op = child.user_inner;
+    child.copy_op = child.copy_inner;
+    int made_slot = p->after ? kTargetOutMadeSlot : kTargetInMadeSlot;
+    if (!p->after) {
+        int32_t source = member_operand(g, 0, copy, -1);
+        if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
+            cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
+            cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
+        add_assignment(g, &child, p->copy_op, source);
+    }
+    if (!t->slot[made_slot]) {
+        t->slot[made_slot] = 1;
+        int n = element_count(g, copy);
+        if (n <= 0) {
+            child.element_path = p->element_path.empty() ? "-1" : p->element_path + ",-1";
+            walk_members(g, &child);
+        } else {
+            Context base = child;
+            for (int i = 0; i < n; ++i) {
+                Context e = base;
+                e.statements.clear();
+                e.element_path = p->element_path + "," + std::to_string(i);
+                e.copy_inner = e.copy_op = indexed(g, base.copy_inner, i);
+                e.user_inner = e.user_op = indexed(g, base.user_inner, t->elem_index + i);
+                walk_members(g, &e);
+                child.statements.insert(child.statements.end(), e.statements.begin(), e.statements.end());
+            }
+        }
+    }
+    p->statements.insert(p->statements.end(), child.statements.begin(), child.statements.end());
+}
+
 void link_in_front(CdfgGraph *g, const std::vector<int32_t> &statements) {
     for (int32_t s : statements) mev_insert_statement_before(g, mev_current_call()->statement, s);
 }
@@ -325,4 +384,33 @@ void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy,
         if (after) link_behind(g, c.statements);
         else link_in_front(g, c.statements);
     }
+}
+
+int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction) {
+    int pointers = cdfg_get_int(g, param, CfgDecl_POINTERCNT);
+    // Only a plain struct pointer parameter is served; other shapes keep their argument.
+    if (pointers > 1 || element_count(g, param) > 0 || cdfg_get_int(g, param, CfgDecl_DIMCNT) > 0) return 0;
+    PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
+    if (!s) return 0;
+    if (s->slot) return s->slot;
+    s->slot = mev_make_ca_copy(g, param);
+    // The pointer copy's own format is never simulated.
+    mark_not_written(g, s->slot);
+    Context c;
+    c.user_decl = param;
+    c.copy_decl = s->slot;
+    c.user_op = cdx_copy_port(g, operand);
+    c.copy_op = member_operand(g, 0, s->slot, -1);
+    c.direction = direction;
+    const char *name = cdfg_get_string(g, param, CfgDecl_NAME);
+    c.member_path = name ? name : "";
+    struct_ptr_target(g, &c, s);
+    link_in_front(g, c.statements);
+    if (direction == 0 || direction == 2) {
+        c.statements.clear();
+        c.after = 1;
+        struct_ptr_target(g, &c, s);
+        link_behind(g, c.statements);
+    }
+    return s->slot;
 }
