@@ -530,13 +530,13 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     int lane_cap = BVN_LMAX;
     if (env_number("BVNSIM_LANES") >= 1) lane_cap = std::min(lane_cap, (int)env_number("BVNSIM_LANES"));
     int max_runs = t.opt.grun_level == 2 ? 6 : 3;
-    auto clusters = lane_cap >= 3 ? probe_clusters(G, (size_t)lane_cap - 2) : std::vector<std::vector<int>>();
-    bool searching = t.opt.grun_level != 0 && !clusters.empty();
+    auto probes = lane_cap >= 3 ? probe_plan(G, (size_t)lane_cap - 2) : std::vector<Probe>();
+    bool searching = t.opt.grun_level != 0 && !probes.empty();
     const Config S = start_config(G);
 
     // Run 1: S, and with a search the base and probe lanes.
-    std::vector<Config> lanes1 = searching ? run1_lanes(G, clusters) : std::vector<Config>{S};
-    s.log += "run 1 lanes: S " + config_text(S) + (searching ? ", base, " + std::to_string(clusters.size()) + " probes" : "") + "\n";
+    std::vector<Config> lanes1 = searching ? run1_lanes(G, probes) : std::vector<Config>{S};
+    s.log += "run 1 lanes: S " + config_text(S) + (searching ? ", base, " + std::to_string(probes.size()) + " probes" : "") + "\n";
     Outcome first = s.execute(s.formats(lanes1), 0);
     if (first.exhausted && lanes1.size() > 2) { // too many lanes for memory: S and the base alone
         s.log += "lanes exhausted: run 1 again with 2 lanes; the search ends with S\n";
@@ -552,7 +552,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     Model m;
     bool have_model = false;
     if (searching && first.rf.complete) {
-        m = measure_model(G, clusters, first.vd.ports, first.vd.thr, first.vd.D);
+        m = measure_model(G, probes, first.vd.ports, first.vd.thr, first.vd.D);
         have_model = true;
         for (size_t p = 0; p < m.ports.size(); ++p) {
             s.log += "floor: port " + std::to_string(m.ports[p]) + " e0 " + num(m.e0[p]) + " threshold " + num(m.thr[p]) + "\n";

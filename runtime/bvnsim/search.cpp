@@ -8,8 +8,6 @@
 
 namespace bvnsim {
 
-int Group::probe() const { return FS - std::min(8, FS - Flo); }
-
 std::vector<Group> free_groups(const Tables &t) {
     std::vector<Group> groups;
     std::map<int, size_t> by_number;
@@ -66,25 +64,28 @@ long long cost(const std::vector<Group> &groups, const Config &c) {
     return s;
 }
 
-std::vector<std::vector<int>> probe_clusters(const std::vector<Group> &groups, size_t max) {
+std::vector<Probe> probe_plan(const std::vector<Group> &groups, size_t max) {
     std::vector<int> searched;
     for (size_t g = 0; g < groups.size(); ++g)
         if (groups[g].searched()) searched.push_back((int)g);
-    std::vector<std::vector<int>> clusters;
+    std::vector<Probe> probes;
     size_t n = searched.size(), k = std::min(n, max);
     for (size_t c = 0; c < k; ++c) // cluster c takes [c*n/k, (c+1)*n/k)
-        clusters.push_back(std::vector<int>(searched.begin() + c * n / k, searched.begin() + (c + 1) * n / k));
-    return clusters;
+        probes.push_back({std::vector<int>(searched.begin() + c * n / k, searched.begin() + (c + 1) * n / k), 8});
+    if (2 * n <= max)
+        for (int g : searched)
+            if (groups[g].FS - groups[g].Flo > 8) probes.push_back({{g}, 16});
+    return probes;
 }
 
-std::vector<Config> run1_lanes(const std::vector<Group> &groups, const std::vector<std::vector<int>> &clusters) {
+std::vector<Config> run1_lanes(const std::vector<Group> &groups, const std::vector<Probe> &probes) {
     std::vector<Config> lanes;
     lanes.push_back(start_config(groups));
     Config base(groups.size(), kExactF);
     lanes.push_back(base);
-    for (const std::vector<int> &cl : clusters) {
+    for (const Probe &pr : probes) {
         Config p = base;
-        for (int g : cl) p[g] = groups[g].probe();
+        for (int g : pr.groups) p[g] = groups[g].probe(pr.depth);
         lanes.push_back(p);
     }
     return lanes;
@@ -168,21 +169,24 @@ bool Model::zero_gain(size_t g) const {
     return true;
 }
 
-Model measure_model(const std::vector<Group> &groups, const std::vector<std::vector<int>> &clusters,
+Model measure_model(const std::vector<Group> &groups, const std::vector<Probe> &probes,
                     const std::vector<int> &ports, const std::vector<double> &thr,
                     const std::vector<std::vector<double>> &D) {
     Model m;
     m.ports = ports;
     m.thr = thr;
+    m.probed = start_config(groups);
+    for (const Probe &pr : probes)
+        for (int g : pr.groups) m.probed[g] = std::min(m.probed[g], groups[g].probe(pr.depth));
     for (size_t p = 0; p < ports.size(); ++p) {
         m.e0.push_back(D[p][1]);
         std::vector<double> a(groups.size(), 0);
-        for (size_t c = 0; c < clusters.size(); ++c) {
+        for (size_t c = 0; c < probes.size(); ++c) {
             double excess = std::max(0.0, D[p][2 + c] - D[p][1]);
             if (!(excess < INFINITY)) excess = std::numeric_limits<double>::max();
             double steps = 0; // a cluster shares its excess by the LSBs of its members
-            for (int g : clusters[c]) steps += lsb(groups[g], groups[g].probe());
-            for (int g : clusters[c]) a[g] = excess / steps;
+            for (int g : probes[c].groups) steps += lsb(groups[g], groups[g].probe(probes[c].depth));
+            for (int g : probes[c].groups) a[g] = std::max(a[g], excess / steps);
         }
         m.a.push_back(a);
     }
@@ -200,7 +204,7 @@ Config candidate(const Model &m, const std::vector<Group> &groups, bool simturn,
     // measured; below it the model knows nothing. Whole-number groups lose
     // their fraction entirely.
     for (size_t g = 0; g < groups.size(); ++g)
-        if (groups[g].searched() && m.zero_gain(g)) F[g] = groups[g].fzero ? groups[g].Flo : groups[g].probe();
+        if (groups[g].searched() && m.zero_gain(g)) F[g] = groups[g].fzero ? groups[g].Flo : m.probed[g];
     auto within = [&](size_t g) {
         for (size_t p = 0; p < m.ports.size(); ++p) {
             if (m.a[p][g] <= 0) continue;
@@ -252,6 +256,17 @@ std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, c
         Config F = C;
         --F[order[i].second];
         add(F, "C-1g" + std::to_string(order[i].second));
+    }
+    // One bit more in one of the groups that weigh most in the error: a
+    // cheaper repair than widening every group when C just misses.
+    std::vector<std::pair<double, size_t>> heavy;
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (C[g] < groups[g].FS && !m.zero_gain(g)) heavy.push_back({step_share(m, groups, beta, g, C[g] + 1), g});
+    std::stable_sort(heavy.begin(), heavy.end(), [](const auto &x, const auto &y) { return x.first > y.first; });
+    for (size_t i = 0; i < heavy.size() && i < 8; ++i) {
+        Config F = C;
+        ++F[heavy[i].second];
+        add(F, "C+1g" + std::to_string(heavy[i].second));
     }
     Config L = C;
     auto any = [](size_t) { return true; };
@@ -309,10 +324,10 @@ int choose_after_run2(const std::vector<Group> &groups, const std::vector<Lane> 
     }
     if (control_own) {
         int best = -1;
-        for (const char *n : {"C+1", "C+2", "C+4"}) {
-            int i = named(n);
-            if (i >= 0 && passes[i] && (best < 0 || cost(groups, lanes[i].F) < cost(groups, lanes[best].F))) best = i;
-        }
+        for (size_t i = 1; i < lanes.size(); ++i) // the widenings: of every group, or of one
+            if (lanes[i].name.compare(0, 2, "C+") == 0 && passes[i] &&
+                (best < 0 || cost(groups, lanes[i].F) < cost(groups, lanes[best].F)))
+                best = (int)i;
         *why = best < 0 ? "C failed its error check and no widening passed" : "C failed its error check; widened to " + lanes[best].name;
         return best;
     }

@@ -28,7 +28,7 @@ struct Group {
     int lsb_off = 0;          // LSB exponent = F + lsb_off (the shift in width mode 1)
     int cls = 0;              // the largest class of its members (2..4: products, divisions)
     bool fzero = false;       // every member held whole numbers in the profile
-    int probe() const;        // F of its probe lane
+    int probe(int depth) const { return FS - (FS - Flo < depth ? FS - Flo : depth); } // F of a probe lane
     bool searched() const { return FS > Flo; }
 };
 
@@ -47,11 +47,20 @@ long long cost(const std::vector<Group> &groups, const Config &c); // sum of w *
 
 // --- run 1 -----------------------------------------------------------------------
 
-// Groups probed together: each searched group alone, or, past max,
-// consecutive clusters of them.
-std::vector<std::vector<int>> probe_clusters(const std::vector<Group> &groups, size_t max = 30);
-// Lanes of run 1: S, the base, then one probe per cluster.
-std::vector<Config> run1_lanes(const std::vector<Group> &groups, const std::vector<std::vector<int>> &clusters);
+// A probe lane of run 1: these groups `depth` bits below S (not below
+// their lower bound), every other free group exact.
+struct Probe {
+    std::vector<int> groups;
+    int depth;
+};
+
+// Each searched group alone 8 bits down or, with more groups than lanes,
+// consecutive clusters of them. When the lanes allow, every group is probed
+// a second time 16 bits down: a group whose values arrive from a coarser
+// format shows no error 8 bits down, and would otherwise keep those bits.
+std::vector<Probe> probe_plan(const std::vector<Group> &groups, size_t max = 30);
+// Lanes of run 1: S, the base, then the probes.
+std::vector<Config> run1_lanes(const std::vector<Group> &groups, const std::vector<Probe> &probes);
 
 // What run 1 measured, per port p: its threshold, the floor (the base lane's
 // error) and, per group, the gain a[p][g]: the error one LSB of the group adds.
@@ -59,12 +68,14 @@ struct Model {
     std::vector<int> ports;
     std::vector<double> thr, e0;
     std::vector<std::vector<double>> a; // [p][g]
+    std::vector<int> probed;            // per group: the lowest F a probe measured
     double predict(size_t p, const std::vector<Group> &groups, const Config &c) const;
     bool zero_gain(size_t g) const;
 };
 
-// The model from run 1's errors D[p][lane] (lanes numbered from 0 = S).
-Model measure_model(const std::vector<Group> &groups, const std::vector<std::vector<int>> &clusters,
+// The model from run 1's errors D[p][lane] (lanes numbered from 0 = S);
+// a group's gain is the largest its probes show.
+Model measure_model(const std::vector<Group> &groups, const std::vector<Probe> &probes,
                     const std::vector<int> &ports, const std::vector<double> &thr,
                     const std::vector<std::vector<double>> &D);
 
@@ -81,8 +92,9 @@ struct Lane {
     std::string name;
 };
 
-// Run 2: C, its widenings, Z, uniform narrowings, single steps and the
-// greedy continued past the budget; no duplicates, at most max lanes.
+// Run 2: C, its widenings, Z, uniform narrowings, single steps down, single
+// steps up in the heaviest groups and the greedy continued past the budget;
+// no duplicates, at most max lanes.
 std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, const Config &C, bool simturn,
                              size_t max = 32);
 
