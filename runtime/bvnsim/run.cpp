@@ -127,9 +127,9 @@ struct RunFile {
 };
 
 bool read_run_file(const std::string &path, const Tables &t, RunFile *rf) {
+    rf->vars.assign(t.vars.size(), VarResult()); // a run that left no file has no figures
     FILE *f = std::fopen(path.c_str(), "r");
     if (!f) return false;
-    rf->vars.assign(t.vars.size(), VarResult());
     char key[16];
     while (std::fscanf(f, "%15s", key) == 1) {
         std::string k = key;
@@ -192,6 +192,18 @@ void redirect(int fd, const std::string &path) {
     ::close(out);
 }
 
+// A run that crashes, or that the parent stops at its deadline, still
+// leaves what its lanes measured so far: the search may widen from them.
+extern "C" void on_fatal_signal(int sig) {
+    static volatile sig_atomic_t busy = 0;
+    if (!busy) {
+        busy = 1;
+        write_run_file();
+    }
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 // in: the copy of the piped standard input, "" to keep the terminal
 [[noreturn]] void run_child(Runtime &R, int argc, char **argv, MainFn fn, const std::string &in) {
     if (!in.empty()) {
@@ -206,6 +218,7 @@ void redirect(int fd, const std::string &path) {
     restride(g_lanes);
     __bvnsim_error = 0;
     std::atexit(write_run_file); // also when the design calls exit()
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM}) std::signal(sig, on_fatal_signal);
     int status = fn(argc, argv);
     R.main_returned = true;
     R.main_status = status;
@@ -414,8 +427,17 @@ struct Search {
             if (w == pid) break;
             if (w < 0 && errno != EINTR) break;
             if (deadline > 0 && now_seconds() - start > deadline) {
-                ::kill(pid, SIGKILL);
-                while (waitpid(pid, &o.status, 0) < 0 && errno == EINTR) {
+                // a moment to leave its figures, then no more
+                ::kill(pid, SIGTERM);
+                bool reaped = false;
+                for (int i = 0; i < 200 && !reaped; ++i) {
+                    reaped = waitpid(pid, &o.status, WNOHANG) == pid;
+                    if (!reaped) ::usleep(10000);
+                }
+                if (!reaped) {
+                    ::kill(pid, SIGKILL);
+                    while (waitpid(pid, &o.status, 0) < 0 && errno == EINTR) {
+                    }
                 }
                 o.timed_out = true;
                 break;
@@ -473,12 +495,15 @@ struct Search {
     }
 };
 
+// Below stdio: the children inherit the stdin stream, which must not have
+// seen the end of the input.
 void copy_stdin(const std::string &to) {
     FILE *f = std::fopen(to.c_str(), "wb");
     if (!f) return;
     char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) std::fwrite(buf, 1, n, f);
+    ssize_t n;
+    while ((n = ::read(0, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) std::fwrite(buf, 1, (size_t)n, f);
     std::fclose(f);
 }
 
