@@ -289,3 +289,40 @@ TEST_F(TinySearch, RobustAgainstWhatTheProgramDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// Lanes that the test bench could not follow: a callee in unconverted code
+// sees only the control value (the lanes that differed from it are
+// tainted); a comparison decides by the control value (the lanes that would
+// decide otherwise diverge). Run 1's lanes: S, the base (every free group
+// exact), v and y 8 bits down, v and y 16 bits down (no fraction left);
+// each probe keeps the other groups exact.
+TEST(Lanes, TaintsAndDivergencesCounted) {
+    SimProgram p("lanes");
+    p.put("simvar.lst", "$FMT_2_0$\n"
+                        "0 0 0 v 2 16 0 0 0 0 1 5 g l.c double 0 1\n"
+                        "1 0 0 out 2 16 0 0 0 0 1 5 g l.c double 0 2\n"
+                        "2 0 0 __brivan_cnst_000000 2 16 0 0 1 0 1 6 g l.c double 0\n"
+                        "3 0 0 v 2 16 0 0 0 0 1 10 main l.c double 0 1\n"
+                        "4 0 0 y 2 16 0 0 0 0 1 10 main l.c double 0 2\n");
+    p.put("simopt.txt", "-max 32\n");
+    auto build = p.build();
+    ASSERT_EQ(build.status, 0) << build.err;
+    auto r = p.run();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // 0.59375 at the widest formats: the control lane decided
+    EXPECT_NE(p.read("sim/run1.out").find("y 0x1.3p-1\n"), std::string::npos) << p.read("sim/run1.out");
+    std::string res = p.read("sim/run1.res");
+    struct {
+        const char *line, *why;
+    } rows[] = {
+        {"lane 2 0 1\n", "the base held v's 2^-20 the callee never saw; at 0.59375 + 2^-19 it decides alike"},
+        {"lane 3 0 0\n", "v at 8 bits held what the control held: exact"},
+        {"lane 4 0 1\n", "y at 8 bits, v exact as in the base: tainted"},
+        {"lane 5 1 1\n", "v without fraction: 0 before the call, and 0 > 0.5 decides otherwise"},
+    };
+    for (const auto &row : rows) EXPECT_NE(res.find(row.line), std::string::npos) << row.why << "\n" << res;
+}
+
+} // namespace
