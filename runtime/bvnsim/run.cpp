@@ -485,6 +485,13 @@ struct Search {
         return s + ")";
     }
 
+    // the errors of lane i at each port, for the log
+    std::string lane_errors(const Outcome &o, size_t i) const {
+        std::string t;
+        for (size_t p = 0; p < o.vd.D.size(); ++p) t += " D" + std::to_string(o.vd.ports[p]) + " " + num(o.vd.D[p][i]);
+        return t;
+    }
+
     // lane i of a run passes by its own errors (i = 0 is the control lane)
     bool lane_ok(const Outcome &o, size_t i, bool *exact) const {
         const LaneCount &c = o.rf.lanes[i + 1];
@@ -639,7 +646,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                 bool ok = i == 0 ? second.vd.pass : s.lane_ok(second, i, &exact);
                 passes.push_back(ok);
                 if (i) s.log += "  lane " + std::to_string(i + 1) + " " + l2[i].name + (ok ? " passes" : " fails") +
-                                (exact ? " (exact)" : " (approximate)") + "\n";
+                                (exact ? " (exact)" : " (approximate)") + s.lane_errors(second, i) + "\n";
             }
             int star = choose_after_run2(G, l2, passes, second.vd.pass, second.vd.own_only, &why);
             s.log += "F*: " + (star < 0 ? std::string("none") : l2[star].name + " " + config_text(l2[star].F)) + ": " + why + "\n";
@@ -679,7 +686,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                 for (size_t p = 0; p < third.vd.D.size(); ++p) within = within && third.vd.D[p][i] <= third.vd.thr[p];
                 s.log += std::string("tightness: ") + s.group_text(g) + " F " + std::to_string(X[g]) +
                          (within ? ": one bit less passes" : ": one bit less fails") +
-                         (exact ? " (exact)" : " (approximate)") + "\n";
+                         (exact ? " (exact)" : " (approximate)") + s.lane_errors(third, i) + "\n";
                 if (ok) {
                     --next[g];
                     any_pass = true;

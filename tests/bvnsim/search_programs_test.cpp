@@ -217,6 +217,18 @@ TEST_F(TinySearch, NearTheBestFormatsInThreeRuns) {
     EXPECT_EQ(res_error(p, 1, 4, 1), at.D[0]);
     EXPECT_EQ(res_error(p, 1, 5, 1), at.D[1]);
 
+    // -grun_level 2 goes on while one bit less passes somewhere: at most 6
+    // runs, never wider, and then every group is tight
+    r = run("-grun_level 2\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_LE(executions(), 6);
+    Vec more = written(p);
+    for (int g = 0; g < 4; ++g) EXPECT_LE(more[g], F[g]) << text(more) << " against " << text(F);
+    log = p.read("sim/search.log");
+    if (log.find("run limit reached") == std::string::npos) {
+        EXPECT_EQ(log.find("one bit less passes", log.rfind("verify [")), std::string::npos) << log;
+    }
+
     // a tighter rate never gives a group fewer bits
     r = run("-erate 0.1\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
