@@ -64,12 +64,13 @@ void setup_lanes(Runtime &R, const std::vector<std::vector<Format>> &lanes) {
 void restride(int lanes) {
     Arena &a = g_arena;
     unsigned stride = (unsigned)lanes + 1;
+    if ((size_t)(a.cap ? a.cap : 1) * stride * sizeof(long double) > memory_budget()) lanes_exhausted();
     if (!a.stride || a.stride == stride) {
         a.stride = stride;
         return;
     }
     long double *v = (long double *)std::malloc((size_t)(a.cap ? a.cap : 1) * stride * sizeof(long double));
-    if (!v) std::_Exit(3);
+    if (!v) lanes_exhausted();
     for (unsigned s = 0; s < a.used; ++s) {
         long double *from = a.vals + (size_t)s * a.stride, *to = v + (size_t)s * stride;
         to[0] = from[0];

@@ -279,6 +279,9 @@ TEST_F(TinySearch, RobustAgainstWhatTheProgramDoes) {
         {"piped input reaches every run", "stdin", "printf '300\\n' | ", "final: F* ", 3},
         {"a crash at narrow formats", "crash", "", "C failed otherwise than by its error", 3},
         {"an endless loop at narrow formats", "loop", "BVNSIM_DEADLINE=2 ", "run 2 killed at its deadline", 3},
+        // 0.3 MB holds the lanes of S and the base, not those of the probes;
+        // the first try ends before the design runs
+        {"lanes exhausted", "", "BVNSIM_MEM=0.3 ", "lanes exhausted: run 1 again with 2 lanes", 1},
     };
     for (const RobustRow &r : rows) {
         SCOPED_TRACE(r.what);
