@@ -40,13 +40,19 @@ long double *row_of(const bvn_Obj *o) {
     return g_arena.vals + (size_t)o->_bvn_slot * g_arena.stride;
 }
 
-namespace {
-
 size_t memory_budget() {
     const char *env = std::getenv("BVNSIM_MEM");
     double mb = env ? std::atof(env) : 0;
     return mb > 0 ? (size_t)(mb * 1048576.0) : (size_t)1 << 30;
 }
+
+void lanes_exhausted() {
+    std::fprintf(stderr, "bvnsim: lanes exhausted (%u objects)\n", g_arena.used);
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+namespace {
 
 unsigned slot_alloc(void *owner) {
     Arena &a = g_arena;
@@ -57,11 +63,7 @@ unsigned slot_alloc(void *owner) {
     } else {
         if (a.used == a.cap) {
             unsigned cap = a.cap ? a.cap * 2 : 4096;
-            if ((size_t)cap * a.stride * sizeof(long double) > memory_budget()) {
-                std::fprintf(stderr, "bvnsim: lanes exhausted (%u objects)\n", a.used);
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
+            if ((size_t)cap * a.stride * sizeof(long double) > memory_budget()) lanes_exhausted();
             long double *v = (long double *)std::realloc(a.vals, (size_t)cap * a.stride * sizeof(long double));
             void **o = (void **)std::realloc(a.owner, (size_t)cap * sizeof(void *));
             if (!v || !o) {

@@ -35,6 +35,9 @@ struct Arena {
     unsigned nfree, free_cap;
 };
 extern Arena g_arena;
+size_t memory_budget(); // bytes the arena may take
+// Ends a run whose lanes do not fit: the parent runs it again with fewer.
+[[noreturn]] void lanes_exhausted();
 extern int g_lanes; // K, the lanes after the reference
 
 // Error measure of one port: largest |q - r| per lane, largest |r|.

@@ -18,7 +18,8 @@ using bvnsim_test::SimProgram;
 
 const char *const kSimvar = bvnsim_test::kBenchSimvar;
 
-const char kSimopt[] = "-max 32\n-maxt 32\n-min 0\n-ex_mode\n-grun_level -1\n";
+// verify the table's formats only: these cases are about the values, not the search
+const char kSimopt[] = "-max 32\n-maxt 32\n-min 0\n-ex_mode\n-grun_level 0\n";
 
 struct Row {
     const char *what, *args, *simopt_extra;
@@ -107,6 +108,22 @@ TEST(Bench, VerdictsAndWhatEachLeaves) {
               "$var st m.c main 4 12 12 1 sti 1\n"
               "$var y m.c main 4 28 13 1 sti 2\n"
               "$exp mul 12 1 st 4 12 sti __brivan_mul_000000 4 28 sti __brivan_mul_000001 2 30 sti\n"
+              "$end_varsofbits_error\n");
+    // with the search on, run 1's probes also name the group that makes up
+    // the excess: st, in step and in main (one group)
+    p.put("simopt.txt", "-max 32\n-erate 0.1\n");
+    auto failed = p.run();
+    ASSERT_EQ(failed.status, 1);
+    EXPECT_NE(failed.err.find("bvnsim: major contributor to port st (main, m.c): group 0 (st@step st@main)\n"),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(p.read("varsOfBits_error.txt"),
+              "# bit-size simulation failed: widest formats (-max 32) exceed the error rate\n"
+              "$varsofbits_error\n$erate 0.001\n$etype m\n"
+              "$var st m.c step 4 12 0 4 sti 1\n"
+              "$var st m.c main 4 12 12 5 sti 1\n"
+              "$var y m.c main 4 28 13 1 sti 2\n"
+              "$exp mul 12 5 st 4 12 sti __brivan_mul_000000 4 28 sti __brivan_mul_000001 2 30 sti\n"
               "$end_varsofbits_error\n");
 
     // setup errors: exit 2, the design does not run, no error file

@@ -49,7 +49,7 @@ TEST(Shapes, EveryShapeComputesWhatItShould) {
     program.put("simvar.lst", kSimvar);
     auto build = program.build();
     ASSERT_EQ(build.status, 0) << build.err;
-    program_->put("simopt.txt", "-max 32\n-maxt 32\n-min 0\n-ex_mode\n-grun_level -1\n");
+    program_->put("simopt.txt", "-max 32\n-maxt 32\n-min 0\n-ex_mode\n-grun_level 0\n");
     auto r = program_->run();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string &o = r.out;
@@ -96,7 +96,7 @@ TEST(Shapes, EveryShapeComputesWhatItShould) {
     tk_hash_free(t);
     EXPECT_FALSE(program_->exists("sim/debug_run1.log")); // debug calls are silent without -debug
 
-    program_->put("simopt.txt", "-max 32\n-maxt 32\n-min 0\n-debug\n");
+    program_->put("simopt.txt", "-max 32\n-maxt 32\n-min 0\n-debug\n-grun_level 0\n");
     r = program_->run();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::string log = program_->read("sim/debug_run1.log");

@@ -1,0 +1,54 @@
+/* A 16-tap FIR low-pass filter: a static delay line inside the filter,
+ * global coefficients, one sample per call of the module. The test bench
+ * feeds two sines and some pseudo-random noise of a fixed seed, prints every
+ * 250th output, and appends a line to fir_runs.txt each time it runs, so
+ * that a test can count the executions of the program. */
+#include <stdio.h>
+#include <math.h>
+
+#define TAPS 16
+#define SAMPLES 2000
+
+/* Hamming-windowed sinc low-pass, cut-off at a tenth of the sampling rate;
+ * the taps sum to 1 within rounding */
+double h[TAPS] = {
+    -0.0035, -0.0049, -0.0042, 0.0089, 0.0442, 0.1002, 0.1601, 0.1991,
+    0.1991,  0.1601,  0.1002,  0.0442, 0.0089, -0.0042, -0.0049, -0.0035,
+};
+
+double fir(double x)
+{
+    static double line[TAPS];
+    double acc = 0.0;
+    int k;
+
+    for (k = TAPS - 1; k > 0; k--)
+        line[k] = line[k - 1];
+    line[0] = x;
+    for (k = 0; k < TAPS; k++)
+        acc += h[k] * line[k];
+    return acc;
+}
+
+int main(void)
+{
+    static double y[SAMPLES];
+    unsigned seed = 2024u;
+    double x, noise;
+    int i;
+    FILE *runs = fopen("fir_runs.txt", "a");
+
+    if (runs) {
+        fprintf(runs, "run\n");
+        fclose(runs);
+    }
+    for (i = 0; i < SAMPLES; i++) {
+        seed = seed * 1103515245u + 12345u;
+        noise = (double)((seed >> 16) & 0x7fff) / 32768.0 - 0.5;
+        x = 0.5 * sin(0.031 * i) + 0.3 * sin(0.77 * i) + 0.15 * noise;
+        y[i] = fir(x); //brivan module
+    }
+    for (i = 0; i < SAMPLES; i += 250)
+        printf("y[%4d] = %9.6f\n", i, y[i]);
+    return 0;
+}
