@@ -1,0 +1,3 @@
+#include "ormak.h"
+
+int main(int argc, char **argv) { return acb_main(argc, argv); }

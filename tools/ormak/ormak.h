@@ -1,0 +1,148 @@
+// ormak, the AlgorithmicC back end: its records, its run context and the
+// passes that rewrite the fixed graph into ac_fixed/ac_int code.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+
+struct ProfileFile;
+struct ProfileFunction;
+struct ProfileVariable;
+struct StructVariant;
+
+// The format of one variable or value.
+struct FixedFormat {
+    int kind = 0;      // 0 integer, 1 fixed point, 2 struct or no format of its own
+    int intBits = 0;
+    int fracBits = 0;
+    int widthMode = 0; // 0 int+frac, 1 frac with integer part -shift, 2 int with integer part int+shift, 3 double
+    int shift = 0;
+    bool isSigned = false;
+    int overflow = 0;  // 0 wrap, 1 saturate
+    int rounding = 0;  // 0 truncate toward zero, 1 nearest even, 2 nearest away from zero
+    StructVariant *structVariant = nullptr;
+
+    void clear() { *this = FixedFormat(); }
+    void copy(const FixedFormat &other) { *this = other; }
+};
+
+struct ProfileVariable {
+    ProfileFile *file = nullptr;
+    ProfileFunction *function = nullptr;
+    ProfileVariable *parent = nullptr;
+    std::string name;
+    FixedFormat format;
+    int declNode = 0;
+    int newDeclNode = 0;
+    std::map<std::string, ProfileVariable *> members;
+    int useCount = 0;
+    ProfileVariable *copy = nullptr;
+};
+
+struct ProfileFunction {
+    ProfileFile *file = nullptr;
+    std::string name;
+    ProfileVariable *returnValue = nullptr;
+    std::map<std::string, ProfileVariable *> variables;
+    int functionNode = 0;
+    int newFunctionNode = 0;
+    int convertCount = 0;
+    std::vector<int> loopCounters;
+    std::vector<int> freeLoopCounters;
+    int portCounter = 0;
+};
+
+struct ProfileFile {
+    std::string name;
+    std::map<std::string, ProfileVariable *> globals;
+    std::map<std::string, ProfileFunction *> functions;
+    int fileNode = 0;
+    ProfileFunction *copyInFunction = nullptr;
+    ProfileFunction *copyOutFunction = nullptr;
+};
+
+struct MemberFormat {
+    std::string name;
+    FixedFormat format;
+    int memberNode = 0;
+};
+
+struct StructVariant {
+    ProfileFile *file = nullptr;
+    std::string tag;
+    std::string newTag;
+    std::map<std::string, MemberFormat> members;
+    int structNode = 0;
+    int variantNode = 0;
+};
+
+// The run context; one per process.
+class AcConverter : public BackEndContext<ProfileFile, ProfileFunction, ProfileVariable> {
+public:
+    bool keepStdMath = false;
+    int maxBits = 32;
+    bool dumpValues = false;
+    std::string mathHeaderPath;
+    std::map<int, ProfileVariable *> declVariables;
+    std::map<int, ProfileVariable *> createdVariables;
+    std::map<int, int> convertedDecls;
+    std::vector<StructVariant *> structVariants;
+    int mathHeaderOpens = 0;
+    std::vector<int> mathUse;
+    int castCounter = 0;
+
+    int walk_function(ProfileFunction *function) override;
+    int convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) override;
+    int parse_fixedp_words(DirectiveFormat &out, int count, char **words) override;
+    int make_prototype(int definition) override;
+};
+
+// Settings of the math header, from the command line.
+struct MathSettings {
+    int cosTable = 1;
+    int acosTable = 1;
+    int tanTable = 1;
+    int atanTable = 1;
+    int atan2Table = 1;
+    int sqrtTableMode = 1;
+    bool hasPrefix = false;
+    std::string mathHeaderPrefix;
+};
+extern MathSettings acb_math_settings;
+
+// ---- Entry -----------------------------------------------------------------------------
+int acb_main(int argc, char **argv);
+AcConverter &acb_context();
+int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, bool keepStdMath, int overflow,
+            int rounding, int maxBits, bool dump);
+
+// ---- Profile database ------------------------------------------------------------------
+int acb_read_result_pfl(AcConverter &ctx, const char *path);
+ProfileVariable *acb_add_profile_variable(AcConverter &ctx, ProfileFile *file, ProfileFunction *function,
+                                          const char *markedPath);
+ProfileFile *acb_get_file_record(AcConverter &ctx, const char *fileName);
+ProfileFunction *acb_get_function_record(AcConverter &ctx, const char *fileName, const char *functionName);
+ProfileFile *acb_file_record_of_node(AcConverter &ctx, int fileNode);
+// The AlgorithmicC type text of a format, written into the buffer (256
+// bytes serve every format) and returned.
+const char *acb_format_type_text(const FixedFormat &format, char *buffer);
+// The width the type text gives an integer or fixed-point format (1 or more
+// for a type the AC headers accept).
+int acb_format_width(const FixedFormat &format);
+
+// ---- Directives and ports ---------------------------------------------------------------
+int acb_parse_fixedp_words(AcConverter &ctx, DirectiveFormat &out, int count, char **words);
+std::string acb_next_port_name(ProfileFunction *function);
+
+// ---- Walk ----------------------------------------------------------------------------------
+int acb_walk_function(AcConverter &ctx, ProfileFunction *function);
+int acb_walk_statement(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement);
+int acb_walk_loop(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement);
+int acb_walk_case(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement);
+int acb_walk_if(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement);
+int acb_convert_module_call(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement,
+                            int call);
+int acb_make_prototype(AcConverter &ctx, int definition);

@@ -1,0 +1,67 @@
+// The run context and the fixed pass sequence of one ormak run.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "ormak.h"
+
+MathSettings acb_math_settings;
+
+namespace {
+
+std::unique_ptr<AcConverter> the_context;
+
+void destroy_context() { the_context.reset(); }
+
+} // namespace
+
+AcConverter &acb_context() {
+    if (!the_context) {
+        the_context = std::make_unique<AcConverter>();
+        std::atexit(destroy_context);
+    }
+    return *the_context;
+}
+
+int AcConverter::walk_function(ProfileFunction *function) { return acb_walk_function(*this, function); }
+
+int AcConverter::convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) {
+    return acb_convert_module_call(*this, function, owner, slot, statement, call);
+}
+
+int AcConverter::parse_fixedp_words(DirectiveFormat &out, int count, char **words) {
+    return acb_parse_fixedp_words(*this, out, count, words);
+}
+
+int AcConverter::make_prototype(int definition) { return acb_make_prototype(*this, definition); }
+
+int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, bool keepStdMath, int overflow,
+            int rounding, int maxBits, bool dump) {
+    ctx.keepStdMath = keepStdMath;
+    ctx.defaultOverflow = overflow;
+    ctx.defaultRounding = rounding;
+    ctx.maxBits = maxBits;
+    ctx.dumpValues = dump;
+    const MathSettings &m = acb_math_settings;
+    ctx.mathHeaderPath =
+        m.hasPrefix ? "qel_work/c/" + m.mathHeaderPrefix + "qel_math_hw.h" : "./qel_work/c/qel_math_hw.h";
+
+    if (ctx.cdfg.load(inputPath) != 0) return -1;
+    if (acb_read_result_pfl(ctx, "./qel_work/result.pfl") != 0) return -1;
+    ctx.varTables = vartab_read_quiet();
+    if (!ctx.varTables) return -1;
+    if (be_read_block_counts(ctx) != 0) return -1;
+    if (be_read_simconst(ctx, "./qel_work/simconst.lst") != 0) return -1;
+    be_unify_pointer_formats(ctx);
+
+    // Conversion passes come here.
+
+    // A failed write is a failed run: the driver would go on with no graph.
+    if (ctx.cdfg.save(outputPath) != 0) {
+        std::printf("ormak error : can not write '%s'\n", outputPath);
+        return -1;
+    }
+    vartab_free(ctx.varTables);
+    ctx.varTables = nullptr;
+    return 0;
+}
