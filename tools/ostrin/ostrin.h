@@ -1,0 +1,235 @@
+// ostrin, the ANSI-C back end: the run context, the profile database of the
+// formats that bit-size fixing chose, the model that ties it to the graph, and
+// the builders of fixed-point declarations and fix_*/__syn_* calls.
+//
+// Every converted value lives in a plain int (long long above 32 bits); its
+// format lives in its ProfileVariable, hung on the declaration through the
+// node user pointer, and is written beside the declaration as a directive.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cdfg_access.h"
+#include "var_table.h"
+
+struct StructVariant;
+struct StructRecord;
+struct ProfileFile;
+struct ProfileFunction;
+
+// Rounding codes of a FixedFormat (not the DSP back end's order).
+enum : int32_t { FIX_ROUND_TRUNCATE = 0, FIX_ROUND_HALF_EVEN = 1, FIX_ROUND_HALF_AWAY = 2 };
+enum : int32_t { FIX_OVERFLOW_WRAP = 0, FIX_OVERFLOW_SATURATE = 1 };
+enum : int32_t { FIX_KIND_INTEGER = 0, FIX_KIND_FIXED = 1, FIX_KIND_OTHER = 2 };
+
+struct FixedFormat {
+    int32_t kind = 0;
+    int32_t integer_bits = 0;
+    int32_t fraction_bits = 0;
+    uint8_t is_signed = 0;
+    int32_t overflow = 0;
+    int32_t rounding = 0;
+    StructVariant *variant = nullptr;
+
+    int32_t width() const { return integer_bits + fraction_bits; }
+    bool operator==(const FixedFormat &o) const {
+        return kind == o.kind && integer_bits == o.integer_bits && fraction_bits == o.fraction_bits &&
+               is_signed == o.is_signed && overflow == o.overflow && rounding == o.rounding && variant == o.variant;
+    }
+    bool operator!=(const FixedFormat &o) const { return !(*this == o); }
+};
+
+struct ProfileVariable {
+    ProfileFile *file = nullptr;
+    ProfileFunction *function = nullptr;
+    ProfileVariable *parent = nullptr;
+    std::string name;
+    FixedFormat format;
+    int declaration = 0;
+    int converted_declaration = 0;
+    std::map<std::string, ProfileVariable *> members;
+    int parameter_index = -1;
+};
+
+struct ProfileFunction {
+    ProfileFile *file = nullptr;
+    std::string name;
+    ProfileVariable *return_value = nullptr;
+    std::map<std::string, ProfileVariable *> variables;
+    std::map<std::string, StructRecord *> structs;
+    int definition = 0;
+    int converted_definition = 0;
+    int converted_count = 0;
+    std::vector<int> loop_index_declarations;
+    std::vector<int> free_loop_index_declarations;
+    int constant_counter = 0;
+    int temporary_counter = 0;
+    std::map<std::string, int> constant_map;
+};
+
+struct ProfileFile {
+    std::string name;
+    std::map<std::string, ProfileVariable *> variables;
+    std::map<std::string, ProfileFunction *> functions;
+    int file_node = 0;
+    ProfileFunction *context_in = nullptr;
+    ProfileFunction *context_out = nullptr;
+};
+
+struct MemberFormat {
+    std::string name;
+    FixedFormat format;
+};
+
+struct StructVariant {
+    std::string name;
+    std::map<int, int> definitions;
+    std::map<std::string, MemberFormat> members;
+};
+
+struct StructRecord {
+    ProfileFunction *owner = nullptr;
+    std::string tag;
+    std::set<int> definitions;
+    std::vector<StructVariant *> variants;
+};
+
+struct StructScope {
+    ProfileFile *file = nullptr;
+    ProfileFunction *function = nullptr;
+};
+
+// The run context: one per process in the tool, one per case in the tests.
+// It owns every record it hands out; records live as long as the context.
+class AnsiConverter {
+public:
+    bool stdmath = false;
+    int overflow_mode = 0;
+    int rounding_mode = 0;
+    int max_width = 32;
+    std::string math_header_path;
+    std::map<std::string, ProfileFile *> files;
+    std::map<int, ProfileVariable *> declarations;
+    std::map<int, int> replacements;
+    std::map<int, long long> block_counts;
+    std::map<std::string, StructRecord *> structs;
+    std::map<int, std::string> simconst;
+    std::set<int> copied_declarations;
+    VartabTables *tables = nullptr;
+    int math_calls = 0;
+    // Set by a pass that reported an error which must end the run.
+    bool failed = false;
+    CdfgAccess cdfg;
+
+    AnsiConverter() = default;
+    ~AnsiConverter();
+    AnsiConverter(const AnsiConverter &) = delete;
+    AnsiConverter &operator=(const AnsiConverter &) = delete;
+
+    ProfileFile *new_file(const std::string &name);
+    ProfileFunction *new_function(ProfileFile *file, const std::string &name);
+    ProfileVariable *new_variable();
+    StructRecord *new_struct_record(ProfileFunction *owner, const std::string &tag);
+    StructVariant *new_variant();
+    void drop_variant(StructVariant *variant);
+    StructScope *new_scope(ProfileFile *file, ProfileFunction *function);
+    bool wide() const { return max_width > 32; }
+
+private:
+    std::vector<std::unique_ptr<ProfileFile>> file_store_;
+    std::vector<std::unique_ptr<ProfileFunction>> function_store_;
+    std::vector<std::unique_ptr<ProfileVariable>> variable_store_;
+    std::vector<std::unique_ptr<StructRecord>> struct_store_;
+    std::vector<std::unique_ptr<StructVariant>> variant_store_;
+    std::vector<std::unique_ptr<StructScope>> scope_store_;
+};
+
+// ---- Command line and pass sequence -------------------------------------------------
+int ansi_main(int argc, char **argv);
+void ansi_print_usage(const char *program);
+AnsiConverter &ansi_context();
+int ansi_run(AnsiConverter &context, const char *input, const char *output, bool stdmath, int overflow,
+             int rounding, int max_width);
+
+// ---- Profile database ------------------------------------------------------------------
+int ansi_read_result_pfl(AnsiConverter &context, const char *path);
+ProfileVariable *ansi_add_profile_variable(AnsiConverter &context, ProfileFile *file, ProfileFunction *function,
+                                           const char *word);
+// Sets kind and sign from a result.pfl type word; any other word gives kind 2
+// and leaves the sign.
+void ansi_parse_type_word(FixedFormat &format, const char *word);
+const char *ansi_format_text(const FixedFormat &format, std::string &buffer);
+const VartabEntry *ptrtab_final_entry(VartabTables *tables, int relation_id);
+ProfileFile *ansi_find_file(AnsiConverter &context, const std::string &name);
+ProfileFunction *ansi_find_function(AnsiConverter &context, const std::string &file, const std::string &name);
+
+// ---- Model of the design ---------------------------------------------------------------
+ProfileFunction *ansi_build_model(AnsiConverter &context);
+ProfileFunction *ansi_model_file(AnsiConverter &context, ProfileFile *file);
+int ansi_model_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_model_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_struct_variable_variant(AnsiConverter &context, ProfileVariable *variable, bool is_parameter);
+int ansi_make_struct_variant(AnsiConverter &context, ProfileVariable *variable, bool is_parameter);
+StructRecord *ansi_find_struct_record(AnsiConverter &context, int struct_node);
+StructVariant *ansi_find_equal_variant(StructRecord *record, const StructVariant *variant);
+bool ansi_variants_match(const StructVariant *existing, const StructVariant *fresh);
+
+// ---- Constant quantisation -------------------------------------------------------------
+// `clamped`, when given, is set when the rounded value did not fit the form
+// (it is then clamped to the form's extreme of its sign; NaN gives 0).
+int32_t ansi_quantize_constant(double value, int fraction_bits, int rounding, bool *clamped = nullptr);
+int64_t ansi_quantize_constant64(double value, int fraction_bits, int rounding, bool *clamped = nullptr);
+
+// ---- Fixed-point declarations ----------------------------------------------------------
+int ansi_integer_type(const AnsiConverter &context);
+int ansi_make_fixed_declaration(AnsiConverter &context, ProfileVariable *record, const char *name,
+                                bool convert_initializer);
+int ansi_make_temp_declaration(AnsiConverter &context, ProfileVariable *record, const char *name);
+int ansi_copy_declaration(AnsiConverter &context, int declaration, const char *name);
+int ansi_make_function_head(AnsiConverter &context, ProfileFunction *function);
+int ansi_copy_struct(AnsiConverter &context, int struct_node);
+int ansi_copy_member(AnsiConverter &context, int member);
+int ansi_make_return_declaration(AnsiConverter &context, int head);
+enum class RecordSide { unconverted, converted };
+int ansi_attach_records(AnsiConverter &context, ProfileVariable *record, RecordSide which);
+int ansi_attach_records_to_declaration(AnsiConverter &context, int declaration, ProfileVariable *record);
+// The overflow and rounding modes that the declaration's own fixedP or int
+// directive names replace the record's.
+int ansi_apply_directive_modes(AnsiConverter &context, ProfileVariable *record, int declaration);
+// Copies a declaration's dimension chain as constants; the first copy or 0.
+int ansi_copy_dimensions(AnsiConverter &context, int first_dimension);
+
+// ---- Call builders ---------------------------------------------------------------------
+int ansi_sign_macro(AnsiConverter &context, int is_signed);
+int ansi_overflow_macro(AnsiConverter &context, int overflow);
+int ansi_rounding_macro(AnsiConverter &context, int rounding);
+int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFormat &format);
+int ansi_copy_operand(AnsiConverter &context, int expression, std::vector<int> *created, int *outermost,
+                      int *innermost);
+int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, int rounding);
+int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
+                        int rounding);
+int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
+                      const FixedFormat &destination);
+int ansi_call_fix_arith(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b, const FixedFormat &fb,
+                        const FixedFormat &result);
+int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b,
+                          const FixedFormat &fb);
+int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
+                       const FixedFormat &fb, const FixedFormat &result);
+
+// ---- Passes still to come (each leaves the graph as it is) ----------------------------
+int ansi_build_struct_variants(AnsiConverter &context);
+int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+int ansi_convert_globals(AnsiConverter &context);
+int ansi_walk_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_fix_externs_and_prototypes(AnsiConverter &context);
+int ansi_add_context_prototypes(AnsiConverter &context);
+int ansi_close_math_header(AnsiConverter &context);
+int ansi_convert_initializer(AnsiConverter &context, ProfileVariable *record, int declaration);
