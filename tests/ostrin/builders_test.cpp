@@ -1,0 +1,282 @@
+// The builders of fixed-point calls and declarations, checked by the C that
+// gastor writes for them in a real front-end graph.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "ostrin.h"
+#include "testutil.h"
+
+namespace {
+
+using testutil::run;
+
+const char kDesign[] = R"(struct S { double v[4]; double w; };
+struct P { double x; double y; };
+double x, y;
+int i;
+struct S s;
+double arr[3][5];
+double open[];
+int main(void)
+{
+    x = 1.0;
+    return 0;
+}
+)";
+
+// A front-end graph of a small design, loaded into a context.
+class Graph {
+public:
+    explicit Graph(const char *source = kDesign, int max_width = 32) {
+        context.max_width = max_width;
+        testutil::write_file(dir.file("a.c"), source);
+        testutil::RunResult r = run(testutil::tool("tessel") + " -notitle -o a.cdfg a.c", dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(context.cdfg.load(dir.file("a.cdfg").c_str()), 0);
+    }
+    ~Graph() {
+        if (context.cdfg.graph()) cdfg_free(context.cdfg.graph());
+    }
+    int node_named(int kind, int attr, const char *name) {
+        CdfgGraph *graph = context.cdfg.graph();
+        for (int id = 1; id <= graph->last_id; ++id) {
+            if (!cdfg_node(graph, id) || context.cdfg.kind(id) != kind) continue;
+            const char *n = context.cdfg.get_string(id, attr);
+            if (n && !std::strcmp(n, name)) return id;
+        }
+        return 0;
+    }
+    int decl(const char *name) { return node_named(CFG_DECLARE, CfgDecl_NAME, name); }
+    int ref(const char *name) { return context.cdfg.new_variable_ref(decl(name), false); }
+    int constant(const char *text, int value = 0) {
+        int c = context.cdfg.create_node(DFG_INPUT_CONST);
+        context.cdfg.set_string(c, DfgInputCnst_STRVALUE, text);
+        context.cdfg.set_int(c, DfgInputCnst_INTVALUE, value);
+        return c;
+    }
+    // Puts the expression as a statement of its own in front of main's
+    // return and gives back the line gastor writes for it.
+    std::string print(int expression) {
+        CdfgAccess &g = context.cdfg;
+        int main_fn = node_named(CFG_FUNCTION, CfgFunc_NAME, "main");
+        int ret = node_named(CFG_RETURN, 0, "");
+        for (int s = g.get_node(main_fn, CfgFunc_STARTCFG); s; s = g.next(s))
+            if (g.kind(s) == CFG_RETURN) ret = s;
+        int statement = g.new_datapath(expression);
+        int before = g.prev(ret);
+        g.link(before, statement);
+        g.link(statement, ret);
+        std::string out = dir.file("out" + std::to_string(++printed_) + ".cdfg");
+        EXPECT_EQ(g.save(out.c_str()), 0);
+        std::string c_file = out + ".c";
+        testutil::RunResult r = run(testutil::tool("gastor") + " -notitle " + out + " " + c_file, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        // Take the statement out again so each case prints alone.
+        g.link(before, ret);
+        std::istringstream text(testutil::read_file(c_file));
+        std::string line, last;
+        while (std::getline(text, line)) {
+            if (line.find("return 0") != std::string::npos) return squeeze(last);
+            last = line;
+        }
+        return "";
+    }
+    // The C declaration gastor writes for a declaration node put among main's locals.
+    std::string print_declaration(int declaration) {
+        CdfgAccess &g = context.cdfg;
+        int main_fn = node_named(CFG_FUNCTION, CfgFunc_NAME, "main");
+        int def = g.create_node(CFG_DECLARE_DEF);
+        g.set_child(def, CfgDeclDef_DECL, declaration);
+        int first = g.get_node(main_fn, CfgFunc_STARTCFG);
+        g.set_child(main_fn, CfgFunc_STARTCFG, def);
+        g.link(def, first);
+        std::string out = dir.file("decl" + std::to_string(++printed_) + ".cdfg");
+        EXPECT_EQ(g.save(out.c_str()), 0);
+        g.set_child(main_fn, CfgFunc_STARTCFG, first);
+        std::string c_file = out + ".c";
+        testutil::RunResult r = run(testutil::tool("gastor") + " -notitle " + out + " " + c_file, dir.path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        std::string text = testutil::read_file(c_file);
+        size_t at = text.find("int main");
+        size_t open = text.find('{', at);
+        size_t end = text.find("x = 1", open);
+        return at == std::string::npos || end == std::string::npos ? text : trim(text.substr(open + 1, end - open - 1));
+    }
+    // gastor spaces its tokens its own way; the cases compare without blanks.
+    static std::string squeeze(const std::string &s) {
+        std::string out;
+        for (char ch : s)
+            if (ch != ' ' && ch != '\t') out += ch;
+        return out;
+    }
+    static std::string trim(const std::string &s) {
+        size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
+        return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+    }
+
+    testutil::ScratchDir dir;
+    AnsiConverter context;
+
+private:
+    int printed_ = 0;
+};
+
+FixedFormat fixed(int is_signed, int integer_bits, int fraction_bits, int overflow = 0, int rounding = 0) {
+    FixedFormat f;
+    f.kind = FIX_KIND_FIXED;
+    f.is_signed = uint8_t(is_signed);
+    f.integer_bits = integer_bits;
+    f.fraction_bits = fraction_bits;
+    f.overflow = overflow;
+    f.rounding = rounding;
+    return f;
+}
+
+FixedFormat integer(int is_signed, int bits, int overflow = 0, int rounding = 0) {
+    FixedFormat f = fixed(is_signed, bits, 0, overflow, rounding);
+    f.kind = FIX_KIND_INTEGER;
+    return f;
+}
+
+TEST(OstrinCallBuilders, PrintedCalls) {
+    Graph g;
+    AnsiConverter &c = g.context;
+    const FixedFormat s16_12_sat_even = fixed(1, 4, 12, 1, 1);
+    const FixedFormat u8_4_wrap_away = fixed(0, 4, 4, 0, 2);
+    const FixedFormat int8_away = integer(1, 8, 0, 2);
+    const FixedFormat int16_even_sat = integer(1, 16, 1, 1);
+    struct Case {
+        int call;
+        const char *text;
+    } cases[] = {
+        {ansi_call_syn_ftoi(c, g.ref("x"), 12, 0), "__syn_ftoi(x, 12, __FIX_TRN_ZERO);"},
+        // Rounding before overflow; the integer bits alone.
+        {ansi_call_syn_ftoi2(c, g.ref("x"), 4, 12, 1, 1), "__syn_ftoi2(x, 4, 12, __FIX_RND_CONV, __FIX_SAT);"},
+        {ansi_call_syn_ftoi2(c, g.ref("x"), 3, 5, 0, 2), "__syn_ftoi2(x, 3, 5, __FIX_RND, __FIX_WRAP);"},
+        {ansi_call_syn_itof(c, g.ref("x"), 12), "__syn_itof(x, 12);"},
+        // Overflow before rounding; the width is integer plus fraction bits.
+        {ansi_call_fix_set(c, g.ref("x"), false, s16_12_sat_even, u8_4_wrap_away),
+         "fix_set(x, __FIX_SIGNED, 16, 12, __FIX_UNSIGNED, 8, 4, __FIX_WRAP, __FIX_RND);"},
+        {ansi_call_fix_set(c, g.ref("x"), true, u8_4_wrap_away, s16_12_sat_even),
+         "fix_minus(x, __FIX_UNSIGNED, 8, 4, __FIX_SIGNED, 16, 12, __FIX_SAT, __FIX_RND_CONV);"},
+        // Into an integer from a fixed-point value: cut toward zero.
+        {ansi_call_fix_set(c, g.ref("x"), false, s16_12_sat_even, int8_away),
+         "fix_set(x, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 8, 0, __FIX_WRAP, __FIX_TRN_ZERO);"},
+        {ansi_call_fix_set(c, g.ref("i"), false, int16_even_sat, int8_away),
+         "fix_set(i, __FIX_SIGNED, 16, 0, __FIX_SIGNED, 8, 0, __FIX_WRAP, __FIX_RND);"},
+        {ansi_call_fix_arith(c, CALC_Add, g.ref("i"), int16_even_sat, g.ref("x"), s16_12_sat_even, int8_away),
+         "fix_add(i, __FIX_SIGNED, 16, 0, x, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 8, 0, __FIX_WRAP, "
+         "__FIX_TRN_ZERO);"},
+        {ansi_call_fix_arith(c, CALC_Mul, g.ref("i"), int16_even_sat, g.ref("x"), s16_12_sat_even, u8_4_wrap_away),
+         "fix_mul(i, __FIX_SIGNED, 16, 0, x, __FIX_SIGNED, 16, 12, __FIX_UNSIGNED, 8, 4, __FIX_WRAP, __FIX_RND);"},
+        {ansi_call_fix_arith(c, CALC_Sub, g.ref("x"), s16_12_sat_even, g.constant("192", 192), s16_12_sat_even,
+                             s16_12_sat_even),
+         "fix_sub(x, __FIX_SIGNED, 16, 12, 192, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 16, 12, __FIX_SAT, "
+         "__FIX_RND_CONV);"},
+        {ansi_call_fix_arith(c, CALC_Div, g.ref("x"), s16_12_sat_even, g.ref("y"), u8_4_wrap_away, s16_12_sat_even),
+         "fix_div(x, __FIX_SIGNED, 16, 12, y, __FIX_UNSIGNED, 8, 4, __FIX_SIGNED, 16, 12, __FIX_SAT, "
+         "__FIX_RND_CONV);"},
+        {ansi_call_fix_compare(c, CALC_Les, g.ref("x"), s16_12_sat_even, g.ref("y"), u8_4_wrap_away),
+         "fix_les(x, __FIX_SIGNED, 16, 12, y, __FIX_UNSIGNED, 8, 4);"},
+        {ansi_call_fix_compare(c, CALC_NotEq, g.ref("x"), s16_12_sat_even, g.ref("y"), u8_4_wrap_away),
+         "fix_neq(x, __FIX_SIGNED, 16, 12, y, __FIX_UNSIGNED, 8, 4);"},
+        {ansi_call_fix_compare(c, CALC_GreEq, g.ref("x"), s16_12_sat_even, g.ref("y"), u8_4_wrap_away),
+         "fix_geq(x, __FIX_SIGNED, 16, 12, y, __FIX_UNSIGNED, 8, 4);"},
+        {ansi_call_fix_cond(c, g.ref("i"), g.ref("x"), s16_12_sat_even, g.ref("y"), u8_4_wrap_away, int8_away),
+         "fix_cond(i, x, __FIX_SIGNED, 16, 12, y, __FIX_UNSIGNED, 8, 4, __FIX_SIGNED, 8, 0, __FIX_WRAP, "
+         "__FIX_TRN_ZERO);"},
+    };
+    for (const Case &k : cases) {
+        ASSERT_NE(k.call, 0) << k.text;
+        EXPECT_EQ(g.print(k.call), Graph::squeeze(k.text));
+    }
+}
+
+TEST(OstrinCallBuilders, ArgumentCounts) {
+    Graph g;
+    AnsiConverter &c = g.context;
+    FixedFormat f = fixed(1, 4, 12);
+    auto count = [&](int call) {
+        int n = 0;
+        for (int a = c.cdfg.get_node(call, DfgFuncCall_ARGLIST); a; a = c.cdfg.next(a)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(ansi_call_syn_ftoi(c, g.ref("x"), 1, 0)), 3);
+    EXPECT_EQ(count(ansi_call_syn_ftoi2(c, g.ref("x"), 1, 1, 0, 0)), 5);
+    EXPECT_EQ(count(ansi_call_syn_itof(c, g.ref("x"), 1)), 2);
+    EXPECT_EQ(count(ansi_call_fix_set(c, g.ref("x"), false, f, f)), 9);
+    EXPECT_EQ(count(ansi_call_fix_arith(c, CALC_Mul, g.ref("x"), f, g.ref("y"), f, f)), 13);
+    EXPECT_EQ(count(ansi_call_fix_compare(c, CALC_Eq, g.ref("x"), f, g.ref("y"), f)), 8);
+    EXPECT_EQ(count(ansi_call_fix_cond(c, g.ref("i"), g.ref("x"), f, g.ref("y"), f, f)), 14);
+    // The call's own attributes.
+    int call = ansi_call_syn_itof(c, g.ref("x"), 1);
+    EXPECT_EQ(c.cdfg.get_int(call, DfgFuncCall_FUNC_RETTYPE), DECL_VALTYPE_VOID);
+    EXPECT_EQ(c.cdfg.prev(c.cdfg.get_node(call, DfgFuncCall_ARGLIST)), call);
+}
+
+TEST(OstrinCallBuilders, OperandCopies) {
+    Graph g;
+    AnsiConverter &c = g.context;
+    CdfgAccess &a = c.cdfg;
+    // s.v[i]: a struct reference with an indexed member.
+    auto member_ref = [&](int index) {
+        int s = g.ref("s");
+        int v = a.create_node(DFG_INPUT_VAR);
+        a.set_string(v, DfgPort_NAME, "v");
+        int dim = a.create_node(DFG_DIMENSION);
+        int edge = a.new_precedence_edge(index);
+        a.set_child(dim, DfgDim_NODE, edge);
+        a.set_child(v, DfgPort_DIMNODE, dim);
+        a.set_int(v, DfgPort_DIMCNT, 1);
+        a.link_member(s, v);
+        return s;
+    };
+    int original = member_ref(g.ref("i"));
+    std::vector<int> created;
+    int outer = 0, inner = 0;
+    ASSERT_EQ(ansi_copy_operand(c, original, &created, &outer, &inner), 0);
+    EXPECT_NE(outer, original);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(a.get_node(outer, DfgPort_STRSON), inner);
+    EXPECT_EQ(a.get_node(inner, DfgPort_STRPARENT), outer);
+    EXPECT_EQ(a.get_node(outer, DfgPort_DECL), g.decl("s"));
+    // Two references, the index reference, its edge and the dimension.
+    EXPECT_EQ(created.size(), 5u);
+    EXPECT_EQ(g.print(ansi_call_syn_itof(c, original, 3)), "__syn_itof(s.v[i],3);");
+    // An index that is an operation cannot be copied: the builder gives 0.
+    int sum = a.create_node(DFG_OPERATION);
+    EXPECT_EQ(ansi_call_syn_itof(c, member_ref(sum), 3), 0);
+    EXPECT_EQ(ansi_copy_operand(c, sum, nullptr, &outer, &inner), -1);
+    EXPECT_EQ(g.print(ansi_call_syn_itof(c, member_ref(g.constant("2", 2)), 3)), "__syn_itof(s.v[2],3);");
+}
+
+TEST(OstrinCallBuilders, QuantizedConstants) {
+    for (int width : {32, 64}) {
+        Graph g(kDesign, width);
+        AnsiConverter &c = g.context;
+        int k = g.constant("0.75");
+        int q = ansi_quantized_constant(c, k, fixed(1, 4, 8, 0, 0));
+        EXPECT_NE(q, k);
+        EXPECT_STREQ(c.cdfg.get_string(q, DfgInputCnst_STRVALUE), width == 32 ? "192" : "192LL");
+        EXPECT_EQ(c.cdfg.get_int(q, DfgInputCnst_INTVALUE), 192);
+        EXPECT_STREQ(c.cdfg.get_string(k, DfgInputCnst_STRVALUE), "0.75");
+        // Not of fixed-point kind: the constant itself.
+        EXPECT_EQ(ansi_quantized_constant(c, k, integer(1, 8)), k);
+    }
+    Graph wide(kDesign, 64);
+    int q = ansi_quantized_constant(wide.context, wide.constant("-0.5"), fixed(1, 1, 40, 0, 0));
+    EXPECT_STREQ(wide.context.cdfg.get_string(q, DfgInputCnst_STRVALUE), "-549755813888LL");
+    EXPECT_EQ(wide.context.cdfg.get_int(q, DfgInputCnst_INTVALUE), 0);
+    // Out of its format: clamped, with a warning.
+    Graph narrow;
+    testing::internal::CaptureStdout();
+    q = ansi_quantized_constant(narrow.context, narrow.constant("4.0"), fixed(1, 1, 31));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(narrow.context.cdfg.get_string(q, DfgInputCnst_STRVALUE), "2147483647");
+    EXPECT_NE(out.find("warning: constant '4.0'"), std::string::npos) << out;
+}
+
+} // namespace
