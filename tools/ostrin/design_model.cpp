@@ -197,6 +197,14 @@ int ansi_make_struct_variant(AnsiConverter &context, ProfileVariable *variable, 
                                         : 0;
     if (!s) return -1;
     StructRecord *record = ansi_find_struct_record(context, s);
+    if (!record && g.kind(d) == CFG_FUNCTION) {
+        // The front end gives a struct return a private copy of the struct,
+        // not a link to the definition: its tag names the record, which
+        // can only be one of file scope (a function's own struct type
+        // cannot be its return type).
+        auto it = context.structs.find(text(context, s, CfgStruct_TAGNAME));
+        if (it != context.structs.end()) record = it->second;
+    }
     if (!record) return -1;
     StructVariant *fresh = context.new_variant();
     for (int m = g.get_node(s, CfgStruct_MEMBER); m; m = g.next(m)) {
