@@ -124,10 +124,10 @@ private:
     int printed_ = 0;
 };
 
-FixedFormat fixed(int is_signed, int integer_bits, int fraction_bits, int overflow = 0, int rounding = 0) {
+FixedFormat fixed(int isSigned, int integer_bits, int fraction_bits, int overflow = 0, int rounding = 0) {
     FixedFormat f;
     f.kind = FIX_KIND_FIXED;
-    f.is_signed = uint8_t(is_signed);
+    f.isSigned = isSigned != 0;
     f.integer_bits = integer_bits;
     f.fraction_bits = fraction_bits;
     f.overflow = overflow;
@@ -135,8 +135,8 @@ FixedFormat fixed(int is_signed, int integer_bits, int fraction_bits, int overfl
     return f;
 }
 
-FixedFormat integer(int is_signed, int bits, int overflow = 0, int rounding = 0) {
-    FixedFormat f = fixed(is_signed, bits, 0, overflow, rounding);
+FixedFormat integer(int isSigned, int bits, int overflow = 0, int rounding = 0) {
+    FixedFormat f = fixed(isSigned, bits, 0, overflow, rounding);
     f.kind = FIX_KIND_INTEGER;
     return f;
 }

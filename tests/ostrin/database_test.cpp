@@ -31,7 +31,7 @@ void load(Loaded &l, const std::string &text, int overflow = 0, int rounding = 0
 ProfileVariable *find(AnsiConverter &c, const char *file, const char *function, const char *path) {
     ProfileFile *f = ansi_find_file(c, file);
     if (!f) return nullptr;
-    auto &scope = function ? f->functions.at(function)->variables : f->variables;
+    auto &scope = function ? f->functions.at(function)->variables : f->globals;
     auto it = scope.find(path);
     return it == scope.end() ? nullptr : it->second;
 }
@@ -40,7 +40,7 @@ std::string format_of(const ProfileVariable *v) {
     if (!v) return "none";
     const FixedFormat &f = v->format;
     return std::to_string(f.kind) + "/" + std::to_string(f.integer_bits) + "/" + std::to_string(f.fraction_bits) +
-           "/" + (f.is_signed ? "s" : "u") + "/" + std::to_string(f.overflow) + "/" + std::to_string(f.rounding);
+           "/" + (f.isSigned ? "s" : "u") + "/" + std::to_string(f.overflow) + "/" + std::to_string(f.rounding);
 }
 
 TEST(OstrinResultPfl, LinesGiveRecords) {

@@ -33,7 +33,7 @@ public:
     }
     ProfileVariable *var(const char *file, const char *function, const char *path) {
         ProfileFile *f = ansi_find_file(context, file);
-        auto &scope = function ? f->functions.at(function)->variables : f->variables;
+        auto &scope = function ? f->functions.at(function)->variables : f->globals;
         auto it = scope.find(path);
         return it == scope.end() ? nullptr : it->second;
     }
@@ -151,16 +151,16 @@ TEST(OstrinModel, RecordsAndVariants) {
     // A struct return value: the function node is its declaration.
     ProfileFunction *make = ansi_find_function(m.context, "a.c", "make");
     ASSERT_NE(make->return_value, nullptr);
-    EXPECT_EQ(make->return_value->declaration, make->definition);
+    EXPECT_EQ(make->return_value->declaration, make->functionNode);
     EXPECT_NE(make->return_value->format.variant, nullptr);
-    EXPECT_EQ(g.user(make->definition), make);
+    EXPECT_EQ(g.user(make->functionNode), make);
 
     // A function without lines gets a fresh record; its declarations none.
     ProfileFunction *untouched = ansi_find_function(m.context, "a.c", "untouched");
     ASSERT_NE(untouched, nullptr);
     EXPECT_TRUE(untouched->variables.empty());
-    EXPECT_NE(untouched->definition, 0);
-    int q = g.get_node(untouched->definition, CfgFunc_ARGLIST);
+    EXPECT_NE(untouched->functionNode, 0);
+    int q = g.get_node(untouched->functionNode, CfgFunc_ARGLIST);
     EXPECT_EQ(g.user(q), nullptr);
 }
 

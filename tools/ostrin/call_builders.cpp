@@ -43,7 +43,7 @@ public:
     }
     void integer(int value) { add(context_.cdfg.new_int_constant(value)); }
     void triple(const FixedFormat &f) {
-        add(ansi_sign_macro(context_, f.is_signed));
+        add(ansi_sign_macro(context_, f.isSigned));
         integer(f.width());
         integer(f.fraction_bits);
     }
@@ -71,8 +71,8 @@ void modes(CallBuilder &b, AnsiConverter &context, const FixedFormat &result, in
 
 } // namespace
 
-int ansi_sign_macro(AnsiConverter &context, int is_signed) {
-    return macro(context, is_signed ? "__FIX_SIGNED" : "__FIX_UNSIGNED");
+int ansi_sign_macro(AnsiConverter &context, int isSigned) {
+    return macro(context, isSigned ? "__FIX_SIGNED" : "__FIX_UNSIGNED");
 }
 
 int ansi_overflow_macro(AnsiConverter &context, int overflow) {

@@ -141,7 +141,7 @@ int ansi_copy_declaration(AnsiConverter &context, int declaration, const char *n
 
 int ansi_make_function_head(AnsiConverter &context, ProfileFunction *function) {
     CdfgAccess &g = context.cdfg;
-    int f = function->definition;
+    int f = function->functionNode;
     int h = g.create_node(CFG_FUNCTION);
     g.copy_string(h, f, CfgFunc_NAME);
     copy_ints(g, h, f, {CfgFunc_CLASS, CfgFunc_QUALITI});

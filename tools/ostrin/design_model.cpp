@@ -69,7 +69,7 @@ ProfileFunction *ansi_build_model(AnsiConverter &context) {
         std::string name = text(context, f, CfgFileinfo_NAME);
         ProfileFile *file = ansi_find_file(context, name);
         if (!file) file = context.new_file(name);
-        file->file_node = f;
+        file->fileNode = f;
         g.set_user(f, file);
         if (ProfileFunction *found = ansi_model_file(context, file)) result = found;
         if (context.failed) return nullptr;
@@ -80,17 +80,17 @@ ProfileFunction *ansi_build_model(AnsiConverter &context) {
 ProfileFunction *ansi_model_file(AnsiConverter &context, ProfileFile *file) {
     CdfgAccess &g = context.cdfg;
     ProfileFunction *main_function = nullptr;
-    for (int e = g.get_node(file->file_node, CfgFileinfo_ELEMENT); e; e = g.next(e)) {
+    for (int e = g.get_node(file->fileNode, CfgFileinfo_ELEMENT); e; e = g.next(e)) {
         switch (g.kind(e)) {
         case CFG_FUNCTION: {
             std::string name = text(context, e, CfgFunc_NAME);
             ProfileFunction *function = ansi_find_function(context, file->name, name);
             if (function) {
-                function->definition = e;
+                function->functionNode = e;
                 if (ansi_model_function(context, function) != 0) return nullptr;
             } else {
                 function = context.new_function(file, name);
-                function->definition = e;
+                function->functionNode = e;
             }
             if (name == "main") main_function = function;
             g.set_user(e, function);
@@ -101,7 +101,7 @@ ProfileFunction *ansi_model_file(AnsiConverter &context, ProfileFile *file) {
                 if (g.kind(d) != CFG_DECLARE || g.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_EXTERN ||
                     g.is_file_declaration(d))
                     continue;
-                ProfileVariable *record = lookup(file->variables, text(context, d, CfgDecl_NAME));
+                ProfileVariable *record = lookup(file->globals, text(context, d, CfgDecl_NAME));
                 if (!record) continue;
                 record->declaration = d;
                 ansi_attach_records(context, record, RecordSide::unconverted);
@@ -122,7 +122,7 @@ ProfileFunction *ansi_model_file(AnsiConverter &context, ProfileFile *file) {
 
 int ansi_model_function(AnsiConverter &context, ProfileFunction *function) {
     CdfgAccess &g = context.cdfg;
-    int f = function->definition;
+    int f = function->functionNode;
     int index = 0;
     for (int p = g.get_node(f, CfgFunc_ARGLIST); p; p = g.next(p), ++index) {
         ProfileVariable *record = lookup(function->variables, text(context, p, CfgDecl_NAME));

@@ -31,7 +31,7 @@ struct FixedFormat {
     int32_t kind = 0;
     int32_t integer_bits = 0;
     int32_t fraction_bits = 0;
-    uint8_t is_signed = 0;
+    bool isSigned = false;
     int32_t overflow = 0;
     int32_t rounding = 0;
     StructVariant *variant = nullptr;
@@ -39,7 +39,7 @@ struct FixedFormat {
     int32_t width() const { return integer_bits + fraction_bits; }
     bool operator==(const FixedFormat &o) const {
         return kind == o.kind && integer_bits == o.integer_bits && fraction_bits == o.fraction_bits &&
-               is_signed == o.is_signed && overflow == o.overflow && rounding == o.rounding && variant == o.variant;
+               isSigned == o.isSigned && overflow == o.overflow && rounding == o.rounding && variant == o.variant;
     }
     bool operator!=(const FixedFormat &o) const { return !(*this == o); }
 };
@@ -62,7 +62,7 @@ struct ProfileFunction {
     ProfileVariable *return_value = nullptr;
     std::map<std::string, ProfileVariable *> variables;
     std::map<std::string, StructRecord *> structs;
-    int definition = 0;
+    int functionNode = 0; // its CFG_FUNCTION definition
     int converted_definition = 0;
     int converted_count = 0;
     std::vector<int> loop_index_declarations;
@@ -74,9 +74,9 @@ struct ProfileFunction {
 
 struct ProfileFile {
     std::string name;
-    std::map<std::string, ProfileVariable *> variables;
+    std::map<std::string, ProfileVariable *> globals;
     std::map<std::string, ProfileFunction *> functions;
-    int file_node = 0;
+    int fileNode = 0;
     ProfileFunction *context_in = nullptr;
     ProfileFunction *context_out = nullptr;
 };
@@ -205,7 +205,7 @@ int ansi_apply_directive_modes(AnsiConverter &context, ProfileVariable *record, 
 int ansi_copy_dimensions(AnsiConverter &context, int first_dimension);
 
 // ---- Call builders ---------------------------------------------------------------------
-int ansi_sign_macro(AnsiConverter &context, int is_signed);
+int ansi_sign_macro(AnsiConverter &context, int isSigned);
 int ansi_overflow_macro(AnsiConverter &context, int overflow);
 int ansi_rounding_macro(AnsiConverter &context, int rounding);
 int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFormat &format);

@@ -77,12 +77,12 @@ ProfileFunction *ansi_find_function(AnsiConverter &context, const std::string &f
 void ansi_parse_type_word(FixedFormat &format, const char *word) {
     struct {
         const char *word;
-        int kind, is_signed;
+        int kind, isSigned;
     } static const types[] = {{"sint", 0, 1}, {"uint", 0, 0}, {"sfloat", 1, 1}, {"ufloat", 1, 0}};
     for (const auto &t : types)
         if (!std::strcmp(word, t.word)) {
             format.kind = t.kind;
-            format.is_signed = uint8_t(t.is_signed);
+            format.isSigned = t.isSigned != 0;
             return;
         }
     format.kind = FIX_KIND_OTHER;
@@ -134,7 +134,7 @@ ProfileVariable *ansi_add_profile_variable(AnsiConverter &context, ProfileFile *
     std::vector<std::string> parts;
     cda_split(path, ".", parts);
     if (parts.empty()) return nullptr;
-    auto &scope = function ? function->variables : file->variables;
+    auto &scope = function ? function->variables : file->globals;
     ProfileVariable *previous = nullptr;
     std::string prefix;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -199,7 +199,7 @@ int ansi_read_result_pfl(AnsiConverter &context, const char *path) {
 }
 
 const char *ansi_format_text(const FixedFormat &format, std::string &buffer) {
-    const char *sign = format.is_signed ? "S" : "U";
+    const char *sign = format.isSigned ? "S" : "U";
     if (format.kind == FIX_KIND_INTEGER) {
         cda_format(buffer, "int %s %d", sign, format.integer_bits);
         return buffer.c_str();
