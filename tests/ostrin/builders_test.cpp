@@ -19,7 +19,7 @@ double x, y;
 int i;
 struct S s;
 double arr[3][5];
-double open[];
+extern double open[];
 int main(void)
 {
     x = 1.0;
@@ -277,6 +277,146 @@ TEST(OstrinCallBuilders, QuantizedConstants) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(narrow.context.cdfg.get_string(q, DfgInputCnst_STRVALUE), "2147483647");
     EXPECT_NE(out.find("warning: constant '4.0'"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// A record of its own for a declaration of the design.
+ProfileVariable *record_for(AnsiConverter &c, int declaration, const FixedFormat &format) {
+    ProfileVariable *v = c.new_variable();
+    v->name = c.cdfg.get_string(declaration, CfgDecl_NAME);
+    v->declaration = declaration;
+    v->format = format;
+    return v;
+}
+
+TEST(OstrinDeclarations, IntegerTypeFollowsMax) {
+    struct Case {
+        int max_width;
+        const char *text;
+    } cases[] = {
+        {32, "int x_c_; // brivan fixedP S 16:12 s.e"},
+        {33, "long long x_c_; // brivan fixedP S 16:12 s.e"},
+        {64, "long long x_c_; // brivan fixedP S 16:12 s.e"},
+    };
+    for (const Case &k : cases) {
+        Graph g(kDesign, k.max_width);
+        ProfileVariable *v = record_for(g.context, g.decl("x"), fixed(1, 4, 12, 1, 1));
+        int n = ansi_make_fixed_declaration(g.context, v, "x_c_", false);
+        ASSERT_NE(n, 0);
+        EXPECT_EQ(v->converted_declaration, n);
+        EXPECT_EQ(Graph::squeeze(g.print_declaration(n)), Graph::squeeze(k.text)) << k.max_width;
+    }
+}
+
+TEST(OstrinDeclarations, ShapesAndTexts) {
+    Graph g;
+    AnsiConverter &c = g.context;
+    // Rounding mode 3 has no letter; an integer format prints as int.
+    ProfileVariable *x = record_for(c, g.decl("x"), fixed(0, 2, 6, 0, 3));
+    EXPECT_EQ(Graph::squeeze(g.print_declaration(ansi_make_fixed_declaration(c, x, nullptr, false))),
+              Graph::squeeze("int x; // brivan fixedP U 8:6 i."));
+    ProfileVariable *i = record_for(c, g.decl("i"), integer(0, 8));
+    EXPECT_EQ(Graph::squeeze(g.print_declaration(ansi_make_fixed_declaration(c, i, "i_c_", false))),
+              Graph::squeeze("int i_c_; // brivan int U 8"));
+    // Dimensions are copied as constants; an open bound stays open.
+    ProfileVariable *arr = record_for(c, g.decl("arr"), fixed(1, 4, 12));
+    EXPECT_EQ(Graph::squeeze(g.print_declaration(ansi_make_fixed_declaration(c, arr, "arr_c_", false))),
+              Graph::squeeze("int arr_c_[3][5]; // brivan fixedP S 16:12 i.t"));
+    ProfileVariable *open = record_for(c, g.decl("open"), fixed(1, 4, 12));
+    int o = ansi_make_fixed_declaration(c, open, "open_c_", false);
+    int dim = c.cdfg.get_node(o, CfgDecl_DIMNODE);
+    ASSERT_NE(dim, 0);
+    EXPECT_EQ(c.cdfg.get_int(dim, DfgDim_CNT), 0);
+    EXPECT_EQ(c.cdfg.get_node(dim, DfgDim_NODE), 0);
+    // A temporary takes the converted declaration's type, no directive.
+    int converted = x->converted_declaration;
+    int t = ansi_make_temp_declaration(c, x, "__brivan_temp_000000_c_");
+    EXPECT_EQ(Graph::squeeze(g.print_declaration(t)), "int__brivan_temp_000000_c_;");
+    EXPECT_EQ(x->converted_declaration, converted);
+    // A copy of an unconverted declaration keeps its own type.
+    EXPECT_EQ(Graph::squeeze(g.print_declaration(ansi_copy_declaration(c, g.decl("y"), "y2"))), "doubley2;");
+}
+
+TEST(OstrinDeclarations, StructMembersGetTheirOwnCopies) {
+    Graph g;
+    AnsiConverter &c = g.context;
+    CdfgAccess &a = c.cdfg;
+    int s = g.decl("s");
+    ProfileVariable *sv = record_for(c, s, FixedFormat{2, 0, 0, false, 0, 0, nullptr});
+    ProfileVariable *w = c.new_variable();
+    w->name = "w";
+    w->parent = sv;
+    w->format = fixed(1, 4, 12);
+    sv->members["w"] = w;
+    int n1 = ansi_make_fixed_declaration(c, sv, "s_c_", false);
+    int n2 = ansi_make_fixed_declaration(c, sv, "s2_c_", false);
+    int copy1 = a.get_node(n1, CfgDecl_STRUCTNODE), copy2 = a.get_node(n2, CfgDecl_STRUCTNODE);
+    ASSERT_TRUE(copy1 && copy2);
+    EXPECT_NE(copy1, copy2);
+    EXPECT_EQ(a.get_node(n1, CfgDecl_STRUCTORGNODE), a.struct_of_declaration(s));
+    int w1 = a.next(a.get_node(copy1, CfgStruct_MEMBER));
+    int w2 = a.next(a.get_node(copy2, CfgStruct_MEMBER));
+    EXPECT_STREQ(a.get_string(w1, CfgDecl_NAME), "w");
+    EXPECT_NE(w1, w2);
+    // Each copy's member carries the record once attached.
+    sv->converted_declaration = n1;
+    ansi_attach_records(c, sv, RecordSide::converted);
+    EXPECT_EQ(a.user(n1), sv);
+    EXPECT_EQ(a.user(w1), w);
+    EXPECT_EQ(w->converted_declaration, w1);
+    ansi_attach_records_to_declaration(c, n2, sv);
+    EXPECT_EQ(a.user(w2), w);
+    EXPECT_EQ(w->converted_declaration, w1);
+    // A parameter declared as an array is linked, its members are not.
+    sv->parameter_index = 0;
+    a.set_int(n1, CfgDecl_DIMCNT, 2);
+    a.set_user(w1, nullptr);
+    ansi_attach_records(c, sv, RecordSide::converted);
+    EXPECT_EQ(a.user(w1), nullptr);
+}
+
+TEST(OstrinDeclarations, FunctionHeads) {
+    const char source[] = R"(struct P { double x; };
+double f(double v) { return v; }
+void g(double v) { v = v + 1.0; }
+struct P h(double v) { struct P r; r.x = v; return r; }
+int main(void)
+{
+    return 0;
+}
+)";
+    for (int max_width : {32, 40}) {
+        Graph gr(source, max_width);
+        AnsiConverter &c = gr.context;
+        CdfgAccess &a = c.cdfg;
+        auto function = [&](const char *name, bool with_return) {
+            ProfileFunction *p = c.new_function(c.new_file("a.c"), name);
+            p->functionNode = gr.node_named(CFG_FUNCTION, CfgFunc_NAME, name);
+            if (with_return) p->return_value = c.new_variable();
+            return p;
+        };
+        ProfileFunction *f = function("f", true);
+        int hf = ansi_make_function_head(c, f);
+        EXPECT_EQ(f->converted_definition, hf);
+        EXPECT_EQ(a.get_int(hf, CfgFunc_RETTYPE), max_width > 32 ? DECL_VALTYPE_LONGLONG : DECL_VALTYPE_INT);
+        EXPECT_EQ(a.get_node(hf, CfgFunc_ARGLIST), 0);
+        int r = ansi_make_return_declaration(c, hf);
+        EXPECT_STREQ(a.get_string(r, CfgDecl_NAME), "f");
+        EXPECT_EQ(a.get_int(r, CfgDecl_KIND), DECL_VAR);
+        EXPECT_EQ(a.get_int(r, CfgDecl_VALTYPE), a.get_int(hf, CfgFunc_RETTYPE));
+        // No return record: void.
+        EXPECT_EQ(a.get_int(ansi_make_function_head(c, function("g", false)), CfgFunc_RETTYPE), DECL_VALTYPE_VOID);
+        // A struct return keeps its struct.
+        ProfileFunction *h = function("h", true);
+        int hh = ansi_make_function_head(c, h);
+        EXPECT_EQ(a.get_int(hh, CfgFunc_RETTYPE), DECL_VALTYPE_STRUCT);
+        EXPECT_EQ(a.get_node(hh, CfgFunc_RETDECL), a.get_node(h->functionNode, CfgFunc_RETDECL));
+        int rh = ansi_make_return_declaration(c, hh);
+        EXPECT_NE(a.get_node(rh, CfgDecl_STRUCTNODE), 0);
+    }
 }
 
 } // namespace
