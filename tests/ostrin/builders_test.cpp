@@ -420,3 +420,82 @@ int main(void)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OstrinReferences, Helpers) {
+    const char source[] = R"(struct In { double re; };
+struct S { struct In in; };
+double f(double a[8], double *q)
+{
+    double b[8];
+    struct S s;
+    s.in.re = a[2] + b[1] + *q;
+    return s.in.re;
+}
+int main(void)
+{
+    return 0;
+}
+)";
+    Graph g(source);
+    AnsiConverter &c = g.context;
+    CdfgAccess &a = c.cdfg;
+    // Element 7 of a 3 by 4 array is [1][3].
+    std::vector<int> created;
+    int dim = ansi_make_element_index(c, {3, 4}, 7, &created);
+    ASSERT_NE(dim, 0);
+    EXPECT_EQ(a.get_int(a.skip_precedence(a.get_node(dim, DfgDim_NODE)), DfgInputCnst_INTVALUE), 1);
+    EXPECT_EQ(a.get_int(a.skip_precedence(a.get_node(a.next(dim), DfgDim_NODE)), DfgInputCnst_INTVALUE), 3);
+    EXPECT_EQ(created.size(), 6u);
+    EXPECT_EQ(ansi_make_element_index(c, {}, 0, nullptr), 0);
+    std::vector<int> sizes;
+    EXPECT_EQ(ansi_dimension_sizes(c, g.decl("b"), sizes), 8);
+    EXPECT_EQ(sizes, std::vector<int>{8});
+
+    // An array parameter is a pointer; its element is not; a local array is an array.
+    ProfileVariable *pa = c.new_variable();
+    pa->parameter_index = 0;
+    a.set_user(g.decl("a"), pa);
+    int ra = g.ref("a");
+    EXPECT_TRUE(ansi_is_pointer_value(c, ra));
+    int element = g.ref("a");
+    a.set_child(element, DfgPort_DIMNODE, ansi_make_element_index(c, {8}, 2, nullptr));
+    a.set_int(element, DfgPort_DIMCNT, 1);
+    EXPECT_FALSE(ansi_is_pointer_value(c, element));
+    EXPECT_FALSE(ansi_is_pointer_value(c, g.ref("b")));
+    EXPECT_TRUE(ansi_is_array_value(c, g.ref("b")));
+    EXPECT_TRUE(ansi_is_pointer_value(c, g.ref("q")));
+
+    // s.in.re: the base name comes from the declaration.
+    int s = g.ref("s");
+    int in = a.create_node(DFG_INPUT_VAR), re = a.create_node(DFG_INPUT_VAR);
+    a.set_string(in, DfgPort_NAME, "in");
+    a.set_string(re, DfgPort_NAME, "re");
+    a.link_member(s, in);
+    a.link_member(in, re);
+    a.set_string(s, DfgPort_NAME, "renamed_c_");
+    std::string path;
+    EXPECT_STREQ(ansi_member_path(c, s, path), "s.in.re");
+
+    // Loop counters: the newest free one first, else a new one numbered on.
+    ProfileFunction *fn = c.new_function(c.new_file("a.c"), "f");
+    fn->functionNode = g.node_named(CFG_FUNCTION, CfgFunc_NAME, "f");
+    int i0 = ansi_loop_index_variable(c, fn), i1 = ansi_loop_index_variable(c, fn);
+    EXPECT_STREQ(a.get_string(i1, CfgDecl_NAME), "$i_01");
+    cda_reset_loop_counters(fn->free_loop_index_declarations, fn->loop_index_declarations);
+    EXPECT_EQ(ansi_loop_index_variable(c, fn), i1);
+    EXPECT_EQ(ansi_loop_index_variable(c, fn), i0);
+    ansi_loop_index_variable(c, fn);
+    int i3 = ansi_loop_index_variable(c, fn);
+    EXPECT_STREQ(a.get_string(i3, CfgDecl_NAME), "$i_03");
+
+    // Never run: only a block counted 0.
+    c.block_counts[5] = 0;
+    c.block_counts[6] = 3;
+    EXPECT_TRUE(ansi_block_never_ran(c, 5));
+    EXPECT_FALSE(ansi_block_never_ran(c, 6));
+    EXPECT_FALSE(ansi_block_never_ran(c, 7));
+}
+
+} // namespace

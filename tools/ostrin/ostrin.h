@@ -224,6 +224,18 @@ int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedForm
 int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
                        const FixedFormat &fb, const FixedFormat &result);
 
+// ---- Declarations and references ------------------------------------------------------
+int ansi_dimension_sizes(AnsiConverter &context, int declaration, std::vector<int> &sizes);
+int ansi_make_element_index(AnsiConverter &context, const std::vector<int> &sizes, int element,
+                            std::vector<int> *created);
+// The dotted path of a reference, written into the caller's buffer.
+const char *ansi_member_path(AnsiConverter &context, int reference, std::string &buffer);
+bool ansi_is_pointer_value(AnsiConverter &context, int reference);
+bool ansi_is_array_value(AnsiConverter &context, int reference);
+int ansi_loop_index_variable(AnsiConverter &context, ProfileFunction *function);
+bool ansi_block_never_ran(AnsiConverter &context, int block);
+bool ansi_is_stream_variable(AnsiConverter &context, int reference);
+
 // ---- Passes still to come (each leaves the graph as it is) ----------------------------
 int ansi_build_struct_variants(AnsiConverter &context);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
