@@ -1,0 +1,110 @@
+// Node groups the back ends build alike: the never-run markers, counted
+// loops over copy counters and their index chains, and the refresh of a
+// function's local prototypes.
+#include "backend.h"
+
+namespace {
+
+int text_statement(BackEndCore &ctx, const char *text) {
+    int line = ctx.cdfg.create_node(DFG_INPUT_VAR);
+    ctx.cdfg.set_string(line, DfgPort_NAME, text);
+    return ctx.cdfg.new_datapath(line);
+}
+
+// An operation over the counter: counter OP right (no right operand for a
+// unary one), held by a manager that the loop part owns.
+int counter_operation(BackEndCore &ctx, int part, int slot, int type, int counter, int right) {
+    CdfgAccess &c = ctx.cdfg;
+    int op = c.create_node(DFG_OPERATION);
+    c.set_int(op, DfgOpe_TYPE, type);
+    c.set_child(op, DfgOpe_LEFT, c.new_precedence_edge(c.new_variable_ref(counter, false)));
+    if (right) c.set_child(op, DfgOpe_RIGHT, c.new_precedence_edge(right));
+    int manager = c.new_operation(op);
+    c.set_prev(op, manager);
+    c.set_child(part, slot, manager);
+    return part;
+}
+
+} // namespace
+
+int be_make_never_run_begin(BackEndCore &ctx) {
+    return text_statement(ctx, "#if 0 // statements below were never been unexecuted.");
+}
+
+int be_make_never_run_end(BackEndCore &ctx) { return text_statement(ctx, "#endif // "); }
+
+void be_make_counted_loop(BackEndCore &ctx, int counter, int count, int *loop_begin, int *loop_end) {
+    CdfgAccess &c = ctx.cdfg;
+
+    int init = c.create_node(CFG_LOOP_INIT);
+    int target = c.new_variable_ref(counter, true);
+    int edge = c.create_node(DFG_EDGE_BLOCKING);
+    c.link(target, edge);
+    c.link(edge, c.new_precedence_edge(c.new_int_constant(0)));
+    int manager = c.new_operation(edge);
+    c.set_child(init, CfgLoopInit_OPELIST, manager);
+
+    int cond = counter_operation(ctx, c.create_node(CFG_LOOP_COND), CfgLoopCond_CONDOPE, CALC_Les, counter,
+                                 c.new_int_constant(count));
+    int step = counter_operation(ctx, c.create_node(CFG_LOOP_STEP), CfgLoopStep_OPELIST, CALC_IncP, counter, 0);
+
+    int stat = c.create_node(CFG_LOOP_STAT);
+    int block = c.create_node(CFG_STATE_BEGIN), block_end = c.create_node(CFG_STATE_END);
+    c.set_int(block, CfgStateBegin_TYPE, 1);
+    c.set_child(stat, CfgLoopStat_CFG, block);
+    c.link(block, block_end);
+    c.set_jump(block, block_end);
+
+    int begin = c.create_node(CFG_LOOP_BEGIN), end = c.create_node(CFG_LOOP_END);
+    c.set_int(begin, CfgLoopBegin_LOOPKIND, 0);
+    c.set_int(begin, CfgLoopBegin_LOOPTYPE, LOOP_FOR);
+    c.set_child(begin, CfgLoopBegin_CFG, init);
+    c.link(init, cond);
+    c.link(cond, step);
+    c.link(step, stat);
+    c.link(begin, end);
+    c.set_jump(begin, end);
+    *loop_begin = begin;
+    *loop_end = end;
+}
+
+int be_make_index_dimensions(BackEndCore &ctx, const std::vector<int> &counters, std::vector<int> *created) {
+    CdfgAccess &c = ctx.cdfg;
+    int first = 0, last = 0;
+    for (int counter : counters) {
+        int ref = c.new_variable_ref(counter, false);
+        int edge = c.new_precedence_edge(ref);
+        int dimension = c.create_node(DFG_DIMENSION);
+        c.set_child(dimension, DfgDim_NODE, edge);
+        if (created) created->insert(created->end(), {ref, edge, dimension});
+        if (last)
+            c.link(last, dimension);
+        else
+            first = dimension;
+        last = dimension;
+    }
+    return first;
+}
+
+int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int d = c.get_node(function, CfgFunc_DECLARE); d;) {
+        int after = c.next(d);
+        if (c.kind(d) == CFG_PROTO_FUNC) {
+            int found_file = 0, definition = 0;
+            if (pfl_find_function(c, file, c.get_string(d, CfgFunc_NAME), &found_file, &definition) == 0) {
+                int made = ctx.make_prototype(definition);
+                if (!made) return -1;
+                int before = c.prev(d);
+                if (before == function)
+                    c.set_child(function, CfgFunc_DECLARE, made);
+                else
+                    c.link(before, made);
+                c.link(made, after);
+                if (!after) c.set_next(made, 0);
+            }
+        }
+        d = after;
+    }
+    return 0;
+}
