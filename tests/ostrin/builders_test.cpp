@@ -491,8 +491,8 @@ int main(void)
     EXPECT_STREQ(a.get_string(i3, CfgDecl_NAME), "$i_03");
 
     // Never run: only a block counted 0.
-    c.block_counts[5] = 0;
-    c.block_counts[6] = 3;
+    c.blockCounts[5] = 0;
+    c.blockCounts[6] = 3;
     EXPECT_TRUE(ansi_block_never_ran(c, 5));
     EXPECT_FALSE(ansi_block_never_ran(c, 6));
     EXPECT_FALSE(ansi_block_never_ran(c, 7));

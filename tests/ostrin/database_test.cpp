@@ -21,8 +21,8 @@ struct Loaded {
 void load(Loaded &l, const std::string &text, int overflow = 0, int rounding = 0) {
     testutil::ScratchDir dir;
     testutil::write_file(dir.file("result.pfl"), text);
-    l.context.overflow_mode = overflow;
-    l.context.rounding_mode = rounding;
+    l.context.defaultOverflow = overflow;
+    l.context.defaultRounding = rounding;
     testing::internal::CaptureStdout();
     l.status = ansi_read_result_pfl(l.context, dir.file("result.pfl").c_str());
     l.out = testing::internal::GetCapturedStdout();

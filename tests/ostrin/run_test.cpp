@@ -1,6 +1,5 @@
 // ostrin as the driver runs it: the command line, the work files it needs,
-// and a real elaborated design written back unchanged while no conversion
-// pass has work to do.
+// and a real elaborated design without module calls written back unchanged.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,8 +58,14 @@ protected:
         testutil::write_file(design_->file("a.c"), kDesign);
         testutil::RunResult r = run(env() + "brivan a.c", design_->path());
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        std::filesystem::copy_file(design_->file("qel_work/elb/elb_norvik.cdfg"),
-                                   design_->file("qel_work/fix/fix_norvik.cdfg"));
+        // The same design without module calls: the module directive made
+        // an unmodule one, which the back end passes over.
+        r = run(env() + "cdfgtool dump qel_work/elb/elb_norvik.cdfg d.txt && "
+                        "sed 's|(DfgDirective_STR)/5(ATTR_STRING)/module$|(DfgDirective_STR)/5(ATTR_STRING)/unmodule|' "
+                        "d.txt > u.txt && cdfgtool asm u.txt qel_work/fix/fix_norvik.cdfg && grep -c unmodule u.txt",
+                design_->path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        ASSERT_EQ(r.out, "1\n");
         testutil::write_file(design_->file("qel_work/result.pfl"), kResult);
         for (const char *name : {"blktab.lst", "vartab.lst", "ptrtab.lst"})
             testutil::write_file(design_->file(std::string("qel_work/") + name), "");
@@ -141,6 +146,9 @@ TEST_F(OstrinRun, WorkFiles) {
          "warning: found overflowed variable 's.re' in 'result.pfl'.\n", 0},
         {"vartab.lst", nullptr, "error: ", 255},
         {"simconst.lst", nullptr, "", 0},
+        {"simconst.lst", "0.5 __brivan_cnst_000000 12\n\n", "", 255},
+        {"blktab.lst", nullptr, "", 255},
+        {"blktab.lst", "12 3 4\n", "", 255},
     };
     for (const Case &c : cases) {
         testutil::ScratchDir fresh;
@@ -160,7 +168,7 @@ TEST_F(OstrinRun, WorkFiles) {
     }
 }
 
-// While no conversion pass has work, the written graph gives the same C.
+// Without module calls nothing is converted: the written graph gives the same C.
 TEST_F(OstrinRun, UnchangedDesignWritesTheSameC) {
     testutil::RunResult r = ostrin(std::string(kIn) + kOut + "-rnd r -ovf s -max 32 ");
     ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -99,15 +99,17 @@ int ansi_main(int argc, char **argv) {
 int ansi_run(AnsiConverter &context, const char *input, const char *output, bool stdmath, int overflow,
              int rounding, int max_width) {
     context.stdmath = stdmath;
-    context.overflow_mode = overflow;
-    context.rounding_mode = rounding;
+    context.defaultOverflow = overflow;
+    context.defaultRounding = rounding;
     context.max_width = max_width;
     if (context.math_header_path.empty()) context.math_header_path = "./qel_work/c/qel_math_hw.h";
     if (context.cdfg.load(input) != 0) return -1;
     if (ansi_read_result_pfl(context, "./qel_work/result.pfl") != 0) return -1;
-    context.tables = vartab_read();
-    if (!context.tables) return -1;
-    // BACKEND: block counts, simulation constants, pointer-target unification.
+    context.varTables = vartab_read();
+    if (!context.varTables) return -1;
+    if (be_read_block_counts(context) != 0) return -1;
+    if (be_read_simconst(context, "./qel_work/simconst.lst") != 0) return -1;
+    if (be_unify_pointer_formats(context) != 0) return -1;
     ProfileFunction *main_function = ansi_build_model(context);
     if (!main_function) return -1;
     if (ansi_build_struct_variants(context) != 0) return -1;
@@ -115,7 +117,7 @@ int ansi_run(AnsiConverter &context, const char *input, const char *output, bool
     context.copied_declarations.clear();
     int walked = ansi_walk_function(context, main_function);
     context.copied_declarations.clear();
-    if (walked != 0) return -1;
+    if (walked != 0 || context.failed) return -1;
     if (ansi_fix_externs_and_prototypes(context) != 0) return -1;
     if (ansi_add_context_prototypes(context) != 0) return -1;
     // A failed write is a failure: the driver must not go on with an old or
@@ -125,7 +127,29 @@ int ansi_run(AnsiConverter &context, const char *input, const char *output, bool
         return -1;
     }
     if (ansi_close_math_header(context) != 0) return -1;
-    vartab_free(context.tables);
-    context.tables = nullptr;
+    vartab_free(context.varTables);
+    context.varTables = nullptr;
     return 0;
+}
+
+// ---- The hooks through which the back-end core reaches ostrin -----------------------
+
+int AnsiConverter::parse_fixedp_words(DirectiveFormat &out, int count, char **words) {
+    return ansi_parse_fixedp_words(*this, out, count, words);
+}
+
+int AnsiConverter::make_prototype(int definition) { return ansi_make_prototype(*this, definition); }
+
+int AnsiConverter::walk_function(ProfileFunction *function) { return ansi_walk_function(*this, function); }
+
+int AnsiConverter::convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) {
+    if (ansi_convert_module_call(*this, function, owner, slot, statement, call) == 0) return 0;
+    // The core's walk does not look at this result: a module call left half
+    // converted must still end the run.
+    const char *file = cdfg.graph() ? cdfg_file_name(cdfg.graph(), call) : nullptr;
+    if (!file || !*file) file = cdfg_file_name(cdfg.graph(), statement);
+    int line = cdfg.line(call) ? cdfg.line(call) : cdfg.line(statement);
+    std::printf(msg::kModuleCallFailed, file ? file : "", line, cdfg.get_string(call, DfgFuncCall_NAME));
+    failed = true;
+    return -1;
 }

@@ -11,4 +11,13 @@ inline constexpr char kCannotWrite[] = "error: can not write '%s'.\n";
 inline constexpr char kModelFailed[] = "error: can not build the fixed-point form of '%s' in '%s'.\n";
 inline constexpr char kConstantClamped[] =
     "warning: constant '%s' does not fit its fixed-point format; the nearest value is used.\n";
+inline constexpr char kUnusedVariable[] = "unused variable '%s'.";
+inline constexpr char kNoPointerTarget[] = "error: no format for the target of pointer '%s' in '%s'.\n";
+inline constexpr char kNoRecord[] = "error: no format for '%s' in '%s'.\n";
+inline constexpr char kInitializerFailed[] = "error: can not convert the initialiser of '%s' in '%s'.\n";
+inline constexpr char kReturnCopyFailed[] = "error: can not convert the returned value of '%s'.\n";
+inline constexpr char kModuleCallFailed[] = "error: %s:%d: can not convert the module call of '%s'.\n";
+inline constexpr char kConversionFailed[] = "error: %s:%d: can not convert this statement of '%s'.\n";
+inline constexpr char kUnlistedConstant[] =
+    "warning: constant '%s' has no simulated format; it gets a full-width format.\n";
 } // namespace msg

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "cdfg_access.h"
 #include "var_table.h"
 
@@ -106,30 +107,26 @@ struct StructScope {
 
 // The run context: one per process in the tool, one per case in the tests.
 // It owns every record it hands out; records live as long as the context.
-class AnsiConverter {
+// The back-end core reaches it through BackEndContext: the graph, the side
+// tables, the file map and the four hooks.
+class AnsiConverter : public BackEndContext<ProfileFile, ProfileFunction, ProfileVariable> {
 public:
     bool stdmath = false;
-    int overflow_mode = 0;
-    int rounding_mode = 0;
     int max_width = 32;
     std::string math_header_path;
-    std::map<std::string, ProfileFile *> files;
     std::map<int, ProfileVariable *> declarations;
     std::map<int, int> replacements;
-    std::map<int, long long> block_counts;
     std::map<std::string, StructRecord *> structs;
-    std::map<int, std::string> simconst;
     std::set<int> copied_declarations;
-    VartabTables *tables = nullptr;
+    // Module calls already converted: a function walked twice converts each
+    // of its module calls once.
+    std::set<int> converted_calls;
     int math_calls = 0;
     // Set by a pass that reported an error which must end the run.
     bool failed = false;
-    CdfgAccess cdfg;
 
     AnsiConverter() = default;
-    ~AnsiConverter();
-    AnsiConverter(const AnsiConverter &) = delete;
-    AnsiConverter &operator=(const AnsiConverter &) = delete;
+    ~AnsiConverter() override;
 
     ProfileFile *new_file(const std::string &name);
     ProfileFunction *new_function(ProfileFile *file, const std::string &name);
@@ -139,6 +136,11 @@ public:
     void drop_variant(StructVariant *variant);
     StructScope *new_scope(ProfileFile *file, ProfileFunction *function);
     bool wide() const { return max_width > 32; }
+
+    int parse_fixedp_words(DirectiveFormat &out, int count, char **words) override;
+    int make_prototype(int definition) override;
+    int walk_function(ProfileFunction *function) override;
+    int convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) override;
 
 private:
     std::vector<std::unique_ptr<ProfileFile>> file_store_;
@@ -160,9 +162,6 @@ int ansi_run(AnsiConverter &context, const char *input, const char *output, bool
 int ansi_read_result_pfl(AnsiConverter &context, const char *path);
 ProfileVariable *ansi_add_profile_variable(AnsiConverter &context, ProfileFile *file, ProfileFunction *function,
                                            const char *word);
-// Sets kind and sign from a result.pfl type word; any other word gives kind 2
-// and leaves the sign.
-void ansi_parse_type_word(FixedFormat &format, const char *word);
 const char *ansi_format_text(const FixedFormat &format, std::string &buffer);
 const VartabEntry *ptrtab_final_entry(VartabTables *tables, int relation_id);
 ProfileFile *ansi_find_file(AnsiConverter &context, const std::string &name);
@@ -236,12 +235,89 @@ int ansi_loop_index_variable(AnsiConverter &context, ProfileFunction *function);
 bool ansi_block_never_ran(AnsiConverter &context, int block);
 bool ansi_is_stream_variable(AnsiConverter &context, int reference);
 
+// ---- Copies with a change of format --------------------------------------------------
+// What one statement's conversion produces: in statement mode every
+// assignment comes wrapped in a statement of its own.
+struct InsertionList {
+    bool statement_mode = true;
+    bool keep_statement = false;
+    std::vector<int> nodes;
+    void reset(bool statements) {
+        statement_mode = statements;
+        nodes.clear();
+    }
+};
+// The declaration a copy reads for a reference: the end of its pointer
+// relation when it has one, else its innermost member's declaration.
+int ansi_copy_declaration_of(AnsiConverter &context, int reference);
+// Mode 1: floating into fixed point; mode 3: fixed into fixed point.
+int ansi_make_format_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int mode,
+                          bool negate, InsertionList &out);
+
+int ansi_make_variable_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int direction,
+                            std::vector<int> &out);
+int ansi_call_context_functions(AnsiConverter &context, std::vector<int> &before, std::vector<int> &after);
+
+// ---- Fixed-point directives ------------------------------------------------------------
+int ansi_parse_fixedp_words(AnsiConverter &context, DirectiveFormat &out, int count, char **words);
+
+// ---- Walk from main and module calls ----------------------------------------------------
+int ansi_walk_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, int owner, int slot, int statement,
+                             int call);
+
+// ---- Function and statement conversion ------------------------------------------------
+int ansi_convert_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_datapath(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_if(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_case(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_loop(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_return(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_initializer(AnsiConverter &context, ProfileVariable *record, int declaration);
+
+// ---- Operations -----------------------------------------------------------------------
+struct CallOutcome {
+    int kind = 2; // 0 user function, 1 math function, 2 other library function
+    ProfileFunction *callee = nullptr;
+    int assigned = 0;
+};
+int ansi_convert_operation(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                           int operation, InsertionList &list);
+int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int edge, InsertionList &list);
+int ansi_convert_unary(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int operand,
+                       InsertionList &list);
+int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int left,
+                            int right, InsertionList &list);
+int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int assigned, int condition,
+                             int left, int right, InsertionList &list);
+int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int operation, InsertionList &list);
+int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                      int call, CallOutcome &outcome, InsertionList &list);
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
+                                     int call, InsertionList &list);
+int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                        int statement, int call);
+void ansi_rename_variable_ref(AnsiConverter &context, int reference);
+ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference);
+int ansi_reference_format(AnsiConverter &context, int reference, FixedFormat &format);
+
+// ---- Constants ------------------------------------------------------------------------
+int ansi_copy_constant(AnsiConverter &context, int constant);
+int ansi_default_constant_format(AnsiConverter &context, int constant, FixedFormat &format);
+int ansi_constant_argument(AnsiConverter &context, ProfileFunction *function, int constant);
+
 // ---- Passes still to come (each leaves the graph as it is) ----------------------------
 int ansi_build_struct_variants(AnsiConverter &context);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
 int ansi_convert_globals(AnsiConverter &context);
-int ansi_walk_function(AnsiConverter &context, ProfileFunction *function);
 int ansi_fix_externs_and_prototypes(AnsiConverter &context);
 int ansi_add_context_prototypes(AnsiConverter &context);
 int ansi_close_math_header(AnsiConverter &context);
-int ansi_convert_initializer(AnsiConverter &context, ProfileVariable *record, int declaration);
+int ansi_make_prototype(AnsiConverter &context, int definition);
+bool ansi_is_math_function(const char *name);
+int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                           int call, CallOutcome &outcome, InsertionList &list);

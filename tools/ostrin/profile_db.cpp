@@ -8,7 +8,7 @@
 #include "ostrin.h"
 
 AnsiConverter::~AnsiConverter() {
-    if (tables) vartab_free(tables);
+    if (varTables) vartab_free(varTables);
 }
 
 ProfileFile *AnsiConverter::new_file(const std::string &name) {
@@ -63,29 +63,11 @@ StructScope *AnsiConverter::new_scope(ProfileFile *file, ProfileFunction *functi
 }
 
 ProfileFile *ansi_find_file(AnsiConverter &context, const std::string &name) {
-    auto it = context.files.find(name);
-    return it == context.files.end() ? nullptr : it->second;
+    return be_find_file_record(context, name.c_str());
 }
 
 ProfileFunction *ansi_find_function(AnsiConverter &context, const std::string &file, const std::string &name) {
-    ProfileFile *f = ansi_find_file(context, file);
-    if (!f) return nullptr;
-    auto it = f->functions.find(name);
-    return it == f->functions.end() ? nullptr : it->second;
-}
-
-void ansi_parse_type_word(FixedFormat &format, const char *word) {
-    struct {
-        const char *word;
-        int kind, isSigned;
-    } static const types[] = {{"sint", 0, 1}, {"uint", 0, 0}, {"sfloat", 1, 1}, {"ufloat", 1, 0}};
-    for (const auto &t : types)
-        if (!std::strcmp(word, t.word)) {
-            format.kind = t.kind;
-            format.isSigned = t.isSigned != 0;
-            return;
-        }
-    format.kind = FIX_KIND_OTHER;
+    return be_find_function_record(context, file.c_str(), name.c_str());
 }
 
 namespace {
@@ -115,8 +97,8 @@ ProfileVariable *new_component(AnsiConverter &context, ProfileFile *file, Profil
     v->parent = parent;
     v->name = name;
     v->format.kind = FIX_KIND_OTHER;
-    v->format.overflow = context.overflow_mode;
-    v->format.rounding = context.rounding_mode;
+    v->format.overflow = context.defaultOverflow;
+    v->format.rounding = context.defaultRounding;
     return v;
 }
 
@@ -190,9 +172,9 @@ int ansi_read_result_pfl(AnsiConverter &context, const char *path) {
         FixedFormat &f = record->format;
         f.integer_bits = std::atoi(w[1].c_str());
         if (long_form) f.fraction_bits = std::atoi(w[2].c_str());
-        ansi_parse_type_word(f, w[long_form ? 3 : 2].c_str());
-        f.overflow = context.overflow_mode;
-        f.rounding = context.rounding_mode;
+        be_parse_type_word(f, w[long_form ? 3 : 2].c_str());
+        f.overflow = context.defaultOverflow;
+        f.rounding = context.defaultRounding;
     }
     std::fclose(in);
     return 0;

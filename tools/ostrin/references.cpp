@@ -94,8 +94,8 @@ int ansi_loop_index_variable(AnsiConverter &context, ProfileFunction *function) 
 }
 
 bool ansi_block_never_ran(AnsiConverter &context, int block) {
-    auto it = context.block_counts.find(block);
-    return it != context.block_counts.end() && it->second == 0;
+    auto it = context.blockCounts.find(block);
+    return it != context.blockCounts.end() && it->second == 0;
 }
 
 bool ansi_is_stream_variable(AnsiConverter &context, int reference) {
