@@ -66,16 +66,17 @@ public:
         for (int s = g.get_node(main_fn, CfgFunc_STARTCFG); s; s = g.next(s))
             if (g.kind(s) == CFG_RETURN) ret = s;
         int statement = g.new_datapath(expression);
-        int before = g.prev(ret);
-        g.link(before, statement);
-        g.link(statement, ret);
+        g.insert_before(main_fn, CfgFunc_STARTCFG, ret, statement);
         std::string out = dir.file("out" + std::to_string(++printed_) + ".cdfg");
         EXPECT_EQ(g.save(out.c_str()), 0);
         std::string c_file = out + ".c";
         testutil::RunResult r = run(testutil::tool("gastor") + " -notitle " + out + " " + c_file, dir.path());
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         // Take the statement out again so each case prints alone.
-        g.link(before, ret);
+        if (g.get_node(main_fn, CfgFunc_STARTCFG) == statement)
+            g.set_child(main_fn, CfgFunc_STARTCFG, ret);
+        else
+            g.link(g.prev(statement), ret);
         std::istringstream text(testutil::read_file(c_file));
         std::string line, last;
         while (std::getline(text, line)) {
@@ -496,6 +497,48 @@ int main(void)
     EXPECT_TRUE(ansi_block_never_ran(c, 5));
     EXPECT_FALSE(ansi_block_never_ran(c, 6));
     EXPECT_FALSE(ansi_block_never_ran(c, 7));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OstrinDeclarations, DirectiveModesOverrideTheRecord) {
+    const char source[] = R"(double a; //brivan fixedP S 16:12 s.r
+double b; //brivan fixedp 16 12 x.e
+double c;
+double d; //brivan int s 8 s
+int main(void)
+{
+    return 0;
+}
+)";
+    Graph g(source);
+    AnsiConverter &c = g.context;
+    struct Case {
+        const char *name, *text;
+        int overflow, rounding;
+    } cases[] = {
+        {"a", "fixedP S 10:8 s.r", 1, 2},
+        {"b", "fixedP S 10:8 i.e", 0, 1},
+        {"c", "fixedP S 10:8 i.t", 0, 0},
+        {"d", "fixedP S 10:8 s.t", 1, 0},
+    };
+    for (const Case &k : cases) {
+        ProfileVariable *v = record_for(c, g.decl(k.name), fixed(1, 2, 8, 0, 0));
+        int n = ansi_make_fixed_declaration(c, v, nullptr, false);
+        int directive = c.cdfg.get_node(n, CfgDecl_DIRECTIVE);
+        EXPECT_STREQ(c.cdfg.get_string(directive, DfgDirective_STR), k.text) << k.name;
+        EXPECT_EQ(c.cdfg.get_int(directive, DfgDirective_TYPE), CDFG_DIRE_BRIVAN);
+        EXPECT_EQ(v->format.overflow, k.overflow) << k.name;
+        EXPECT_EQ(v->format.rounding, k.rounding) << k.name;
+        // The calls built afterwards for the variable carry the same modes.
+        EXPECT_EQ(Graph::squeeze(g.print(ansi_call_syn_ftoi2(c, g.ref(k.name), 2, 8, v->format.overflow,
+                                                             v->format.rounding))),
+                  Graph::squeeze(std::string("__syn_ftoi2(") + k.name + ", 2, 8, " +
+                                 (k.rounding == 2 ? "__FIX_RND" : k.rounding == 1 ? "__FIX_RND_CONV" : "__FIX_TRN_ZERO") +
+                                 ", " + (k.overflow ? "__FIX_SAT" : "__FIX_WRAP") + ");"));
+    }
 }
 
 } // namespace

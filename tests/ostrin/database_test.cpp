@@ -190,3 +190,39 @@ TEST(OstrinQuantize, Edges) {
 }
 
 } // namespace
+
+namespace {
+
+std::string parsed(const char *text) {
+    AnsiConverter context;
+    DirectiveFormat f;
+    std::string copy = text;
+    char *words[30];
+    int n = be_split_directive_words(30, words, copy.data(), " \t:=\n");
+    int status = ansi_parse_fixedp_words(context, f, n, words);
+    std::string out = std::to_string(status != 0) + " given=" + std::to_string(f.formatGiven) +
+                      " sign=" + (f.signGiven ? (f.isUnsigned ? "u" : "s") : "-") +
+                      " width=" + (f.widthGiven ? std::to_string(f.intBits) + ":" + std::to_string(f.fracBits) : "-") +
+                      " ovf=" + (f.overflowGiven ? std::to_string(f.overflow) : "-") +
+                      " rnd=" + (f.roundingGiven ? std::to_string(f.rounding) : "-");
+    return out;
+}
+
+TEST(OstrinFixedp, Words) {
+    struct Case {
+        const char *text, *expected; // failure flag, then the fields written
+    } cases[] = {
+        {"fixedp s 16 8 s.t", "0 given=1 sign=s width=8:8 ovf=1 rnd=0"},
+        {"fixedp 16 8 i r", "0 given=1 sign=- width=8:8 ovf=0 rnd=2"},
+        {"fixedp U 12 12", "0 given=1 sign=u width=0:12 ovf=- rnd=-"},
+        {"fixedp 16 20 s.t", "1 given=1 sign=- width=- ovf=- rnd=-"},
+        {"fixedp 70 8 s.t", "1 given=1 sign=- width=- ovf=- rnd=-"},
+        {"fixedp 16", "1 given=0 sign=- width=- ovf=- rnd=-"},
+        {"fixedp 16 8_2 x.e", "0 given=1 sign=- width=8:8 ovf=- rnd=1"},
+        {"fixedP S 16:12 s.e", "0 given=1 sign=s width=4:12 ovf=1 rnd=1"},
+        {"fixedp 16 -1 s.t", "1 given=1 sign=- width=- ovf=- rnd=-"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.expected) << c.text;
+}
+
+} // namespace
