@@ -1,0 +1,246 @@
+// The fix_*/__syn_* call nodes of the output, their macro and constant
+// arguments, quantised constants and operand copies. The argument order is
+// the contract with the installed fix_b.h.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "messages.h"
+#include "ostrin.h"
+
+namespace {
+
+int macro(AnsiConverter &context, const char *name) {
+    int node = context.cdfg.create_node(DFG_INPUT_VAR);
+    context.cdfg.set_string(node, DfgPort_NAME, name);
+    return node;
+}
+
+// Collects the argument elements of one call in order.
+class CallBuilder {
+public:
+    CallBuilder(AnsiConverter &context, const char *name) : context_(context) {
+        CdfgAccess &g = context.cdfg;
+        call_ = g.create_node(DFG_FUNC_CALL);
+        g.set_string(call_, DfgFuncCall_NAME, name);
+        g.set_int(call_, DfgFuncCall_FUNC_SIGNED, 0);
+        g.set_int(call_, DfgFuncCall_FUNC_RETTYPE, DECL_VALTYPE_VOID);
+    }
+    void add(int expression) {
+        int element = context_.cdfg.new_argument(expression);
+        if (last_)
+            context_.cdfg.link(last_, element);
+        else
+            context_.cdfg.set_child(call_, DfgFuncCall_ARGLIST, element);
+        last_ = element;
+    }
+    // A value operand is copied; false when it cannot be.
+    bool operand(int expression) {
+        int outer = 0, inner = 0;
+        if (ansi_copy_operand(context_, expression, nullptr, &outer, &inner) != 0) return false;
+        add(outer);
+        return true;
+    }
+    void integer(int value) { add(context_.cdfg.new_int_constant(value)); }
+    void triple(const FixedFormat &f) {
+        add(ansi_sign_macro(context_, f.isSigned));
+        integer(f.width());
+        integer(f.fraction_bits);
+    }
+    int call() const { return call_; }
+
+private:
+    AnsiConverter &context_;
+    int call_ = 0;
+    int last_ = 0;
+};
+
+// Into an integer result from a fixed-point value the fraction is cut toward
+// zero, as a C conversion would; otherwise the result's own mode applies.
+int result_rounding(const FixedFormat &result, std::initializer_list<const FixedFormat *> operands) {
+    if (result.kind == FIX_KIND_INTEGER)
+        for (const FixedFormat *f : operands)
+            if (f->kind == FIX_KIND_FIXED) return FIX_ROUND_TRUNCATE;
+    return result.rounding;
+}
+
+void modes(CallBuilder &b, AnsiConverter &context, const FixedFormat &result, int rounding) {
+    b.add(ansi_overflow_macro(context, result.overflow));
+    b.add(ansi_rounding_macro(context, rounding));
+}
+
+} // namespace
+
+int ansi_sign_macro(AnsiConverter &context, int isSigned) {
+    return macro(context, isSigned ? "__FIX_SIGNED" : "__FIX_UNSIGNED");
+}
+
+int ansi_overflow_macro(AnsiConverter &context, int overflow) {
+    return macro(context, overflow == 0 ? "__FIX_WRAP" : overflow == 1 ? "__FIX_SAT" : "");
+}
+
+int ansi_rounding_macro(AnsiConverter &context, int rounding) {
+    static const char *const names[] = {"__FIX_TRN_ZERO", "__FIX_RND_CONV", "__FIX_RND", "__FIX_TRN"};
+    return macro(context, rounding >= 0 && rounding < 4 ? names[rounding] : "");
+}
+
+int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFormat &format) {
+    if (format.kind != FIX_KIND_FIXED) return constant;
+    CdfgAccess &g = context.cdfg;
+    const char *text = g.get_string(constant, DfgInputCnst_STRVALUE);
+    double value = text ? std::strtod(text, nullptr) : 0.0;
+    bool clamped = false;
+    char buffer[64];
+    int low;
+    if (context.wide()) {
+        int64_t q = ansi_quantize_constant64(value, format.fraction_bits, format.rounding, &clamped);
+        std::snprintf(buffer, sizeof buffer, "%" PRId64 "LL", q);
+        low = int(int32_t(uint32_t(uint64_t(q))));
+    } else {
+        int32_t q = ansi_quantize_constant(value, format.fraction_bits, format.rounding, &clamped);
+        std::snprintf(buffer, sizeof buffer, "%" PRId32, q);
+        low = q;
+    }
+    if (clamped) std::printf(msg::kConstantClamped, text ? text : "");
+    int node = g.create_node(DFG_INPUT_CONST);
+    g.set_string(node, DfgInputCnst_STRVALUE, buffer);
+    g.set_int(node, DfgInputCnst_INTVALUE, low);
+    return node;
+}
+
+int ansi_copy_operand(AnsiConverter &context, int expression, std::vector<int> *created, int *outermost,
+                      int *innermost) {
+    CdfgAccess &g = context.cdfg;
+    auto made = [&](int node) {
+        if (created) created->push_back(node);
+        return node;
+    };
+    int kind = g.kind(expression);
+    if (kind == DFG_INPUT_CONST) {
+        int c = made(g.create_node(DFG_INPUT_CONST));
+        g.copy_string(c, expression, DfgInputCnst_STRVALUE);
+        g.copy_int(c, expression, DfgInputCnst_INTVALUE);
+        *outermost = *innermost = c;
+        return 0;
+    }
+    if (kind != DFG_INPUT_VAR && kind != DFG_OUTPUT_VAR) return -1;
+    int first = 0, previous = 0;
+    for (int ref = expression; ref; ref = g.get_node(ref, DfgPort_STRSON)) {
+        if (g.kind(ref) != DFG_INPUT_VAR && g.kind(ref) != DFG_OUTPUT_VAR) break;
+        int copy = made(g.create_node(kind));
+        g.copy_string(copy, ref, DfgPort_NAME);
+        g.set_node(copy, DfgPort_DECL, g.get_node(ref, DfgPort_DECL));
+        g.copy_int(copy, ref, DfgPort_POINTERCNT);
+        g.copy_int(copy, ref, DfgPort_ADDRFLG);
+        int count = g.get_int(ref, DfgPort_DIMCNT);
+        if (count > 0) {
+            int last_dim = 0;
+            for (int dim = g.get_node(ref, DfgPort_DIMNODE); dim; dim = g.next(dim)) {
+                int index = g.skip_precedence(g.get_node(dim, DfgDim_NODE));
+                int index_copy = 0, inner = 0;
+                if (g.kind(index) == DFG_INPUT_CONST || g.kind(index) == DFG_INPUT_VAR ||
+                    g.kind(index) == DFG_OUTPUT_VAR) {
+                    if (ansi_copy_operand(context, index, created, &index_copy, &inner) != 0) return -1;
+                } else {
+                    return -1;
+                }
+                int edge = made(g.new_precedence_edge(index_copy));
+                int new_dim = made(g.create_node(DFG_DIMENSION));
+                g.set_node(new_dim, DfgDim_NODE, edge);
+                g.set_prev(edge, new_dim);
+                if (last_dim)
+                    g.link(last_dim, new_dim);
+                else
+                    g.set_child(copy, DfgPort_DIMNODE, new_dim);
+                last_dim = new_dim;
+            }
+            g.set_int(copy, DfgPort_DIMCNT, count);
+        }
+        if (previous)
+            g.link_member(previous, copy);
+        else
+            first = copy;
+        previous = copy;
+    }
+    *outermost = first;
+    *innermost = previous;
+    return 0;
+}
+
+int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, int rounding) {
+    CallBuilder b(context, "__syn_ftoi");
+    if (!b.operand(operand)) return 0;
+    b.integer(fraction_bits);
+    b.add(ansi_rounding_macro(context, rounding));
+    return b.call();
+}
+
+int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
+                        int rounding) {
+    CallBuilder b(context, "__syn_ftoi2");
+    if (!b.operand(operand)) return 0;
+    b.integer(integer_bits);
+    b.integer(fraction_bits);
+    b.add(ansi_rounding_macro(context, rounding));
+    b.add(ansi_overflow_macro(context, overflow));
+    return b.call();
+}
+
+int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits) {
+    CallBuilder b(context, "__syn_itof");
+    if (!b.operand(operand)) return 0;
+    b.integer(fraction_bits);
+    return b.call();
+}
+
+int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
+                      const FixedFormat &destination) {
+    CallBuilder b(context, negate ? "fix_minus" : "fix_set");
+    if (!b.operand(operand)) return 0;
+    b.triple(source);
+    b.triple(destination);
+    modes(b, context, destination, result_rounding(destination, {&source}));
+    return b.call();
+}
+
+int ansi_call_fix_arith(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b, const FixedFormat &fb,
+                        const FixedFormat &result) {
+    const char *name = op == CALC_Mul ? "fix_mul" : op == CALC_Div ? "fix_div" : op == CALC_Add ? "fix_add" : "fix_sub";
+    CallBuilder c(context, name);
+    if (!c.operand(a)) return 0;
+    c.triple(fa);
+    if (!c.operand(b)) return 0;
+    c.triple(fb);
+    c.triple(result);
+    modes(c, context, result, result_rounding(result, {&fa, &fb}));
+    return c.call();
+}
+
+int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b,
+                          const FixedFormat &fb) {
+    const char *name = op == CALC_Les     ? "fix_les"
+                       : op == CALC_LesEq ? "fix_leq"
+                       : op == CALC_Gre   ? "fix_gre"
+                       : op == CALC_GreEq ? "fix_geq"
+                       : op == CALC_Eq    ? "fix_eq"
+                                          : "fix_neq";
+    CallBuilder c(context, name);
+    if (!c.operand(a)) return 0;
+    c.triple(fa);
+    if (!c.operand(b)) return 0;
+    c.triple(fb);
+    return c.call();
+}
+
+int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
+                       const FixedFormat &fb, const FixedFormat &result) {
+    CallBuilder c(context, "fix_cond");
+    if (!c.operand(condition)) return 0;
+    if (!c.operand(a)) return 0;
+    c.triple(fa);
+    if (!c.operand(b)) return 0;
+    c.triple(fb);
+    c.triple(result);
+    modes(c, context, result, result_rounding(result, {&fa, &fb}));
+    return c.call();
+}

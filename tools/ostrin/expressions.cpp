@@ -1,0 +1,356 @@
+// Conversion of one operation of converted code: copies, unary minus,
+// arithmetic, the conditional operator, comparisons and calls become fix_*
+// and __syn_* calls that carry the formats of their operands and result.
+#include <cstdio>
+#include <cstring>
+
+#include "messages.h"
+#include "ostrin.h"
+
+namespace {
+
+bool is_reference(CdfgAccess &g, int node) {
+    return g.kind(node) == DFG_INPUT_VAR || g.kind(node) == DFG_OUTPUT_VAR;
+}
+
+int new_assignment(CdfgAccess &g, int target, int value) {
+    int edge = g.create_node(DFG_EDGE_BLOCKING);
+    g.link(target, edge);
+    g.link(edge, g.new_precedence_edge(value));
+    return edge;
+}
+
+void append_produced(CdfgAccess &g, InsertionList &list, int edge) {
+    list.nodes.push_back(list.statement_mode ? g.new_datapath(g.prev(edge)) : edge);
+}
+
+FixedFormat format_or_zero(AnsiConverter &context, int reference) {
+    FixedFormat f;
+    ansi_reference_format(context, reference, f);
+    return f;
+}
+
+int new_temporary(AnsiConverter &context, ProfileFunction *function, ProfileVariable *record) {
+    char name[40];
+    std::snprintf(name, sizeof name, "__brivan_temp_%06d_c_", function->temporary_counter++);
+    int temporary = ansi_make_temp_declaration(context, record, name);
+    ansi_attach_records_to_declaration(context, temporary, record);
+    context.cdfg.append_child(function->converted_definition, CfgFunc_DECLARE, temporary);
+    return temporary;
+}
+
+// An operand of an arithmetic, conditional or comparison call: a variable
+// with its format, or a constant turned into its constant variable.
+// 1 resolved, 0 unresolved (the operation stays), -1 failure.
+int resolve_operand(AnsiConverter &context, ProfileFunction *function, int &operand, FixedFormat &format,
+                    bool missing_record_fails) {
+    CdfgAccess &g = context.cdfg;
+    if (g.kind(operand) == DFG_INPUT_CONST) {
+        int ref = ansi_constant_argument(context, function, operand);
+        if (!ref) return 0;
+        operand = ref;
+        return ansi_reference_format(context, ref, format) == 0 ? 1 : -1;
+    }
+    if (!is_reference(g, operand)) return 0;
+    if (ansi_reference_format(context, operand, format) != 0) return missing_record_fails ? -1 : 0;
+    ansi_rename_variable_ref(context, operand);
+    return 1;
+}
+
+} // namespace
+
+void ansi_rename_variable_ref(AnsiConverter &context, int reference) {
+    CdfgAccess &g = context.cdfg;
+    auto it = context.replacements.find(g.get_node(reference, DfgPort_DECL));
+    if (it == context.replacements.end()) return;
+    const char *now = g.get_string(reference, DfgPort_NAME);
+    const char *converted = g.get_string(it->second, CfgDecl_NAME);
+    if (converted && (!now || std::strcmp(now, converted) != 0)) g.set_string_copy(reference, DfgPort_NAME, converted);
+}
+
+ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
+    CdfgAccess &g = context.cdfg;
+    int declaration = g.get_node(reference, DfgPort_DECL);
+    ProfileVariable *found = nullptr;
+    if (const VartabEntry *entry = ptrtab_final_entry(context.varTables, declaration)) {
+        std::unique_ptr<char, decltype(&std::free)> dotted(vartab_dotted_name(context.varTables, entry), &std::free);
+        VartabEntry *outer = vartab_outermost_parent(context.varTables, const_cast<VartabEntry *>(entry));
+        declaration = outer ? outer->decl_id : 0;
+        auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
+        if (!owner || !dotted) return nullptr;
+        found = be_find_variable_record(context, owner->file->name.c_str(),
+                                        owner->function ? owner->function->name.c_str() : nullptr, dotted.get());
+    } else {
+        auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
+        if (!owner) return nullptr;
+        while (owner->parent) owner = owner->parent;
+        std::string path;
+        ansi_member_path(context, reference, path);
+        found = be_find_variable_record(context, owner->file->name.c_str(),
+                                        owner->function ? owner->function->name.c_str() : nullptr, path.c_str());
+    }
+    if (found) ansi_apply_directive_modes(context, found, declaration);
+    return found;
+}
+
+int ansi_reference_format(AnsiConverter &context, int reference, FixedFormat &format) {
+    ProfileVariable *record = ansi_reference_record(context, reference);
+    if (!record) return -1;
+    format = record->format;
+    return 0;
+}
+
+int ansi_convert_operation(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                           int operation, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    if (!operation) return 0;
+    if (g.kind(operation) == DFG_MANAGE_OPERATION) operation = g.skip_precedence(g.get_node(operation, DfgOpeman_OPE));
+    switch (g.kind(operation)) {
+    case DFG_OPERATION: return ansi_convert_comparison(context, function, owner, slot, statement, operation, list);
+    case DFG_EDGE_BLOCKING: return ansi_convert_assignment(context, function, owner, slot, statement, operation, list);
+    case DFG_INPUT_VAR:
+    case DFG_OUTPUT_VAR: ansi_rename_variable_ref(context, operation); return 0;
+    case DFG_FUNC_CALL: {
+        CallOutcome outcome;
+        int status = ansi_convert_call(context, function, owner, slot, statement, operation, outcome, list);
+        list.keep_statement = true;
+        return status;
+    }
+    default: return 0;
+    }
+}
+
+int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int edge, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    int assigned = g.prev(edge);
+    int value = g.skip_precedence(g.next(edge));
+    if (is_reference(g, assigned) && ansi_is_pointer_value(context, assigned)) {
+        ansi_rename_variable_ref(context, assigned);
+        bool mode = list.statement_mode;
+        list.statement_mode = false;
+        int status = ansi_convert_operation(context, function, owner, slot, statement, value, list);
+        list.statement_mode = mode;
+        return status;
+    }
+    ansi_rename_variable_ref(context, assigned);
+    switch (g.kind(value)) {
+    case DFG_OPERATION: {
+        int op = g.get_int(value, DfgOpe_TYPE);
+        int left = g.skip_precedence(g.get_node(value, DfgOpe_LEFT));
+        int right = g.skip_precedence(g.get_node(value, DfgOpe_RIGHT));
+        if ((op == CALC_Plus || op == CALC_Minus) && !right)
+            return ansi_convert_unary(context, function, op, assigned, left, list);
+        if (op == CALC_Mul || op == CALC_Div || op == CALC_Add || op == CALC_Sub)
+            return ansi_convert_arithmetic(context, function, op, assigned, left, right, list);
+        if (op >= CALC_Les && op <= CALC_NotEq) {
+            InsertionList own;
+            own.reset(list.statement_mode);
+            if (ansi_convert_comparison(context, function, owner, slot, statement, value, own) != 0) return -1;
+            if (own.nodes.size() == 1) {
+                int target = 0, inner = 0;
+                if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+                append_produced(g, list, new_assignment(g, target, own.nodes.front()));
+            }
+            return 0;
+        }
+        if (op == CALC_LogCond)
+            return ansi_convert_conditional(context, function, assigned, g.skip_precedence(g.get_node(value, DfgOpe_COND)),
+                                            left, right, list);
+        return 0;
+    }
+    case DFG_INPUT_VAR:
+    case DFG_OUTPUT_VAR:
+    case DFG_INPUT_CONST: return ansi_convert_unary(context, function, CALC_Plus, assigned, value, list);
+    case DFG_FUNC_CALL: {
+        CallOutcome outcome;
+        outcome.assigned = assigned;
+        if (ansi_convert_call(context, function, owner, slot, statement, value, outcome, list) != 0) return -1;
+        if (outcome.kind != 0) return 0;
+        ProfileVariable *target = ansi_reference_record(context, assigned);
+        ProfileVariable *result = outcome.callee ? outcome.callee->return_value : nullptr;
+        if (!target || !result) return 0;
+        if (target->format != result->format) {
+            int temporary = new_temporary(context, function, result);
+            append_produced(g, list, new_assignment(g, g.new_variable_ref(temporary, true), value));
+            return ansi_make_format_copy(context, function, assigned, g.new_variable_ref(temporary, false), 3, false,
+                                         list);
+        }
+        list.nodes.push_back(list.statement_mode ? g.new_datapath(assigned) : edge);
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+int ansi_convert_unary(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int operand,
+                       InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    FixedFormat target = format_or_zero(context, assigned);
+    if (g.kind(operand) == DFG_INPUT_CONST) {
+        int ref = ansi_constant_argument(context, function, operand);
+        if (!ref) return 0;
+        return ansi_make_format_copy(context, function, assigned, ref, 3, op == CALC_Minus, list);
+    }
+    if (!is_reference(g, operand)) return 0;
+    FixedFormat source;
+    if (ansi_reference_format(context, operand, source) != 0) return -1;
+    ansi_rename_variable_ref(context, operand);
+    if (source.kind == FIX_KIND_OTHER && target.kind != FIX_KIND_OTHER) return -1;
+    if (op == CALC_Minus && target.kind != FIX_KIND_FIXED && source.kind != FIX_KIND_FIXED) return 0;
+    return ansi_make_format_copy(context, function, assigned, operand, 3, op == CALC_Minus, list);
+}
+
+int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int left,
+                            int right, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    FixedFormat result = format_or_zero(context, assigned);
+    if (result.kind == FIX_KIND_OTHER) return -1;
+    FixedFormat fl, fr;
+    int l = resolve_operand(context, function, left, fl, true);
+    int r = resolve_operand(context, function, right, fr, true);
+    if (l < 0 || r < 0) return -1;
+    if (!l || !r) return 0;
+    int call = ansi_call_fix_arith(context, op, left, fl, right, fr, result);
+    if (!call) return -1;
+    int target = 0, inner = 0;
+    if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+    append_produced(g, list, new_assignment(g, target, call));
+    return 0;
+}
+
+int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int assigned, int condition,
+                             int left, int right, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    FixedFormat result = format_or_zero(context, assigned);
+    if (result.kind == FIX_KIND_OTHER) return -1;
+    FixedFormat fl, fr;
+    int l = resolve_operand(context, function, left, fl, true);
+    int r = resolve_operand(context, function, right, fr, true);
+    if (l < 0 || r < 0) return -1;
+    if (!l || !r) return 0;
+    if (is_reference(g, condition)) ansi_rename_variable_ref(context, condition);
+    int call = ansi_call_fix_cond(context, condition, left, fl, right, fr, result);
+    if (!call) return -1;
+    int target = 0, inner = 0;
+    if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+    append_produced(g, list, new_assignment(g, target, call));
+    return 0;
+}
+
+int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int operation, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    int op = g.get_int(operation, DfgOpe_TYPE);
+    int left = g.skip_precedence(g.get_node(operation, DfgOpe_LEFT));
+    int right = g.skip_precedence(g.get_node(operation, DfgOpe_RIGHT));
+    // Comparisons under &&, || and ! are converted in place, so that values
+    // of different formats are never compared as raw integers.
+    if (op == CALC_LogAnd || op == CALC_LogOr || op == CALC_Not) {
+        for (int slot_id : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int side = g.get_node(operation, slot_id);
+            int inner = g.skip_precedence(side);
+            if (g.kind(inner) != DFG_OPERATION) {
+                if (is_reference(g, inner)) ansi_rename_variable_ref(context, inner);
+                continue;
+            }
+            InsertionList own;
+            own.reset(false);
+            if (ansi_convert_comparison(context, function, owner, slot, statement, inner, own) != 0) return -1;
+            if (own.nodes.size() == 1) g.set_child(operation, slot_id, g.new_precedence_edge(own.nodes.front()));
+        }
+        return 0;
+    }
+    for (int side : {left, right})
+        if (is_reference(g, side) && ansi_is_pointer_value(context, side)) return 0;
+    for (int side : {left, right})
+        if (is_reference(g, side)) ansi_rename_variable_ref(context, side);
+    if (op < CALC_Les || op > CALC_NotEq) return 0;
+    FixedFormat fl, fr;
+    int l = resolve_operand(context, function, left, fl, false);
+    int r = resolve_operand(context, function, right, fr, false);
+    if (l < 0 || r < 0) return -1;
+    if (!l || !r) return 0;
+    if (fl.kind != FIX_KIND_FIXED && fr.kind != FIX_KIND_FIXED) return 0;
+    int call = ansi_call_fix_compare(context, op, left, fl, right, fr);
+    if (!call) return -1;
+    list.nodes.push_back(call);
+    return 0;
+}
+
+int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                      int call, CallOutcome &outcome, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    const char *name = g.get_string(call, DfgFuncCall_NAME);
+    int found_file = 0, definition = 0;
+    outcome.kind = 2;
+    outcome.callee = nullptr;
+    if (pfl_find_function(g, function->file->fileNode, name, &found_file, &definition) == 0) {
+        auto *callee = static_cast<ProfileFunction *>(g.user(definition));
+        if (!callee) return -1;
+        if (ansi_convert_function(context, callee) != 0) return -1;
+        ansi_convert_user_call_arguments(context, function, callee, call, list);
+        outcome.kind = 0;
+        outcome.callee = callee;
+        return 0;
+    }
+    if (ansi_is_math_function(name) && !context.stdmath)
+        return ansi_convert_math_call(context, function, owner, slot, statement, call, outcome, list) != 0 ? -1 : 0;
+    return ansi_convert_library_call_arguments(context, function, owner, slot, statement, call);
+}
+
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
+                                     int call, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    int head = callee->converted_definition;
+    for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
+         a = g.next(a), p = g.next(p)) {
+        int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
+        if (!is_reference(g, expression)) continue;
+        ansi_rename_variable_ref(context, expression);
+        if (g.get_int(p, CfgDecl_POINTERCNT) > 0 || g.get_int(p, CfgDecl_DIMCNT) > 0) continue;
+        auto *parameter = static_cast<ProfileVariable *>(g.user(p));
+        FixedFormat argument;
+        if (!parameter || ansi_reference_format(context, expression, argument) != 0) continue;
+        if (argument == parameter->format) continue;
+        int replacement;
+        if (g.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            int temporary = new_temporary(context, function, parameter);
+            if (ansi_make_format_copy(context, function, g.new_variable_ref(temporary, true), expression, 3, false,
+                                      list) != 0)
+                continue;
+            replacement = g.new_variable_ref(temporary, false);
+        } else {
+            replacement = ansi_call_fix_set(context, expression, false, argument, parameter->format);
+            if (!replacement) continue;
+        }
+        g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(replacement));
+        g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+    }
+    return 0;
+}
+
+int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                        int statement, int call) {
+    (void)owner;
+    (void)slot;
+    (void)statement;
+    (void)function;
+    CdfgAccess &g = context.cdfg;
+    for (int a = g.get_node(call, DfgFuncCall_ARGLIST); a; a = g.next(a)) {
+        int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
+        if (!is_reference(g, expression)) continue;
+        ansi_rename_variable_ref(context, expression);
+        if (ansi_is_stream_variable(context, expression)) continue;
+        ProfileVariable *record = ansi_reference_record(context, expression);
+        if (!record) return -1;
+        if (ansi_is_pointer_value(context, expression) || record->format.kind == FIX_KIND_OTHER) continue;
+        if (ansi_is_array_value(context, expression)) return -1; // whole arrays: not yet
+        if (record->format.kind != FIX_KIND_FIXED) continue;
+        int value = ansi_call_syn_itof(context, expression, record->format.fraction_bits);
+        if (!value) return -1;
+        g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(value));
+        g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+    }
+    return 0;
+}

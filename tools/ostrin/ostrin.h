@@ -1,0 +1,323 @@
+// ostrin, the ANSI-C back end: the run context, the profile database of the
+// formats that bit-size fixing chose, the model that ties it to the graph, and
+// the builders of fixed-point declarations and fix_*/__syn_* calls.
+//
+// Every converted value lives in a plain int (long long above 32 bits); its
+// format lives in its ProfileVariable, hung on the declaration through the
+// node user pointer, and is written beside the declaration as a directive.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "backend.h"
+#include "cdfg_access.h"
+#include "var_table.h"
+
+struct StructVariant;
+struct StructRecord;
+struct ProfileFile;
+struct ProfileFunction;
+
+// Rounding codes of a FixedFormat (not the DSP back end's order).
+enum : int32_t { FIX_ROUND_TRUNCATE = 0, FIX_ROUND_HALF_EVEN = 1, FIX_ROUND_HALF_AWAY = 2 };
+enum : int32_t { FIX_OVERFLOW_WRAP = 0, FIX_OVERFLOW_SATURATE = 1 };
+enum : int32_t { FIX_KIND_INTEGER = 0, FIX_KIND_FIXED = 1, FIX_KIND_OTHER = 2 };
+
+struct FixedFormat {
+    int32_t kind = 0;
+    int32_t integer_bits = 0;
+    int32_t fraction_bits = 0;
+    bool isSigned = false;
+    int32_t overflow = 0;
+    int32_t rounding = 0;
+    StructVariant *variant = nullptr;
+
+    int32_t width() const { return integer_bits + fraction_bits; }
+    bool operator==(const FixedFormat &o) const {
+        return kind == o.kind && integer_bits == o.integer_bits && fraction_bits == o.fraction_bits &&
+               isSigned == o.isSigned && overflow == o.overflow && rounding == o.rounding && variant == o.variant;
+    }
+    bool operator!=(const FixedFormat &o) const { return !(*this == o); }
+};
+
+struct ProfileVariable {
+    ProfileFile *file = nullptr;
+    ProfileFunction *function = nullptr;
+    ProfileVariable *parent = nullptr;
+    std::string name;
+    FixedFormat format;
+    int declaration = 0;
+    int converted_declaration = 0;
+    std::map<std::string, ProfileVariable *> members;
+    int parameter_index = -1;
+};
+
+struct ProfileFunction {
+    ProfileFile *file = nullptr;
+    std::string name;
+    ProfileVariable *return_value = nullptr;
+    std::map<std::string, ProfileVariable *> variables;
+    std::map<std::string, StructRecord *> structs;
+    int functionNode = 0; // its CFG_FUNCTION definition
+    int converted_definition = 0;
+    int converted_count = 0;
+    std::vector<int> loop_index_declarations;
+    std::vector<int> free_loop_index_declarations;
+    int constant_counter = 0;
+    int temporary_counter = 0;
+    std::map<std::string, int> constant_map;
+};
+
+struct ProfileFile {
+    std::string name;
+    std::map<std::string, ProfileVariable *> globals;
+    std::map<std::string, ProfileFunction *> functions;
+    int fileNode = 0;
+    ProfileFunction *context_in = nullptr;
+    ProfileFunction *context_out = nullptr;
+};
+
+struct MemberFormat {
+    std::string name;
+    FixedFormat format;
+};
+
+struct StructVariant {
+    std::string name;
+    std::map<int, int> definitions;
+    std::map<std::string, MemberFormat> members;
+};
+
+struct StructRecord {
+    ProfileFunction *owner = nullptr;
+    std::string tag;
+    std::set<int> definitions;
+    std::vector<StructVariant *> variants;
+};
+
+struct StructScope {
+    ProfileFile *file = nullptr;
+    ProfileFunction *function = nullptr;
+};
+
+// The run context: one per process in the tool, one per case in the tests.
+// It owns every record it hands out; records live as long as the context.
+// The back-end core reaches it through BackEndContext: the graph, the side
+// tables, the file map and the four hooks.
+class AnsiConverter : public BackEndContext<ProfileFile, ProfileFunction, ProfileVariable> {
+public:
+    bool stdmath = false;
+    int max_width = 32;
+    std::string math_header_path;
+    std::map<int, ProfileVariable *> declarations;
+    std::map<int, int> replacements;
+    std::map<std::string, StructRecord *> structs;
+    std::set<int> copied_declarations;
+    // Module calls already converted: a function walked twice converts each
+    // of its module calls once.
+    std::set<int> converted_calls;
+    int math_calls = 0;
+    // Set by a pass that reported an error which must end the run.
+    bool failed = false;
+
+    AnsiConverter() = default;
+    ~AnsiConverter() override;
+
+    ProfileFile *new_file(const std::string &name);
+    ProfileFunction *new_function(ProfileFile *file, const std::string &name);
+    ProfileVariable *new_variable();
+    StructRecord *new_struct_record(ProfileFunction *owner, const std::string &tag);
+    StructVariant *new_variant();
+    void drop_variant(StructVariant *variant);
+    StructScope *new_scope(ProfileFile *file, ProfileFunction *function);
+    bool wide() const { return max_width > 32; }
+
+    int parse_fixedp_words(DirectiveFormat &out, int count, char **words) override;
+    int make_prototype(int definition) override;
+    int walk_function(ProfileFunction *function) override;
+    int convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) override;
+
+private:
+    std::vector<std::unique_ptr<ProfileFile>> file_store_;
+    std::vector<std::unique_ptr<ProfileFunction>> function_store_;
+    std::vector<std::unique_ptr<ProfileVariable>> variable_store_;
+    std::vector<std::unique_ptr<StructRecord>> struct_store_;
+    std::vector<std::unique_ptr<StructVariant>> variant_store_;
+    std::vector<std::unique_ptr<StructScope>> scope_store_;
+};
+
+// ---- Command line and pass sequence -------------------------------------------------
+int ansi_main(int argc, char **argv);
+void ansi_print_usage(const char *program);
+AnsiConverter &ansi_context();
+int ansi_run(AnsiConverter &context, const char *input, const char *output, bool stdmath, int overflow,
+             int rounding, int max_width);
+
+// ---- Profile database ------------------------------------------------------------------
+int ansi_read_result_pfl(AnsiConverter &context, const char *path);
+ProfileVariable *ansi_add_profile_variable(AnsiConverter &context, ProfileFile *file, ProfileFunction *function,
+                                           const char *word);
+const char *ansi_format_text(const FixedFormat &format, std::string &buffer);
+const VartabEntry *ptrtab_final_entry(VartabTables *tables, int relation_id);
+ProfileFile *ansi_find_file(AnsiConverter &context, const std::string &name);
+ProfileFunction *ansi_find_function(AnsiConverter &context, const std::string &file, const std::string &name);
+
+// ---- Model of the design ---------------------------------------------------------------
+ProfileFunction *ansi_build_model(AnsiConverter &context);
+ProfileFunction *ansi_model_file(AnsiConverter &context, ProfileFile *file);
+int ansi_model_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_model_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_struct_variable_variant(AnsiConverter &context, ProfileVariable *variable, bool is_parameter);
+int ansi_make_struct_variant(AnsiConverter &context, ProfileVariable *variable, bool is_parameter);
+StructRecord *ansi_find_struct_record(AnsiConverter &context, int struct_node);
+StructVariant *ansi_find_equal_variant(StructRecord *record, const StructVariant *variant);
+bool ansi_variants_match(const StructVariant *existing, const StructVariant *fresh);
+
+// ---- Constant quantisation -------------------------------------------------------------
+// `clamped`, when given, is set when the rounded value did not fit the form
+// (it is then clamped to the form's extreme of its sign; NaN gives 0).
+int32_t ansi_quantize_constant(double value, int fraction_bits, int rounding, bool *clamped = nullptr);
+int64_t ansi_quantize_constant64(double value, int fraction_bits, int rounding, bool *clamped = nullptr);
+
+// ---- Fixed-point declarations ----------------------------------------------------------
+int ansi_integer_type(const AnsiConverter &context);
+int ansi_make_fixed_declaration(AnsiConverter &context, ProfileVariable *record, const char *name,
+                                bool convert_initializer);
+int ansi_make_temp_declaration(AnsiConverter &context, ProfileVariable *record, const char *name);
+int ansi_copy_declaration(AnsiConverter &context, int declaration, const char *name);
+int ansi_make_function_head(AnsiConverter &context, ProfileFunction *function);
+int ansi_copy_struct(AnsiConverter &context, int struct_node);
+int ansi_copy_member(AnsiConverter &context, int member);
+int ansi_make_return_declaration(AnsiConverter &context, int head);
+enum class RecordSide { unconverted, converted };
+int ansi_attach_records(AnsiConverter &context, ProfileVariable *record, RecordSide which);
+int ansi_attach_records_to_declaration(AnsiConverter &context, int declaration, ProfileVariable *record);
+// The overflow and rounding modes that the declaration's own fixedP or int
+// directive names replace the record's.
+int ansi_apply_directive_modes(AnsiConverter &context, ProfileVariable *record, int declaration);
+// Copies a declaration's dimension chain as constants; the first copy or 0.
+int ansi_copy_dimensions(AnsiConverter &context, int first_dimension);
+
+// ---- Call builders ---------------------------------------------------------------------
+int ansi_sign_macro(AnsiConverter &context, int isSigned);
+int ansi_overflow_macro(AnsiConverter &context, int overflow);
+int ansi_rounding_macro(AnsiConverter &context, int rounding);
+int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFormat &format);
+int ansi_copy_operand(AnsiConverter &context, int expression, std::vector<int> *created, int *outermost,
+                      int *innermost);
+int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, int rounding);
+int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
+                        int rounding);
+int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
+                      const FixedFormat &destination);
+int ansi_call_fix_arith(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b, const FixedFormat &fb,
+                        const FixedFormat &result);
+int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b,
+                          const FixedFormat &fb);
+int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
+                       const FixedFormat &fb, const FixedFormat &result);
+
+// ---- Declarations and references ------------------------------------------------------
+int ansi_dimension_sizes(AnsiConverter &context, int declaration, std::vector<int> &sizes);
+int ansi_make_element_index(AnsiConverter &context, const std::vector<int> &sizes, int element,
+                            std::vector<int> *created);
+// The dotted path of a reference, written into the caller's buffer.
+const char *ansi_member_path(AnsiConverter &context, int reference, std::string &buffer);
+bool ansi_is_pointer_value(AnsiConverter &context, int reference);
+bool ansi_is_array_value(AnsiConverter &context, int reference);
+int ansi_loop_index_variable(AnsiConverter &context, ProfileFunction *function);
+bool ansi_block_never_ran(AnsiConverter &context, int block);
+bool ansi_is_stream_variable(AnsiConverter &context, int reference);
+
+// ---- Copies with a change of format --------------------------------------------------
+// What one statement's conversion produces: in statement mode every
+// assignment comes wrapped in a statement of its own.
+struct InsertionList {
+    bool statement_mode = true;
+    bool keep_statement = false;
+    std::vector<int> nodes;
+    void reset(bool statements) {
+        statement_mode = statements;
+        nodes.clear();
+    }
+};
+// The declaration a copy reads for a reference: the end of its pointer
+// relation when it has one, else its innermost member's declaration.
+int ansi_copy_declaration_of(AnsiConverter &context, int reference);
+// Mode 1: floating into fixed point; mode 3: fixed into fixed point.
+int ansi_make_format_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int mode,
+                          bool negate, InsertionList &out);
+
+int ansi_make_variable_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int direction,
+                            std::vector<int> &out);
+int ansi_call_context_functions(AnsiConverter &context, std::vector<int> &before, std::vector<int> &after);
+
+// ---- Fixed-point directives ------------------------------------------------------------
+int ansi_parse_fixedp_words(AnsiConverter &context, DirectiveFormat &out, int count, char **words);
+
+// ---- Walk from main and module calls ----------------------------------------------------
+int ansi_walk_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, int owner, int slot, int statement,
+                             int call);
+
+// ---- Function and statement conversion ------------------------------------------------
+int ansi_convert_function(AnsiConverter &context, ProfileFunction *function);
+int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_datapath(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_if(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_case(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_loop(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_return(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
+int ansi_convert_initializer(AnsiConverter &context, ProfileVariable *record, int declaration);
+
+// ---- Operations -----------------------------------------------------------------------
+struct CallOutcome {
+    int kind = 2; // 0 user function, 1 math function, 2 other library function
+    ProfileFunction *callee = nullptr;
+    int assigned = 0;
+};
+int ansi_convert_operation(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                           int operation, InsertionList &list);
+int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int edge, InsertionList &list);
+int ansi_convert_unary(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int operand,
+                       InsertionList &list);
+int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int left,
+                            int right, InsertionList &list);
+int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int assigned, int condition,
+                             int left, int right, InsertionList &list);
+int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                            int operation, InsertionList &list);
+int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                      int call, CallOutcome &outcome, InsertionList &list);
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
+                                     int call, InsertionList &list);
+int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                        int statement, int call);
+void ansi_rename_variable_ref(AnsiConverter &context, int reference);
+ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference);
+int ansi_reference_format(AnsiConverter &context, int reference, FixedFormat &format);
+
+// ---- Constants ------------------------------------------------------------------------
+int ansi_copy_constant(AnsiConverter &context, int constant);
+int ansi_default_constant_format(AnsiConverter &context, int constant, FixedFormat &format);
+int ansi_constant_argument(AnsiConverter &context, ProfileFunction *function, int constant);
+
+// ---- Passes still to come (each leaves the graph as it is) ----------------------------
+int ansi_build_struct_variants(AnsiConverter &context);
+int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+int ansi_convert_globals(AnsiConverter &context);
+int ansi_fix_externs_and_prototypes(AnsiConverter &context);
+int ansi_add_context_prototypes(AnsiConverter &context);
+int ansi_close_math_header(AnsiConverter &context);
+int ansi_make_prototype(AnsiConverter &context, int definition);
+bool ansi_is_math_function(const char *name);
+int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                           int call, CallOutcome &outcome, InsertionList &list);
