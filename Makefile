@@ -30,9 +30,12 @@ test: setup
 demo: install
 	sh examples/run-demo.sh "$(DIST)"
 
+# The scale benchmark runs the staged tools of the Release build, so everything
+# is built first.
 bench: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target bench
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j 1 --target bench
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) dist

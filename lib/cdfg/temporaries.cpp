@@ -1,11 +1,11 @@
 // The declared-name set and the five families of temporaries whose names
 // clash with nothing declared in the design.
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "cdfg_temps.h"
-#include "toolkit.h"
 
 const char *cdx_tmp_prefix = nullptr;
 const char *cdx_cast_prefix = nullptr;
@@ -22,21 +22,10 @@ int cnst_counter = 0;
 
 // ---- Declared-name set -------------------------------------------------------
 
-constexpr int kNameBuckets = 256;
-
-struct NameEntry {
-    char *name;
-    NameEntry *next;
-};
-
-// Null while the set is absent (before the first collection, after freeing).
-NameEntry **name_buckets = nullptr;
-
-unsigned bucket_of(const char *name) {
-    uint8_t sum = 0;
-    for (const char *p = name; *p; ++p) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(*p));
-    return sum;
-}
+// Hashed, so that handing out thousands of temporaries in a large design
+// stays linear. Null while the set is absent (before the first collection,
+// after freeing).
+std::unique_ptr<std::unordered_set<std::string>> declared_names;
 
 void add_decl_names(CdfgGraph *g, int32_t first) {
     for (int32_t d = first; d; d = cdfg_next(g, d))
@@ -116,48 +105,21 @@ int32_t make_temporary(CdfgGraph *g, int32_t position, const ExprType *type, int
 
 void cdx_add_name(const char *name) {
     if (!name) return;
-    if (!name_buckets) {
-        name_buckets = static_cast<NameEntry **>(tk_alloc(kNameBuckets * sizeof(NameEntry *)));
-        if (!name_buckets) return;
-    }
-    auto *entry = static_cast<NameEntry *>(tk_alloc(sizeof(NameEntry)));
-    if (!entry) return;
-    entry->name = tk_strdup(name);
-    if (!entry->name) {
-        tk_free(entry);
-        return;
-    }
-    NameEntry *&head = name_buckets[bucket_of(name)];
-    entry->next = head;
-    head = entry;
+    if (!declared_names) declared_names = std::make_unique<std::unordered_set<std::string>>();
+    declared_names->insert(name);
 }
 
 int cdx_name_exists(const char *name) {
-    if (!name || !name_buckets) return 0;
-    for (NameEntry *e = name_buckets[bucket_of(name)]; e; e = e->next)
-        if (std::strcmp(e->name, name) == 0) return 1;
-    return 0;
+    if (!name || !declared_names) return 0;
+    return declared_names->count(name) != 0;
 }
 
-void cdx_free_names() {
-    if (!name_buckets) return;
-    for (int b = 0; b < kNameBuckets; ++b) {
-        for (NameEntry *e = name_buckets[b]; e;) {
-            NameEntry *next = e->next;
-            tk_free(e->name);
-            tk_free(e);
-            e = next;
-        }
-    }
-    tk_free(name_buckets);
-    name_buckets = nullptr;
-}
+void cdx_free_names() { declared_names.reset(); }
 
 void cdx_collect_names(CdfgGraph *g) {
     int32_t root = cdfg_find_root(g);
     if (!root) return;
-    cdx_free_names();
-    name_buckets = static_cast<NameEntry **>(tk_alloc(kNameBuckets * sizeof(NameEntry *)));
+    declared_names = std::make_unique<std::unordered_set<std::string>>();
     collect_chain(g, cdfg_get_node(g, root, CfgRoot_ELEMENT));
 }
 

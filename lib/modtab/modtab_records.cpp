@@ -1,5 +1,7 @@
 // The records of the module function table and the lookups on them.
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "modtab.h"
 #include "toolkit.h"
@@ -7,6 +9,18 @@
 namespace {
 
 ModuleEntry *table = nullptr;
+
+// Every name and file pair of the table (entries and members), so that asking
+// whether a function is converted does not walk the whole table each time.
+std::unordered_set<std::string> contained;
+
+// The pair as one key; a missing text differs from every present one.
+std::string pair_key(const char *name, const char *file) {
+    std::string key = name ? std::string("+") + name : std::string("-");
+    key += '\0';
+    key += file ? std::string("+") + file : std::string("-");
+    return key;
+}
 
 // Texts are compared byte for byte; a missing text equals only a missing one.
 bool same_text(const char *a, const char *b) {
@@ -41,6 +55,7 @@ void modtab_add_module(ModuleEntry *entry) {
     if (!entry) return;
     entry->next = table;
     table = entry;
+    contained.insert(pair_key(entry->name, entry->file));
 }
 
 ModuleEntry *modtab_find_module(int32_t definition) {
@@ -63,6 +78,7 @@ void modtab_add_member(ModuleEntry *entry, ModuleMember *member) {
     if (!entry || !member) return;
     member->next = entry->members;
     entry->members = member;
+    contained.insert(pair_key(member->name, member->file));
 }
 
 ModuleMember *modtab_find_member(ModuleMember *list, int32_t base, const char *name, const char *file) {
@@ -77,14 +93,7 @@ ModuleMember *modtab_find_clone(int32_t base, const char *name, const char *file
     return nullptr;
 }
 
-int modtab_contains(const char *name, const char *file) {
-    for (ModuleEntry *e = table; e; e = e->next) {
-        if (same_text(e->name, name) && same_text(e->file, file)) return 1;
-        for (ModuleMember *m = e->members; m; m = m->next)
-            if (same_text(m->name, name) && same_text(m->file, file)) return 1;
-    }
-    return 0;
-}
+int modtab_contains(const char *name, const char *file) { return contained.count(pair_key(name, file)) != 0; }
 
 int modtab_add_to_first_module(int32_t used, int32_t base, const char *name, const char *file) {
     if (!table) return 0;
@@ -102,4 +111,5 @@ void modtab_free() {
         tk_free(table);
         table = next;
     }
+    contained.clear();
 }
