@@ -87,7 +87,7 @@ void relink(CdfgGraph *g, int32_t holder, int32_t old, int32_t now) {
         return;
     }
     // The first operation of a return, condition or loop-part list.
-    for (int32_t i = 0, n = cdfg_attr_count(g, holder); i < n; ++i) {
+    for (int32_t i = 1, n = cdfg_attr_count(g, holder); i <= n; ++i) {
         if (cdfg_attr_kind_at(g, holder, i) != ATTR_NODE) continue;
         int32_t id = cdfg_attr_id_at(g, holder, i);
         if (cdfg_get_node(g, holder, id) == old) {

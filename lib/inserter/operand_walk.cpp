@@ -219,7 +219,7 @@ bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
         cdfg_set_next(g, before, cast);
     } else {
         // The head of another owner's chain (a wrapper's operand).
-        for (int32_t i = 0, n = cdfg_attr_count(g, before); i < n; ++i) {
+        for (int32_t i = 1, n = cdfg_attr_count(g, before); i <= n; ++i) {
             int32_t id = cdfg_attr_id_at(g, before, i);
             if (cdfg_attr_kind_at(g, before, i) == ATTR_NODE && cdfg_get_node(g, before, id) == var) {
                 cdfg_set_node(g, before, id, cast);

@@ -149,4 +149,52 @@ TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
     EXPECT_EQ(built.status, 0) << built.err;
 }
 
+// A test bench that passes scalars: the simulation program, built with the
+// driver's line and the run-time libraries, runs to its end, prints what the
+// design prints and leaves the profile result.
+TEST(SelvadBind, ScalarDesignRunsThroughTheSimulation) {
+    const char *design = R"(#include <math.h>
+#include <stdio.h>
+double sq(double u) { return u * u; }
+void f(double x)
+{
+    double y, z, w;
+    int k;
+    double s[2];
+    k = 1;
+    s[0] = x;
+    s[1] = sin(x);
+    y = s[k] * x;
+    z = sq(y);
+    w = z / (x + 1.0);
+    printf("%f %f %f\n", y, z, w);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    f(0.25); //brivan module
+    return 0;
+}
+)";
+    Design d(Sources{{"a.c", design}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The design's main is the test bench, which the run-time's main calls.
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    size_t main_at = text.find("\nint main(");
+    ASSERT_NE(main_at, std::string::npos) << text;
+    write_file(source, text.replace(main_at, 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    ASSERT_EQ(built.status, 0) << built.err;
+    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
+        << run.out;
+    EXPECT_NE(read_file(d.file("qel_work/result.pfl")).find("!w "), std::string::npos);
+}
+
 } // namespace

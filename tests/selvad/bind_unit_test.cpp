@@ -1,0 +1,279 @@
+// The binding passes on hand-made graphs: where statements are inserted,
+// the result-variable calls of statements with two operations, initialisers
+// that read arguments, the record order, and the loop counters with the
+// reading of loop.lst.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cbuild.h"
+#include "info_file.h"
+#include "sim_bind.h"
+#include "sim_decl_table.h"
+#include "sim_options.h"
+#include "sim_passes.h"
+#include "testutil.h"
+#include "toolkit.h"
+
+namespace {
+
+// The texts of an operation list: a text statement's text, a call's name.
+std::vector<std::string> texts_of(CdfgGraph *g, int32_t first) {
+    std::vector<std::string> out;
+    for (int32_t op = first; op; op = cdfg_next(g, op)) {
+        int32_t e = cdfg_get_node(g, op, DfgOpeman_OPE);
+        const char *t = cdfg_kind(g, e) == DFG_FUNC_CALL ? cdfg_get_string(g, e, DfgFuncCall_NAME)
+                                                          : cdfg_get_string(g, e, DfgPort_NAME);
+        out.push_back(t ? t : "<" + std::to_string(cdfg_kind(g, e)) + ">");
+    }
+    return out;
+}
+
+SimDeclRecord *record(CBuild &c, int32_t decl, bool is_float = true) {
+    SimDeclRecord *r = sim_decl_record_new(decl, 0, tk_strdup(cdfg_get_string(c.g, decl, CfgDecl_NAME)), 1, "f", "a.c");
+    r->is_float = is_float;
+    cdfg_set_user(c.g, decl, r);
+    return r;
+}
+
+InfoTable *info_listing(const testutil::ScratchDir &dir, const std::string &functions) {
+    std::string path = dir.file("a.inf");
+    std::string text;
+    for (size_t at = 0; at < functions.size();) {
+        size_t end = functions.find(' ', at);
+        if (end == std::string::npos) end = functions.size();
+        text += functions.substr(at, end - at) + ",a.c,\"module\";\n";
+        at = end + 1;
+    }
+    testutil::write_file(path, text);
+    return inf_read(path.c_str());
+}
+
+TEST(BindUnit, BeforeReplacesAfterAppendsAndPopFollowsDirectly) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t x = c.local(f, "x");
+    int32_t s = c.expr_stmt(c.assign_var(x, c.num("1")));
+    c.body(f, {s});
+    int32_t op1 = cdfg_get_node(c.g, s, CfgDatapath_OPELIST);
+    int32_t op2 = c.oplist(c.assign_var(x, c.num("2")));
+    cdfg_set_next(c.g, op1, op2);
+    cdfg_set_prev(c.g, op2, op1);
+
+    sim_insert_stmts(c.g, op1, sim_make_text_stmt(c.g, "before", 0), 0);
+    sim_insert_stmts(c.g, op1, sim_make_text_stmt(c.g, "after", 0), 1);
+    sim_insert_stt_pop(c.g, op1);
+    std::vector<std::string> got = texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST));
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0], "before");
+    EXPECT_EQ(got[2], "_BVNSIM_SttPop()");
+    EXPECT_EQ(got[4], "after");
+    EXPECT_EQ(cdfg_get_node(c.g, s, CfgDatapath_OPELIST), cdfg_prev(c.g, op1));
+    // Before the first operation of a return list, the return's list changes.
+    int32_t r = c.ret(c.ref(x));
+    int32_t rop = cdfg_get_node(c.g, r, CfgReturn_EXP);
+    int32_t t = sim_make_text_stmt(c.g, "t", 0);
+    sim_insert_stmts(c.g, rop, t, 0);
+    EXPECT_EQ(cdfg_get_node(c.g, r, CfgReturn_EXP), t);
+    EXPECT_EQ(cdfg_next(c.g, t), rop);
+}
+
+TEST(BindUnit, EveryProductAndQuotientOfAFloatingTargetIsAnnounced) {
+    for (bool floating : {true, false}) {
+        CBuild c;
+        int32_t a = c.file("a.c");
+        int32_t f = c.function(a, "f");
+        int32_t y = c.local(f, "y", floating ? DECL_VALTYPE_DOUBLE : DECL_VALTYPE_INT);
+        int32_t p = c.local(f, "p"), q = c.local(f, "q"), r = c.local(f, "r");
+        for (int32_t d : {y, p, q, r}) record(c, d, d != y || floating);
+        // y = p * q / r
+        int32_t s = c.expr_stmt(c.assign_var(y, c.op(CALC_Div, c.op(CALC_Mul, c.ref(p), c.ref(q)), c.ref(r))));
+        c.body(f, {s});
+        sim_bindwalk_stmts(c.g, s);
+        std::vector<std::string> got = texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST));
+        if (floating)
+            EXPECT_EQ(got, (std::vector<std::string>{"__bvnsim_calcResultVar", "__bvnsim_calcResultVar", "<320>"}));
+        else
+            EXPECT_EQ(got, (std::vector<std::string>{"<320>"}));
+        sim_decl_records_free(c.g);
+    }
+}
+
+TEST(BindUnit, InitialisersThatReadArgumentsBecomeTheFirstStatements) {
+    testutil::ScratchDir dir;
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t g2 = c.function(a, "g");
+    int32_t pa = c.param(f, "pa"), pb = c.param(f, "pb");
+    int32_t x = c.local(f, "x", DECL_VALTYPE_DOUBLE, c.ref(pa));
+    int32_t y = c.local(f, "y", DECL_VALTYPE_DOUBLE, c.ref(pb));
+    int32_t z = c.local(f, "z", DECL_VALTYPE_DOUBLE, c.op(CALC_Add, c.ref(pa), c.num("1")));
+    int32_t w = c.local(f, "w", DECL_VALTYPE_DOUBLE, c.num("3"));
+    int32_t old = c.expr_stmt(c.assign_var(w, c.ref(x)));
+    c.body(f, {old});
+    int32_t gp = c.param(g2, "gp");
+    int32_t gx = c.local(g2, "gx", DECL_VALTYPE_DOUBLE, c.ref(gp));
+    for (int32_t d : {pa, pb, gp}) record(c, d)->is_arg = 1;
+    InfoTable *info = info_listing(dir, "f");
+    sim_move_arg_inits_to_stmts(c.g, info);
+    int32_t s1 = cdfg_get_node(c.g, f, CfgFunc_STARTCFG);
+    int32_t s2 = cdfg_next(c.g, s1);
+    ASSERT_NE(s2, 0);
+    EXPECT_EQ(cdfg_next(c.g, s2), old);
+    EXPECT_EQ(cdfg_prev(c.g, s1), f);
+    for (auto [stmt, decl] : {std::pair{s1, x}, std::pair{s2, y}}) {
+        int32_t edge = cdfg_get_node(c.g, cdfg_get_node(c.g, stmt, CfgDatapath_OPELIST), DfgOpeman_OPE);
+        ASSERT_EQ(cdfg_kind(c.g, edge), DFG_EDGE_BLOCKING);
+        EXPECT_EQ(cdfg_get_node(c.g, cdfg_prev(c.g, edge), DfgPort_DECL), decl);
+        EXPECT_EQ(cdfg_get_node(c.g, decl, CfgDecl_INIT), 0);
+    }
+    EXPECT_NE(cdfg_get_node(c.g, z, CfgDecl_INIT), 0);
+    EXPECT_NE(cdfg_get_node(c.g, w, CfgDecl_INIT), 0);
+    // A function the information file does not list keeps its initialiser.
+    EXPECT_NE(cdfg_get_node(c.g, gx, CfgDecl_INIT), 0);
+    EXPECT_EQ(cdfg_get_node(c.g, g2, CfgFunc_STARTCFG), 0);
+    inf_free(info);
+    sim_decl_records_free(c.g);
+}
+
+TEST(BindUnit, SortByClassThenWidestIntegerPartKeepingTies) {
+    struct Row {
+        const char *name;
+        int op_class, int_bits;
+    } rows[] = {{"a", 1, 4}, {"b", 4, 2}, {"c", 0, 9}, {"d", 2, -1}, {"e", 4, 7}, {"f", 5, 3},
+                {"g", 2, 3}, {"h", 1, 4}, {"i", 3, 0}, {"j", 2, 0},  {"k", 0, -2}};
+    CBuild c;
+    for (const Row &r : rows) {
+        SimDeclRecord *rec = sim_decl_record_new(0, r.op_class, tk_strdup(r.name), 1, "f", "a.c");
+        rec->int_bits = r.int_bits;
+    }
+    // The main list is newest first: k j i ... a.
+    sim_sort_declare_table();
+    std::string order;
+    for (SimDeclRecord *r = sim_decl_list; r; r = r->next) order += r->name;
+    EXPECT_EQ(order, "ebigjdhacfk");
+    sim_decl_records_free(c.g);
+    sim_sort_declare_table();
+    EXPECT_EQ(sim_decl_list, nullptr);
+}
+
+TEST(BindUnit, LoopListLinesGiveCounts) {
+    testutil::ScratchDir dir;
+    struct Case {
+        const char *text;
+        std::vector<std::pair<int32_t, int32_t>> counts; // id -> count
+        int kept;
+    } cases[] = {
+        {"12 10\n13 4 extra\n", {{12, 10}, {13, 4}, {99, 0}}, 2},
+        {"# comment\n// other\n\n12,7\n", {{12, 7}}, 1},
+        {"12 1\n12 9\n", {{12, 9}}, 2},
+        {"12 3\n40\n13 5\n", {{12, 3}, {13, 0}}, 1},
+        {"12\t6\r\n", {{12, 6}}, 1},
+    };
+    for (const Case &k : cases) {
+        std::string path = dir.file("loop.lst");
+        testutil::write_file(path, k.text);
+        EXPECT_EQ(sim_read_loop_counts(path.c_str()), k.kept) << k.text;
+        for (auto [id, count] : k.counts) EXPECT_EQ(sim_loop_count_of(id), count) << k.text << " id " << id;
+    }
+    // A long line is read whole.
+    testutil::write_file(dir.file("loop.lst"), "12 8" + std::string(400, ' ') + "x\n");
+    EXPECT_EQ(sim_read_loop_counts(dir.file("loop.lst").c_str()), 1);
+    EXPECT_EQ(sim_loop_count_of(12), 8);
+    EXPECT_EQ(sim_read_loop_counts(dir.file("none.lst").c_str()), 0);
+}
+
+// The operation texts of the statements of a chain, one string per statement.
+std::vector<std::string> statements_of(CdfgGraph *g, int32_t first) {
+    std::vector<std::string> out;
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        std::string line = std::to_string(cdfg_kind(g, s));
+        if (cdfg_kind(g, s) == CFG_STATE_DATAPATH)
+            for (const std::string &t : texts_of(g, cdfg_get_node(g, s, CfgDatapath_OPELIST))) line += "|" + t;
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(BindUnit, LoopCountersGuardEveryLoopOfConvertedCode) {
+    testutil::ScratchDir dir;
+    std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::create_directories(dir.file("qel_work"));
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t i = c.local(f, "i", DECL_VALTYPE_INT);
+    int32_t n = c.local(f, "n", DECL_VALTYPE_INT);
+    int32_t body_stmt = c.expr_stmt(c.assign_var(i, c.num("0")));
+    int32_t inner = c.loop(0, c.op(CALC_Les, c.ref(i), c.ref(n)), 0, {c.expr_stmt(c.assign_var(i, c.num("1")))});
+    int32_t dummy = c.loop(0, c.ref(n), 0, {c.expr_stmt(c.assign_var(i, c.num("2")))});
+    cdfg_set_node(c.g, dummy, CfgLoopBegin_DIRECTIVE, c.directive("dummy_blk 3"));
+    int32_t outer = c.loop(0, c.ref(i), 0, {c.block({body_stmt, inner})});
+    c.body(f, {outer, dummy});
+    cdfg_set_file_name(c.g, outer, "a%b.c");
+    cdfg_set_line(c.g, outer, 7);
+    testutil::write_file(dir.file("qel_work/loop.lst"), std::to_string(outer) + " 10\n");
+    testutil::ScratchDir info_dir;
+    InfoTable *info = info_listing(info_dir, "f");
+    sim_opt.gwl = 0;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    sim_add_loop_counters(c.g, info);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+
+    // Reset in front of each counted loop, none for the dummy block.
+    std::vector<std::string> top = statements_of(c.g, cdfg_get_node(c.g, f, CfgFunc_STARTCFG));
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(top[0], std::to_string(CFG_STATE_DATAPATH) + "|__fp$Cnt0000 = 0");
+    EXPECT_EQ(cdfg_next(c.g, cdfg_get_node(c.g, f, CfgFunc_STARTCFG)), outer);
+    EXPECT_EQ(cdfg_prev(c.g, dummy), cdfg_next(c.g, outer)); // the loop's end node, no reset
+    // Inside the block, before its end: increment, warning and guard.
+    int32_t stat = cdx_chain_last(c.g, cdfg_get_node(c.g, outer, CfgLoopBegin_CFG));
+    std::vector<std::string> inside = statements_of(c.g, cdfg_get_node(c.g, stat, CfgLoopStat_CFG));
+    ASSERT_GE(inside.size(), 3u);
+    EXPECT_EQ(inside[inside.size() - 1], std::to_string(CFG_STATE_END));
+    EXPECT_EQ(inside[inside.size() - 2],
+              std::to_string(CFG_STATE_DATAPATH) +
+                  "|++__fp$Cnt0000|if( __fp$Cnt0000 == 11 ){ printf( \"Sim Warning : Over profile loop counter "
+                  "'a%%b.c:7', 10\\n\" ); }\n|if( __fp$Cnt0000 >= 15 ){ __bvnsim_error |= 1; break; }\n");
+    // The inner loop has no line in loop.lst: count 0, limit 5; its body is one
+    // statement, which the increment follows.
+    int32_t inner_stat = cdx_chain_last(c.g, cdfg_get_node(c.g, inner, CfgLoopBegin_CFG));
+    std::vector<std::string> inner_body = statements_of(c.g, cdfg_get_node(c.g, inner_stat, CfgLoopStat_CFG));
+    ASSERT_EQ(inner_body.size(), 2u);
+    EXPECT_NE(inner_body[1].find("|++__fp$Cnt0001|if( __fp$Cnt0001 == 1 )"), std::string::npos) << inner_body[1];
+    EXPECT_NE(inner_body[1].find("if( __fp$Cnt0001 >= 5 )"), std::string::npos) << inner_body[1];
+    // Counters are declared in the function; condition variables collected.
+    int32_t last_decl = cdx_chain_last(c.g, cdfg_get_node(c.g, f, CfgFunc_DECLARE));
+    EXPECT_STREQ(cdfg_get_string(c.g, last_decl, CfgDecl_NAME), "__fp$Cnt0001");
+    EXPECT_EQ(sim_loop_cond_contains(i), 1);
+    EXPECT_EQ(sim_loop_cond_contains(n), 1);
+    EXPECT_EQ(sim_loop_cond_contains(0), 0);
+    sim_loop_cond_vars_free();
+    EXPECT_EQ(sim_loop_cond_contains(i), 0);
+
+    // -gwl: only the increment and the guard; numbers go on.
+    CBuild c2;
+    int32_t a2 = c2.file("a.c");
+    int32_t f2 = c2.function(a2, "f");
+    int32_t j = c2.local(f2, "j", DECL_VALTYPE_INT);
+    int32_t l2 = c2.loop(0, c2.ref(j), 0, {});
+    c2.body(f2, {l2});
+    sim_opt.gwl = 1;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    sim_add_loop_counters(c2.g, info);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    sim_opt.gwl = 0;
+    int32_t stat2 = cdx_chain_last(c2.g, cdfg_get_node(c2.g, l2, CfgLoopBegin_CFG));
+    EXPECT_EQ(statements_of(c2.g, cdfg_get_node(c2.g, stat2, CfgLoopStat_CFG)),
+              std::vector<std::string>{std::to_string(CFG_STATE_DATAPATH) +
+                                       "|++__fp$Cnt0002|if( __fp$Cnt0002 >= 5 ){ __bvnsim_error |= 1; break; }\n"});
+    sim_loop_cond_vars_free();
+    inf_free(info);
+}
+
+} // namespace
