@@ -8,6 +8,7 @@
 #include "sim_bind.h"
 #include "sim_options.h"
 #include "sim_passes.h"
+#include "sim_ports.h"
 #include "sim_retype.h"
 
 namespace {
@@ -194,6 +195,8 @@ int sim_write_division_list(CdfgGraph *g, InfoTable *info) {
 // ---- The source binding ---------------------------------------------------------------------
 
 int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
+    // The main function of the run, when no pass has named one yet.
+    if (!sim_main_function) sim_find_main(g);
     sim_make_static_init_switches(g);
     sim_opwalk_files(g, info, sim_rename_global_operand);
     int32_t root = cdfg_find_root(g);

@@ -246,6 +246,10 @@ void cast_port_dims(CdfgGraph *g, int32_t port) {
 
 void castwalk_expr(CdfgGraph *g, int32_t first);
 
+bool is_allocation(const char *name) {
+    return name && (!std::strcmp(name, "malloc") || !std::strcmp(name, "calloc") || !std::strcmp(name, "realloc"));
+}
+
 void cast_cond_operands(CdfgGraph *g, int32_t op) {
     for (int32_t attr : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT}) {
         int32_t operand = cdfg_get_node(g, op, attr);
@@ -290,8 +294,13 @@ void castwalk_expr(CdfgGraph *g, int32_t first) {
         } else if (is_port(kind)) {
             cast_port_dims(g, n);
         } else if (kind == DFG_FUNC_CALL) {
-            for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
+            bool allocation = is_allocation(cdfg_get_string(g, n, DfgFuncCall_NAME));
+            for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
                 castwalk_expr(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
+                // A size held by a converted integer has no implicit conversion to size_t.
+                if (allocation)
+                    cast_in(g, cast_target(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL)), arg, DfgPortInfo_SIGNAL);
+            }
         }
     }
 }

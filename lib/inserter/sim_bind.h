@@ -122,3 +122,11 @@ int sim_read_loop_counts(const char *path);
 // The count read for a loop node id, 0 when none.
 int32_t sim_loop_count_of(int32_t loop);
 int sim_loop_cond_contains(int32_t decl);
+
+// ---- Global bind functions ----------------------------------------------------------------
+
+// "_BVN_GLOBAL_BIND_%04d" per file with converted globals (numbered from the
+// last file): binds and restores of the file's globals, extern
+// redeclarations of argument copies; called at the start of the main
+// function (behind its push when it has one), prototypes first. 0.
+int sim_make_global_bind_functions(CdfgGraph *g, int32_t main_function);

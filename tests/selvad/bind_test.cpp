@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cdfg.h"
 #include "selvad_harness.h"
 
 namespace {
@@ -53,6 +54,34 @@ RunResult build_simulation(const Design &d, const std::vector<std::string> &sour
     return testutil::run("g++ -m32 -O2 -x c++ " + flags + built + " -x none -L '" + std::string(BRIVAN_STAGE) +
                              "/libbrivan/lib' -o qel_work/run_sim -lm -lkolmar -lbvnsim",
                          d.path());
+}
+
+// The id of the first node of the kind in a graph.
+int32_t first_of_kind(const std::string &path, int32_t kind) {
+    CdfgGraph *g = cdfg_read(path.c_str());
+    int32_t found = 0;
+    for (int32_t id = 1; g && id <= g->last_id && !found; ++id)
+        if (cdfg_kind(g, id) == kind) found = id;
+    cdfg_free(g);
+    return found;
+}
+
+// Runs selvad and builds the simulation program of a.c (the design's main as
+// the test bench _main).
+RunResult build_and_run(const Design &d, std::string *source_text) {
+    RunResult r;
+    d.simulate("", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    if (source_text) *source_text = text;
+    size_t main_at = text.find("\nint main(");
+    EXPECT_NE(main_at, std::string::npos) << text;
+    if (main_at == std::string::npos) return r;
+    write_file(source, text.replace(main_at, 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    EXPECT_EQ(built.status, 0) << built.err;
+    return testutil::run("./qel_work/run_sim </dev/null", d.path());
 }
 
 const char kConverted[] = R"(#include <math.h>
@@ -195,6 +224,85 @@ int main(int argc, char *argv[])
     EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
         << run.out;
     EXPECT_NE(read_file(d.file("qel_work/result.pfl")).find("!w "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+const char kProgramLevel[] = R"(#include <stdio.h>
+#include <stdlib.h>
+double sq(double u) { return u * u; }
+void f(double x)
+{
+    static double acc = 0.5;
+    static double acc2 = 0.25;
+    double *p;
+    double y;
+    int n, k;
+    n = 8;
+    p = (double *)malloc(n * sizeof(double));
+    for (k = 0; k < n; k++) {
+        p[k] = sq(x) + acc;
+    }
+    y = sq(p[1]) + acc2;
+    acc = acc + y;
+    printf("%f %f\n", y, acc);
+    free(p);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    f(0.25); //brivan module
+    return 0;
+}
+)";
+
+// Statics, an allocation, a loop and calls between converted functions: the
+// lines written for each, the record order, and the program run.
+TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
+    Design d(Sources{{"a.c", kProgramLevel}}, "-s_nopv");
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    int32_t loop = first_of_kind(d.file("qel_work/elb/elb_norvik.cdfg"), CFG_LOOP_BEGIN);
+    ASSERT_NE(loop, 0);
+    write_file(d.file("qel_work/loop.lst"), "# loop counts\n" + std::to_string(loop) + " 8\n");
+    std::string c;
+    RunResult run = build_and_run(d, &c);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.812500 1.312500\n2.140625 3.453125\n") << run.out;
+    std::string p = number_of(d, "p");
+    expect_in_order(c, {"    static bvn_Fixed acc = 0.5;\n    double _GBIND_acc = 0.5;\n",
+                        "    extern int _STATIC_INIT_Sw_var_0;\n", "_BVNSIM_SttPush() ;",
+                        "    if( _STATIC_INIT_Sw_var_0 ){\n    acc = _GBIND_acc ;\n",
+                        "    acc2 = _GBIND_acc2 ;\n", "    _STATIC_INIT_Sw_var_0 = 0;\n    }\n",
+                        "    _bvntmp_p = (double*)malloc( (unsigned int)__brivan_tmp_000001 ) ;\n"
+                        "    p = (bvn_Fixed *)malloc( (unsigned int)__brivan_tmp_000001 ) ;\n"
+                        "    p->bind( " + p + ", (__brivan_tmp_000001 / sizeof( bvn_Fixed  )), 0, 0, (void*)_bvntmp_p ) ;\n"
+                        "    __fp$Cnt0000 = 0 ;\n    for(",
+                        "        __brivan_tmp_000002 = _bvn_FNC_sq = sq( x ) ;\n        _BVNSIM_SttPop() ;\n",
+                        "        ++__fp$Cnt0000 ;\n        if( __fp$Cnt0000 == 9 ){ printf( \"Sim Warning : Over profile "
+                        "loop counter 'a.c:13', 8\\n\" ); }\n        if( __fp$Cnt0000 >= 13 ){ __bvnsim_error |= 1; break; }\n    }",
+                        "    __brivan_tmp_000003 = _bvn_FNC_sq = sq( p[1] ) ;\n",
+                        "int _STATIC_INIT_Sw_var_0;\n", "    _STATIC_INIT_Sw_var_0 = 1 ;\n"});
+    // One shared temporary; the size variable is an integer of its width.
+    EXPECT_EQ(count_of(c, "bvn_Fixed _bvn_FNC_sq;"), 1u) << c;
+    EXPECT_NE(var_line(d.table("simvar.lst"), "__brivan_tmp_000001").find(" 32 0 0 0 "), std::string::npos);
+    // simvar.lst: class (second column) never rises along the table.
+    int last = 5;
+    for (const std::string &line : lines_of(d.table("simvar.lst"))) {
+        if (line.empty() || line[0] == '$') continue;
+        int cls = std::stoi(line.substr(line.find(' ') + 1));
+        EXPECT_LE(cls, last) << d.table("simvar.lst");
+        last = cls;
+    }
+
+    // A count below the real trip count: the warning, the guard, a failed run.
+    write_file(d.file("qel_work/loop.lst"), std::to_string(loop) + " 1\n");
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    run = build_and_run(d, nullptr);
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Sim Warning : Over profile loop counter 'a.c:13', 1\n"), std::string::npos) << run.out;
 }
 
 } // namespace
