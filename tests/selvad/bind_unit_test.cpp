@@ -277,3 +277,80 @@ TEST(BindUnit, LoopCountersGuardEveryLoopOfConvertedCode) {
 }
 
 } // namespace
+
+namespace {
+
+// A converted global as the type change leaves it: the converted declaration
+// under the prefixed name, the floating-point copy under the plain one.
+SimDeclRecord *converted_global(CBuild &c, int32_t file, const std::string &name, const std::string &file_name,
+                                int32_t init, const std::vector<int> &dims = {}, int pointers = 0) {
+    int32_t d = c.global(file, "_bvntmp_" + name);
+    int32_t shadow = c.decl(name);
+    cdfg_insert_after(c.g, d, shadow);
+    for (int32_t decl : {d, shadow}) {
+        cdfg_set_int(c.g, decl, CfgDecl_POINTERCNT, pointers);
+        cdfg_set_int(c.g, decl, CfgDecl_DIMCNT, static_cast<int32_t>(dims.size()));
+        for (int n : dims) {
+            int32_t dim = c.node(DFG_DIMENSION);
+            cdfg_set_int(c.g, dim, DfgDim_CNT, n);
+            cdx_attach_child(c.g, cdx_chain_last(c.g, cdfg_get_node(c.g, decl, CfgDecl_DIMNODE)) ?: decl, dim);
+            if (!cdfg_get_node(c.g, decl, CfgDecl_DIMNODE)) cdfg_set_node(c.g, decl, CfgDecl_DIMNODE, dim);
+        }
+    }
+    if (init) c.init(d, init);
+    SimDeclRecord *r = sim_decl_record_new(d, 0, tk_strdup(name.c_str()), 1, "", file_name == "a.c" ? "a.c" : "c.c");
+    r->is_float = 1;
+    r->is_global = 1;
+    r->partner_decl = shadow;
+    cdfg_set_user(c.g, d, r);
+    return r;
+}
+
+TEST(BindUnit, GlobalBindFunctionsPerFileCalledFromMain) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    c.file("b.c");
+    int32_t cf = c.file("c.c");
+    SimDeclRecord *g = converted_global(c, a, "g", "a.c", c.num("1"));
+    SimDeclRecord *m = converted_global(c, cf, "m", "c.c", c.brace({c.num("1")}), {2, 3});
+    converted_global(c, cf, "q", "c.c", c.num("0"), {}, 1);
+    int32_t main_fn = c.function(a, "main");
+    sim_insert_stt_push(c.g, main_fn);
+    sim_make_global_bind_functions(c.g, main_fn);
+
+    // The last file with globals gets 0000.
+    int32_t fc = cdx_chain_last(c.g, cdfg_get_node(c.g, cf, CfgFileinfo_ELEMENT));
+    int32_t fa = cdx_chain_last(c.g, cdfg_get_node(c.g, a, CfgFileinfo_ELEMENT));
+    EXPECT_STREQ(cdfg_get_string(c.g, fc, CfgFunc_NAME), "_BVN_GLOBAL_BIND_0000");
+    EXPECT_STREQ(cdfg_get_string(c.g, fa, CfgFunc_NAME), "_BVN_GLOBAL_BIND_0001");
+    int32_t body_a = cdfg_get_node(c.g, fa, CfgFunc_STARTCFG);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, body_a, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_g.bind(" + std::to_string(g->var_no) + ", 0, 0, (void*)&g)"});
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_next(c.g, body_a), CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_g = _GBIND__bvntmp_g"});
+    EXPECT_STREQ(cdfg_get_string(c.g, cdfg_get_node(c.g, fa, CfgFunc_DECLARE), CfgDecl_NAME), "_GBIND__bvntmp_g");
+    // The array is bound from its first element and restored in two loops;
+    // the pointer is restored but not bound. The main list is newest first.
+    int32_t body_c = cdfg_get_node(c.g, fc, CfgFunc_STARTCFG);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, body_c, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"(*_bvntmp_m)->bind(" + std::to_string(m->var_no) + ", 6, 0, 0, (void*)m)"});
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_next(c.g, body_c), CfgDatapath_OPELIST)),
+              (std::vector<std::string>{"_bvntmp_q = _GBIND__bvntmp_q",
+                                        "for( int _bvnCnt0 = 0; _bvnCnt0 < 2; _bvnCnt0++){\n",
+                                        "for( int _bvnCnt1 = 0; _bvnCnt1 < 3; _bvnCnt1++){\n",
+                                        "_bvntmp_m[_bvnCnt0][_bvnCnt1] = _GBIND__bvntmp_m[_bvnCnt0][_bvnCnt1]", "}\n",
+                                        "}\n"}));
+    // main: the prototypes, the push, then the calls in list order.
+    int32_t s1 = cdfg_get_node(c.g, main_fn, CfgFunc_STARTCFG);
+    ASSERT_EQ(cdfg_kind(c.g, s1), CFG_DECLARE_DEF);
+    int32_t p1 = cdfg_get_node(c.g, s1, CfgDeclDef_DECL);
+    EXPECT_STREQ(cdfg_get_string(c.g, p1, CfgFunc_NAME), "_BVN_GLOBAL_BIND_0000");
+    EXPECT_EQ(cdfg_get_int(c.g, p1, CfgFunc_CLASS), CDFG_CLASS_EXTERN);
+    int32_t s2 = cdfg_next(c.g, s1);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, s2, CfgDatapath_OPELIST)), std::vector<std::string>{"_BVNSIM_SttPush()"});
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_next(c.g, s2), CfgDatapath_OPELIST)),
+              (std::vector<std::string>{"_BVN_GLOBAL_BIND_0000", "_BVN_GLOBAL_BIND_0001"}));
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
