@@ -290,11 +290,15 @@ SimDeclRecord *converted_global(CBuild &c, int32_t file, const std::string &name
     for (int32_t decl : {d, shadow}) {
         cdfg_set_int(c.g, decl, CfgDecl_POINTERCNT, pointers);
         cdfg_set_int(c.g, decl, CfgDecl_DIMCNT, static_cast<int32_t>(dims.size()));
+        int32_t last = 0;
         for (int n : dims) {
             int32_t dim = c.node(DFG_DIMENSION);
             cdfg_set_int(c.g, dim, DfgDim_CNT, n);
-            cdx_attach_child(c.g, cdx_chain_last(c.g, cdfg_get_node(c.g, decl, CfgDecl_DIMNODE)) ?: decl, dim);
-            if (!cdfg_get_node(c.g, decl, CfgDecl_DIMNODE)) cdfg_set_node(c.g, decl, CfgDecl_DIMNODE, dim);
+            if (last)
+                cdfg_append(c.g, last, dim);
+            else
+                cdfg_set_node(c.g, decl, CfgDecl_DIMNODE, dim);
+            last = dim;
         }
     }
     if (init) c.init(d, init);
