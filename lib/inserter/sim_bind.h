@@ -130,3 +130,11 @@ int sim_loop_cond_contains(int32_t decl);
 // redeclarations of argument copies; called at the start of the main
 // function (behind its push when it has one), prototypes first. 0.
 int sim_make_global_bind_functions(CdfgGraph *g, int32_t main_function);
+
+// ---- Stack-overflow check ---------------------------------------------------------------
+
+// A static signal_handler directly in front of the function in its file.
+int sim_make_signal_handler(CdfgGraph *g, int32_t function);
+// The block that installs the handler for SIGSEGV (on an alternate signal
+// stack), as the first statement of the function.
+int sim_insert_sigaction_setup(CdfgGraph *g, int32_t function);

@@ -9,6 +9,8 @@
 
 #include "cdfg.h"
 #include "selvad_harness.h"
+#include "sim_bind.h"
+#include "sim_ports.h"
 
 namespace {
 
@@ -303,6 +305,54 @@ TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
     run = build_and_run(d, nullptr);
     EXPECT_NE(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Sim Warning : Over profile loop counter 'a.c:13', 1\n"), std::string::npos) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// The handler and its set-up, put into the design's main, compiled natively
+// with a function that recurses without end: the overflow is reported.
+TEST(SelvadBind, StackOverflowIsReported) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+double g0;
+void f(double x) { g0 = x * 2.0; }
+int down(int n)
+{
+    int buf[64];
+    buf[0] = n;
+    buf[63] = down(n + 1);
+    return buf[0] + buf[63];
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    printf("%d\n", down(argc));
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    CdfgGraph *g = cdfg_read(d.file("qel_work/elb/elb_norvik.cdfg").c_str());
+    ASSERT_NE(g, nullptr);
+    sim_find_main(g);
+    ASSERT_NE(sim_main_function, 0);
+    int32_t main_fn = sim_main_function;
+    sim_make_signal_handler(g, main_fn);
+    sim_insert_sigaction_setup(g, main_fn);
+    sim_main_function = 0;
+    ASSERT_EQ(cdfg_write(g, d.file("qel_work/sim/stk.cdfg").c_str()), 0);
+    cdfg_free(g);
+    std::string c = d.gastor_c("qel_work/sim/stk.cdfg", "a.c", "stk_");
+    expect_in_order(c, {"static void signal_handler(\n    int sig, siginfo_t* sig_info, void* sig_data\n)", "int main(",
+                        "struct sigaction newAct, oldAct;", "printf("});
+    write_file(d.file("stk.c"), "#include <signal.h>\n#include <stdio.h>\n#include <stdlib.h>\n" + c);
+    RunResult built = testutil::run("gcc -O0 -w stk.c -o stk", d.path());
+    ASSERT_EQ(built.status, 0) << built.err << c;
+    RunResult run = testutil::run("./stk", d.path());
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_EQ(run.err, "Error:Stack overflow occurred. \n");
+    RunResult cxx = testutil::run("g++ -m32 -x c++ -fsyntax-only stk.c", d.path());
+    EXPECT_EQ(cxx.status, 0) << cxx.err;
 }
 
 } // namespace
