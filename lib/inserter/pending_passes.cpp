@@ -35,7 +35,6 @@ void sim_ptr_chains_free() {
 
 // Placeholders of the debug calls, the
 // stack check and the block information.
-int sim_insert_debug_calls(CdfgGraph *, InfoTable *) { return 0; }
 int sim_convert_bs_info() { return 0; }
 
 

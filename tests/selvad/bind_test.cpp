@@ -356,3 +356,84 @@ int main(int argc, char *argv[])
 }
 
 } // namespace
+
+namespace {
+
+const char kDebugDesign[] = R"(#include <stdio.h>
+struct S { double a; double b; };
+double h2(double u) { return u + 1.0; }
+void f(double y)
+{
+    double x, z, a, b, w;
+    double *p, *q;
+    int k, c;
+    struct S s, t;
+    z = 0.5;
+    a = y; b = z;
+    c = 1;
+    x = y + z;
+    k = 3;
+    p = &a;
+    q = p;
+    x = c ? a : b;
+    w = h2(y);
+    s.a = x;
+    t = s;
+    x = -y;
+    printf("%f %f %f\n", x, w, *q);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)";
+
+// The debug forms, in the order they stand around their statements; the
+// program still runs.
+TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
+    Design d(Sources{{"a.c", kDebugDesign}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("-simdbg", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string &a = c["a.c"];
+    expect_in_order(a, {"    _BVNSIM_debug_asgn( \"c\", \"1\", \"a.c\", 12 ) ;\n    c = 1 ;\n    _BVNSIM_debug_var( &c ) ;\n",
+                        "    _BVNSIM_debug_exp( 14, \"x\", \"y\", \"z\", \"a.c\", 13 ) ;\n"
+                        "    _BVNSIM_debug_var( &y ) ;\n    _BVNSIM_debug_var( &z ) ;\n    x = (y + z) ;\n"
+                        "    _BVNSIM_debug_var( &x ) ;\n",
+                        "    _BVNSIM_debug_asgn( \"k\", \"3\", \"a.c\", 14 ) ;\n    k = 3 ;\n    _BVNSIM_debug_var( &k ) ;\n"
+                        "    p = &a ;\n    q = p ;\n",
+                        "    _BVNSIM_debug_exp( \"x\", \"c\", \"a\", \"b\", \"a.c\", 17 ) ;\n    _BVNSIM_debug_var( &c ) ;\n"
+                        "    _BVNSIM_debug_var( &a ) ;\n    _BVNSIM_debug_var( &b ) ;\n    x = (",
+                        "    _BVNSIM_debug_call( 0, \"w\", \"h2\", \"a.c\", 18 ) ;\n    w = _bvn_FNC_h2 = h2( y ) ;\n"
+                        "    _BVNSIM_debug_call( 1, \"w\", \"h2\", \"a.c\", 18 ) ;\n    _BVNSIM_debug_var( &w ) ;\n",
+                        "    _BVNSIM_debug_var( &(s.a) ) ;\n",
+                        "    _BVNSIM_debug_asgn( \"t\", \"s\", \"a.c\", 20 ) ;\n    t = s ;\n",
+                        "    _BVNSIM_debug_exp( 2, \"x\", \"y\", \"a.c\", 21 ) ;\n    _BVNSIM_debug_var( &y ) ;\n"});
+    // Bind texts and calls without definition or target get nothing.
+    EXPECT_EQ(count_of(a, "_BVNSIM_debug_call"), 2u) << a;
+    EXPECT_EQ(a.find("_BVNSIM_debug_var( &s )"), std::string::npos) << a;
+    EXPECT_NE(d.table("simopt.txt").find("-debug\n"), std::string::npos);
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    write_file(source, text.replace(text.find("\nint main("), 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    ASSERT_EQ(built.status, 0) << built.err;
+    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+    // -simdbgf: only the named converted function.
+    c = d.simulate("-simdbgf h2", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    size_t h2 = c["a.c"].find("h2(");
+    size_t f = c["a.c"].find("void f(");
+    EXPECT_NE(c["a.c"].find("_BVNSIM_debug_exp( 14, \"__brivan_tmp_000000\""), std::string::npos) << c["a.c"];
+    EXPECT_LT(h2, f);
+    EXPECT_EQ(c["a.c"].find("_BVNSIM_debug", f), std::string::npos) << c["a.c"];
+    c = d.simulate("-simdbgf main", &r);
+    EXPECT_EQ(c["a.c"].find("_BVNSIM_debug"), std::string::npos) << c["a.c"];
+}
+
+} // namespace
