@@ -33,11 +33,6 @@ void sim_ptr_chains_free() {
     sim_ptr_chains = nullptr;
 }
 
-// Placeholders of the debug calls, the
-// stack check and the block information.
-int sim_convert_bs_info() { return 0; }
-
-
 int32_t sim_make_text_stmt(CdfgGraph *g, const char *text, int flag) {
     int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, 0);

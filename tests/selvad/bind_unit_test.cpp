@@ -12,6 +12,8 @@
 #include "cbuild.h"
 #include "info_file.h"
 #include "sim_bind.h"
+#include "sim_bs_info.h"
+#include "sim_const.h"
 #include "sim_decl_table.h"
 #include "sim_options.h"
 #include "sim_passes.h"
@@ -355,6 +357,77 @@ TEST(BindUnit, GlobalBindFunctionsPerFileCalledFromMain) {
     EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_next(c.g, s2), CfgDatapath_OPELIST)),
               (std::vector<std::string>{"_BVN_GLOBAL_BIND_0000", "_BVN_GLOBAL_BIND_0001"}));
     sim_decl_records_free(c.g);
+}
+
+} // namespace
+
+namespace {
+
+std::string written(const std::vector<BitSizeBlock> &blocks, const testutil::ScratchDir &dir) {
+    std::string out = dir.file("out.txt");
+    EXPECT_EQ(sim_write_bs_info(out.c_str(), blocks), 0);
+    return testutil::read_file(out);
+}
+
+TEST(BindUnit, BlockInformationReaderAndWriter) {
+    testutil::ScratchDir dir;
+    sim_const_list = new ConstDecl{77, "0.5", "__brivan_cnst_000000", nullptr};
+    const std::string block = "$block_begin : 3 ;\n  $type : 2 ;\n  $func : f ;\n  $file : a.c ;\n  $line : 9 ;\n"
+                              "  $input_begin ;\n    x a b 1 ;\n  $input_end ;\n  $output_begin ;\n  $output_end ;\n"
+                              "  $var_begin ;\n    v c d 2 ;\n    __brivan_cnst_000000 e f 3 ;\n    w g h 4 ;\n"
+                              "  $var_end ;\n$block_end ;\n";
+    struct Case {
+        std::string text;
+        int result;
+        std::string out, message;
+    } cases[] = {
+        // Constants map to their declarations, in line order among the variables;
+        // an id without declaration is dropped; comments and empty lines pass.
+        {"# head\n$block_begin 3\n$type 1\n$type 2\n$func f\n$file a.c\n$line 9\n$input_begin\nx a b 1\n"
+         "$input_end\n\n// c\n$var_begin\nv c d 2\n$var_end\n$const_begin\nk e f 3 77\nk2 e f 5 78\n$const_end\n"
+         "$var_begin\nw g h 4\n$var_end\n$block_end\n",
+         0, block, ""},
+        // A keyword in other letter case is a syntax error; the blocks so far are kept.
+        {"$block_begin 3\n$Type 1\n", -1, "$block_begin : 3 ;\n  $type : 0 ;\n  $func : - ;\n  $file : - ;\n"
+                                          "  $line : 0 ;\n  $input_begin ;\n  $input_end ;\n  $output_begin ;\n"
+                                          "  $output_end ;\n  $var_begin ;\n  $var_end ;\n$block_end ;\n",
+         "selvik:syntax error 'IN' line=2\n"},
+        // A list without its end line at the end of the file keeps its entries.
+        {"$block_begin 1\n$var_begin\nv c d 2\n", 0, "", ""},
+        // $block_end at top level stops the reading.
+        {"$block_end\n$block_begin 5\n$block_end\n", 0, "", ""},
+        // Too few words in an entry, a missing block number.
+        {"$block_begin 1\n$input_begin\nx a 1\n", -1, "", "selvik:syntax error 'IN' line=3\n"},
+        {"$block_begin\n", -1, "", "selvik:syntax error 'IN' line=1\n"},
+    };
+    for (const Case &k : cases) {
+        std::string in = dir.file("in.txt");
+        testutil::write_file(in, k.text);
+        std::vector<BitSizeBlock> blocks;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(sim_read_bs_info(in.c_str(), blocks), k.result) << k.text;
+        std::string message = testing::internal::GetCapturedStdout();
+        std::string expected = k.message;
+        if (size_t at = expected.find("IN"); at != std::string::npos) expected.replace(at, 2, in);
+        EXPECT_EQ(message, expected) << k.text;
+        if (!k.out.empty()) {
+            EXPECT_EQ(written(blocks, dir), k.out) << k.text;
+        }
+        if (k.text.rfind("$block_begin 1\n$var_begin", 0) == 0) {
+            ASSERT_EQ(blocks.size(), 1u);
+            EXPECT_EQ(blocks[0].lists[2].size(), 1u);
+        }
+        if (k.text.rfind("$block_end", 0) == 0) {
+            EXPECT_TRUE(blocks.empty());
+        }
+    }
+    // Round trip: what is written reads back as the same blocks.
+    std::string in = dir.file("in.txt");
+    testutil::write_file(in, block);
+    std::vector<BitSizeBlock> blocks;
+    ASSERT_EQ(sim_read_bs_info(in.c_str(), blocks), 0);
+    EXPECT_EQ(written(blocks, dir), block);
+    sim_const_list_free();
 }
 
 } // namespace
