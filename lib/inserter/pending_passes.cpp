@@ -9,12 +9,6 @@
 PtrGroupChain *sim_ptr_chains = nullptr;
 int sim_group_counter = 0;
 
-// Placeholder: the pointer relation is built from the pointer table later.
-int sim_ptr_relation_build(CdfgGraph *, VartabTables *) { return 0; }
-PtrSource *sim_ptr_source_find(int32_t, int, int, const char *) { return nullptr; }
-PtrSource *sim_ptr_source_find_member(int, int) { return nullptr; }
-void sim_ptr_relation_free() {}
-
 // Placeholder: pointer groups are analysed later; tests hang chains by hand.
 int sim_ptr_groups_analyse(CdfgGraph *, VartabTables *) { return 0; }
 void sim_ptr_groups_free() {}

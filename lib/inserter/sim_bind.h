@@ -13,6 +13,8 @@
 #include "cdfg.h"
 #include "info_file.h"
 #include "sim_decl_table.h"
+#include "sim_passes.h"
+#include "var_table.h"
 
 // ---- Run state of the binding (process-wide) ------------------------------------------
 
@@ -138,3 +140,18 @@ int sim_make_signal_handler(CdfgGraph *g, int32_t function);
 // The block that installs the handler for SIGSEGV (on an alternate signal
 // stack), as the first statement of the function.
 int sim_insert_sigaction_setup(CdfgGraph *g, int32_t function);
+
+// ---- Pointer relation ---------------------------------------------------------------------
+
+// The member of struct B at the position of `member` in struct A (nested
+// structs searched); 0 when A does not hold it.
+int32_t sim_struct_member_peer(CdfgGraph *g, int32_t a, int32_t b, int32_t member);
+// The declaration an entry denotes; for a dynamic object the receiving
+// pointer's declaration, or the member of its struct copy.
+int32_t sim_ptr_entry_decl(CdfgGraph *g, const VartabEntry *entry);
+PtrTarget *sim_ptr_target_find_in(PtrSource *source, int32_t decl, int object, int index);
+PtrTarget *sim_ptr_target_find(int32_t decl, int object, int index);
+// The copy declarations of sources and targets (slot, slot[0]) as one chain.
+int32_t sim_ptr_pending_chain(CdfgGraph *g);
+// The source list, newest first.
+PtrSource *sim_ptr_sources();

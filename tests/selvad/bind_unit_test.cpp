@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cbuild.h"
@@ -428,6 +429,109 @@ TEST(BindUnit, BlockInformationReaderAndWriter) {
     ASSERT_EQ(sim_read_bs_info(in.c_str(), blocks), 0);
     EXPECT_EQ(written(blocks, dir), block);
     sim_const_list_free();
+}
+
+} // namespace
+
+namespace {
+
+struct Tables {
+    VartabTables *t = vartab_new();
+    ~Tables() { vartab_free(t); }
+    VartabEntry *entry(int32_t number, int32_t decl, VartabEntry *parent = nullptr, int32_t index = -1,
+                       int storage = VARTAB_AUTO, int dims = 0) {
+        VartabEntry *e = vartab_alloc_entry(t);
+        e->number = number;
+        e->decl_id = decl;
+        e->parent = parent;
+        e->index = index;
+        e->storage = storage;
+        e->dim_count = dims ? 1 : 0;
+        e->dims[0] = dims;
+        vartab_put_entry(t, number, e);
+        return e;
+    }
+    // One line of relations: (source, source index, target or null, target index).
+    void line(std::initializer_list<std::tuple<VartabEntry *, int, VartabEntry *, int>> relations) {
+        PtrtabRelation *first = nullptr, *last = nullptr;
+        for (auto [s, si, tg, ti] : relations) {
+            PtrtabRelation *r = ptrtab_new_relation(t);
+            r->source = s;
+            r->source_index = si;
+            r->target = tg;
+            r->target_index = ti;
+            r->id = s ? s->decl_id : 0;
+            if (last) last->next = r; else first = r;
+            last = r;
+        }
+        ptrtab_add_line(t, first);
+    }
+};
+
+TEST(BindUnit, PointerRelationSourcesAndSharedTargets) {
+    CBuild c;
+    Tables tab;
+    int32_t p = c.decl("p"), q = c.decl("q"), a = c.decl("a"), arr = c.decl("arr"), s = c.decl("s");
+    VartabEntry *ep = tab.entry(1, p), *eq = tab.entry(2, q), *ea = tab.entry(3, a), *earr = tab.entry(4, arr, nullptr, -1, VARTAB_GLOBAL, 8);
+    VartabEntry *es = tab.entry(5, s);
+    VartabEntry *em = tab.entry(6, s, es, -1, VARTAB_AUTO, 4); // member array of s
+    VartabEntry *eel = tab.entry(7, s, em, 2);                   // its element 2
+    tab.line({{ep, -1, ea, -1}, {ep, -1, ea, -1}, {ep, -1, earr, 3}});
+    tab.line({{eq, -1, earr, 3}, {eq, -1, nullptr, -1}});
+    tab.line({{eel, -1, ea, -1}});
+    tab.line({{tab.entry(8, c.decl("r")), -1, nullptr, -1}});
+    sim_ptr_relation_build(c.g, tab.t);
+
+    PtrSource *sp = sim_ptr_source_find(p, 0, 0, nullptr);
+    ASSERT_NE(sp, nullptr);
+    EXPECT_EQ(sp->target_count, 2); // the repeated relation gives one target
+    PtrSource *sq = sim_ptr_source_find(q, 0, 0, "-");
+    ASSERT_NE(sq, nullptr);
+    EXPECT_EQ(sq->target_count, 1);
+    EXPECT_EQ(sq->targets[0], sp->targets[1]); // one shared record for arr[3]
+    EXPECT_EQ(sp->targets[1]->elem_index, 3);
+    EXPECT_EQ(sp->targets[1]->elem_count, 8);
+    EXPECT_EQ(sp->targets[1]->storage, VARTAB_GLOBAL);
+    EXPECT_EQ(sim_ptr_target_find(arr, 0, 3), sp->targets[1]);
+    EXPECT_EQ(sim_ptr_target_find_in(sq, a, 0, 0), nullptr);
+    // Paths: innermost index first; a query without path finds no pathed record.
+    PtrSource *sel = sim_ptr_source_find(s, 0, 0, "2,-1");
+    ASSERT_NE(sel, nullptr);
+    EXPECT_STREQ(sel->index_path, "2,-1");
+    EXPECT_EQ(sim_ptr_source_find(s, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(sim_ptr_source_find(s, 0, 0, "2"), nullptr);
+    EXPECT_EQ(sim_ptr_source_find_member(0, 0), sel); // newest first
+    // A target "-" makes no records: r has no source.
+    int count = 0;
+    for (PtrSource *x = sim_ptr_sources(); x; x = x->next) ++count;
+    EXPECT_EQ(count, 3);
+    // Copy declarations set by later passes form one chain, each once.
+    int32_t copy = c.decl("copy");
+    sp->slot = copy;
+    sq->targets[0]->slot[0] = copy;
+    int32_t copy2 = c.decl("copy2");
+    sp->targets[0]->slot[0] = copy2;
+    int32_t chain = sim_ptr_pending_chain(c.g);
+    EXPECT_EQ(chain, copy);
+    EXPECT_EQ(cdfg_next(c.g, chain), copy2);
+    EXPECT_EQ(cdfg_next(c.g, copy2), 0);
+    sim_ptr_relation_free();
+    EXPECT_EQ(sim_ptr_sources(), nullptr);
+}
+
+TEST(BindUnit, StructMemberPeerSearchesNestedStructs) {
+    CBuild c;
+    int32_t a1 = c.decl("x"), a2 = c.decl("y"), an = c.decl("n", DECL_VALTYPE_STRUCT), a3 = c.decl("z");
+    int32_t b1 = c.decl("x"), b2 = c.decl("y"), bn = c.decl("n", DECL_VALTYPE_STRUCT), b3 = c.decl("z");
+    int32_t inner_a = c.decl("w"), inner_b = c.decl("w");
+    int32_t sa_in = c.structure("In", {inner_a}), sb_in = c.structure("In", {inner_b});
+    cdfg_set_node(c.g, an, CfgDecl_STRUCTORGNODE, sa_in);
+    cdfg_set_node(c.g, bn, CfgDecl_STRUCTNODE, sb_in);
+    int32_t sa = c.structure("S", {a1, a2, an, a3}), sb = c.structure("S", {b1, b2, bn, b3});
+    struct Case {
+        int32_t member, peer;
+    } cases[] = {{a1, b1}, {a2, b2}, {inner_a, inner_b}, {a3, b3}, {c.decl("other"), 0}};
+    for (const Case &k : cases) EXPECT_EQ(sim_struct_member_peer(c.g, sa, sb, k.member), k.peer);
 }
 
 } // namespace
