@@ -9,10 +9,6 @@
 PtrGroupChain *sim_ptr_chains = nullptr;
 int sim_group_counter = 0;
 
-// Placeholder: pointer groups are analysed later; tests hang chains by hand.
-int sim_ptr_groups_analyse(CdfgGraph *, VartabTables *) { return 0; }
-void sim_ptr_groups_free() {}
-
 void sim_ptr_chains_free() {
     for (PtrGroupChain *chain = sim_ptr_chains; chain;) {
         PtrGroupChain *next_chain = chain->next_chain;

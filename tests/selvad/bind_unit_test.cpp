@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -532,6 +533,75 @@ TEST(BindUnit, StructMemberPeerSearchesNestedStructs) {
         int32_t member, peer;
     } cases[] = {{a1, b1}, {a2, b2}, {inner_a, inner_b}, {a3, b3}, {c.decl("other"), 0}};
     for (const Case &k : cases) EXPECT_EQ(sim_struct_member_peer(c.g, sa, sb, k.member), k.peer);
+}
+
+} // namespace
+
+namespace {
+
+// Each chain as "number:name name ...".
+std::vector<std::string> chains_of(CBuild &c) {
+    std::vector<std::string> out;
+    for (PtrGroupChain *chain = sim_ptr_chains; chain; chain = chain->next_chain) {
+        std::string s = std::to_string(chain->group_no) + ":";
+        for (PtrGroupChain *e = chain; e; e = e->chain_next) {
+            EXPECT_EQ(e->group_no, chain->group_no);
+            s += e->member ? " " + c.name_of(e->member->var_node) : " -";
+        }
+        out.push_back(s);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(BindUnit, PointerGroupsChainLinkedVariables) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> relations; // (source, target) indices into p q r a b
+        std::vector<std::string> chains;
+        int counter;
+    } cases[] = {
+        {"p=&a; p=&b", {{0, 3}, {0, 4}}, {"1: p a b"}, 1},
+        {"p=&a; q=&a", {{0, 3}, {1, 3}}, {"1: q p a"}, 1},
+        {"p=&a; q=&b", {{0, 3}, {1, 4}}, {"1: p a", "2: q b"}, 2},
+        {"none", {}, {}, 0},
+    };
+    for (const Case &k : cases) {
+        CBuild c;
+        Tables tab;
+        const char *names[] = {"p", "q", "r", "a", "b"};
+        VartabEntry *e[5];
+        for (int i = 0; i < 5; ++i) e[i] = tab.entry(i + 1, c.decl(names[i]));
+        for (auto [s, t] : k.relations) tab.line({{e[s], -1, e[t], -1}});
+        sim_ptr_groups_analyse(c.g, tab.t);
+        std::vector<std::string> got = chains_of(c);
+        std::vector<std::string> numbered;
+        for (const std::string &s : got)
+            if (s[0] != '0') numbered.push_back(s);
+        std::vector<std::string> want = k.chains;
+        std::sort(want.begin(), want.end());
+        // Chain order and numbers follow the member list; compare the sets of names.
+        ASSERT_EQ(numbered.size(), want.size()) << k.name;
+        for (size_t i = 0; i < want.size(); ++i) {
+            std::string g = numbered[i].substr(numbered[i].find(':')), w = want[i].substr(want[i].find(':'));
+            std::vector<std::string> gw, ww;
+            for (std::string *src : {&g, &w}) {
+                std::vector<std::string> &dst = src == &g ? gw : ww;
+                for (size_t at = 2; at < src->size();) {
+                    size_t end = src->find(' ', at);
+                    if (end == std::string::npos) end = src->size();
+                    dst.push_back(src->substr(at, end - at));
+                    at = end + 1;
+                }
+                std::sort(dst.begin(), dst.end());
+            }
+            EXPECT_EQ(gw, ww) << k.name;
+        }
+        EXPECT_EQ(sim_group_counter, k.counter) << k.name;
+        sim_ptr_groups_free();
+        sim_ptr_chains_free();
+        sim_group_counter = 0;
+    }
 }
 
 } // namespace
