@@ -1,0 +1,439 @@
+// The source binding on real C: the design elaborated by the driver, selvad
+// run with the driver's line, its graph written back as C by gastor, and the
+// lines the binding wrote checked; the sources compiled against the
+// run-time header, and a small design run through run_sim.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cdfg.h"
+#include "selvad_harness.h"
+#include "sim_bind.h"
+#include "sim_ports.h"
+
+namespace {
+
+using namespace selvad_test;
+
+// Each text occurs, in this order.
+void expect_in_order(const std::string &c, std::initializer_list<std::string> texts) {
+    size_t at = 0;
+    for (const std::string &t : texts) {
+        size_t found = c.find(t, at);
+        EXPECT_NE(found, std::string::npos) << "missing after offset " << at << ": " << t << "\n" << c;
+        if (found != std::string::npos) at = found + t.size();
+    }
+}
+
+size_t count_of(const std::string &c, const std::string &t) {
+    size_t n = 0;
+    for (size_t at = c.find(t); at != std::string::npos; at = c.find(t, at + 1)) ++n;
+    return n;
+}
+
+// The variable number of a record in simvar.lst.
+std::string number_of(const Design &d, const std::string &name) {
+    std::string line = var_line(d.table("simvar.lst"), name);
+    return line.substr(0, line.find(' '));
+}
+
+std::string stage_include() { return std::string(BRIVAN_STAGE) + "/libbrivan/include"; }
+
+// The simulation sources (hedrin adds the run-time header) built with the
+// driver's run_sim line; the design's main is the test bench _main.
+RunResult build_simulation(const Design &d, const std::vector<std::string> &sources, bool syntax_only) {
+    std::string names;
+    for (const std::string &s : sources) names += " qel_work/sim/sim_" + s;
+    RunResult h = testutil::run(testutil::tool("hedrin") + " -write -inc qel_work/infoinclude.icd" + names +
+                                    " -s _sim.c -add stdlib.h -add signal.h -add bvnsim2.h",
+                                d.path());
+    EXPECT_EQ(h.status, 0) << h.out << h.err;
+    std::string built;
+    for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
+    std::string flags = "-I '" + stage_include() + "' -I . ";
+    if (syntax_only) return testutil::run("g++ -m32 -x c++ -fsyntax-only " + flags + built, d.path());
+    return testutil::run("g++ -m32 -O2 -x c++ " + flags + built + " -x none -L '" + std::string(BRIVAN_STAGE) +
+                             "/libbrivan/lib' -o qel_work/run_sim -lm -lkolmar -lbvnsim",
+                         d.path());
+}
+
+// The id of the first node of the kind in a graph.
+int32_t first_of_kind(const std::string &path, int32_t kind) {
+    CdfgGraph *g = cdfg_read(path.c_str());
+    int32_t found = 0;
+    for (int32_t id = 1; g && id <= g->last_id && !found; ++id)
+        if (cdfg_kind(g, id) == kind) found = id;
+    cdfg_free(g);
+    return found;
+}
+
+// Runs selvad and builds the simulation program of a.c (the design's main as
+// the test bench _main).
+RunResult build_and_run(const Design &d, std::string *source_text) {
+    RunResult r;
+    d.simulate("", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    if (source_text) *source_text = text;
+    size_t main_at = text.find("\nint main(");
+    EXPECT_NE(main_at, std::string::npos) << text;
+    if (main_at == std::string::npos) return r;
+    write_file(source, text.replace(main_at, 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    EXPECT_EQ(built.status, 0) << built.err;
+    return testutil::run("./qel_work/run_sim </dev/null", d.path());
+}
+
+const char kConverted[] = R"(#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+struct St { double a; double b[4]; };
+void h(double *a, double *y, double *p);
+double res;
+double q(double u) { return u + 0.5; }
+int qi(int n) { return n; }
+double sum2(double v[2]) { return v[0] + v[1]; }
+void f(double x)
+{
+    double a;
+    int k;
+    double s[2];
+    struct St st;
+    double y, z, w;
+    double *p;
+    int i;
+    k = 1;
+    i = qi(k);
+    p = s;
+    s[0] = x;
+    s[1] = sum2(s);
+    a = s[i] * x;
+    w = a / x;
+    y = sin(x);
+    z = tan(y);
+    st.a = a;
+    st.b[0] = st.a;
+    h(s, &y, p);
+    if (k) y = q(y);
+    printf("%f\n", y);
+    free(p + i);
+    res = z + y + st.b[0] + w;
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    printf("%f\n", res);
+    return 0;
+}
+)";
+
+TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
+    Design d(Sources{{"a.c", kConverted}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string &a = c["a.c"];
+    size_t body = a.find("void f(");
+    ASSERT_NE(body, std::string::npos) << a;
+    std::string f = a.substr(body, a.find("\nint main", body) - body);
+    // Push, argument binds (an array argument gets none), local binds (a
+    // pointer gets none), a struct's address pair and member binds.
+    expect_in_order(f, {"_BVNSIM_SttPush() ;",
+                        "x.bind(" + number_of(d, "x") + ", 0, 0, (void*)&_bvntmp_x) ;",
+                        "a.bind(" + number_of(d, "a") + ", 0, 0, (void*)&_bvntmp_a) ;",
+                        "k.bind(" + number_of(d, "k") + ", 0, (void*)&_bvntmp_k) ;",
+                        "s->bind(" + number_of(d, "s") + ", 2, 0, 0, (void*)_bvntmp_s) ;",
+                        "_BVNSIM_SttSetAddr((void*)&st, (void*)&_bvntmp_st) ;",
+                        "st.a.bind(" + number_of(d, "st.a") + ", 0, 0, (void*)&_bvntmp_st.a) ;",
+                        "st.b->bind(" + number_of(d, "st.b") + ", 4, 0, 0, (void*)_bvntmp_st.b) ;"});
+    size_t sum2 = a.find("sum2(");
+    EXPECT_EQ(a.find("v->bind", sum2), std::string::npos) << a;
+    EXPECT_NE(a.find("_BVNSIM_SttPush() ;", sum2), std::string::npos) << a;
+    EXPECT_EQ(f.find("p.bind"), std::string::npos) << f;
+    EXPECT_EQ(f.find("p->bind"), std::string::npos) << f;
+    // Math calls take the widths of the assigned variable.
+    EXPECT_NE(f.find("bvnMath_sin( x, y.f_width )"), std::string::npos) << f;
+    EXPECT_NE(f.find("bvnMath_tan( y, z.i_width, z.f_width )"), std::string::npos) << f;
+    // The unconverted call: transfers before, casts, transfers back at the end.
+    expect_in_order(f, {"s->ToShadowData(0) ;", "y.ToShadowData(0) ;", "p->ToShadowData(0) ;",
+                        "h( (double*)s->getadr(), (double*)y.getadr(), (double*)p->getadr() ) ;",
+                        "s->FromShadowData(1) ;", "y.FromShadowData(1) ;", "p->FromShadowData(1) ;"});
+    EXPECT_NE(f.find("printf( \"%f\\n\", (double)y ) ;"), std::string::npos) << f;
+    EXPECT_EQ(count_of(f, "y.ToShadowData"), 1u) << f;
+    EXPECT_EQ(f.find("free((double"), std::string::npos) << f;
+    // A call of a converted function is followed by the pop.
+    expect_in_order(f, {"y = _bvn_FNC_q = q( y ) ;\n        _BVNSIM_SttPop() ;"});
+    // Index and condition casts; a returned value is not cast.
+    EXPECT_NE(a.find("return n ;"), std::string::npos) << a;
+    EXPECT_NE(f.find("s[(int)i]"), std::string::npos) << f;
+    EXPECT_NE(f.find("if( (int)k ){"), std::string::npos) << f;
+    // Products and quotients into floating variables are announced.
+    expect_in_order(f, {"__bvnsim_calcResultVar( a.varNo, 0 ) ;\n    a = (", "__bvnsim_calcResultVar( w.varNo, 0 ) ;\n    w = ("});
+    EXPECT_EQ(d.table("simexp.lst"), "div " + number_of(d, "w") + ":w " + number_of(d, "__brivan_div_000000") +
+                                         ":__brivan_div_000000 " + number_of(d, "__brivan_div_000001") +
+                                         ":__brivan_div_000001 ;\n");
+    RunResult built = build_simulation(d, {"a.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+// A test bench that passes scalars: the simulation program, built with the
+// driver's line and the run-time libraries, runs to its end, prints what the
+// design prints and leaves the profile result.
+TEST(SelvadBind, ScalarDesignRunsThroughTheSimulation) {
+    const char *design = R"(#include <math.h>
+#include <stdio.h>
+double sq(double u) { return u * u; }
+void f(double x)
+{
+    double y, z, w;
+    int k;
+    double s[2];
+    k = 1;
+    s[0] = x;
+    s[1] = sin(x);
+    y = s[k] * x;
+    z = sq(y);
+    w = z / (x + 1.0);
+    printf("%f %f %f\n", y, z, w);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    f(0.25); //brivan module
+    return 0;
+}
+)";
+    Design d(Sources{{"a.c", design}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The design's main is the test bench, which the run-time's main calls.
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    size_t main_at = text.find("\nint main(");
+    ASSERT_NE(main_at, std::string::npos) << text;
+    write_file(source, text.replace(main_at, 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    ASSERT_EQ(built.status, 0) << built.err;
+    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
+        << run.out;
+    EXPECT_NE(read_file(d.file("qel_work/result.pfl")).find("!w "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+const char kProgramLevel[] = R"(#include <stdio.h>
+#include <stdlib.h>
+double sq(double u) { return u * u; }
+void f(double x)
+{
+    static double acc = 0.5;
+    static double acc2 = 0.25;
+    double *p;
+    double y;
+    int n, k;
+    n = 8;
+    p = (double *)malloc(n * sizeof(double));
+    for (k = 0; k < n; k++) {
+        p[k] = sq(x) + acc;
+    }
+    y = sq(p[1]) + acc2;
+    acc = acc + y;
+    printf("%f %f\n", y, acc);
+    free(p);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    f(0.25); //brivan module
+    return 0;
+}
+)";
+
+// Statics, an allocation, a loop and calls between converted functions: the
+// lines written for each, the record order, and the program run.
+TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
+    Design d(Sources{{"a.c", kProgramLevel}}, "-s_nopv");
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    int32_t loop = first_of_kind(d.file("qel_work/elb/elb_norvik.cdfg"), CFG_LOOP_BEGIN);
+    ASSERT_NE(loop, 0);
+    write_file(d.file("qel_work/loop.lst"), "# loop counts\n" + std::to_string(loop) + " 8\n");
+    std::string c;
+    RunResult run = build_and_run(d, &c);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.812500 1.312500\n2.140625 3.453125\n") << run.out;
+    std::string p = number_of(d, "p");
+    expect_in_order(c, {"    static bvn_Fixed acc = 0.5;\n    double _GBIND_acc = 0.5;\n",
+                        "    extern int _STATIC_INIT_Sw_var_0;\n", "_BVNSIM_SttPush() ;",
+                        "    if( _STATIC_INIT_Sw_var_0 ){\n    acc = _GBIND_acc ;\n",
+                        "    acc2 = _GBIND_acc2 ;\n", "    _STATIC_INIT_Sw_var_0 = 0;\n    }\n",
+                        "    _bvntmp_p = (double*)malloc( (unsigned int)__brivan_tmp_000001 ) ;\n"
+                        "    p = (bvn_Fixed *)malloc( (unsigned int)__brivan_tmp_000001 ) ;\n"
+                        "    p->bind( " + p + ", (__brivan_tmp_000001 / sizeof( bvn_Fixed  )), 0, 0, (void*)_bvntmp_p ) ;\n"
+                        "    __fp$Cnt0000 = 0 ;\n    for(",
+                        "        __brivan_tmp_000002 = _bvn_FNC_sq = sq( x ) ;\n        _BVNSIM_SttPop() ;\n",
+                        "        ++__fp$Cnt0000 ;\n        if( __fp$Cnt0000 == 9 ){ printf( \"Sim Warning : Over profile "
+                        "loop counter 'a.c:13', 8\\n\" ); }\n        if( __fp$Cnt0000 >= 13 ){ __bvnsim_error |= 1; break; }\n    }",
+                        "    __brivan_tmp_000003 = _bvn_FNC_sq = sq( p[1] ) ;\n",
+                        "int _STATIC_INIT_Sw_var_0;\n", "    _STATIC_INIT_Sw_var_0 = 1 ;\n"});
+    // One shared temporary; the size variable is an integer of its width.
+    EXPECT_EQ(count_of(c, "bvn_Fixed _bvn_FNC_sq;"), 1u) << c;
+    EXPECT_NE(var_line(d.table("simvar.lst"), "__brivan_tmp_000001").find(" 32 0 0 0 "), std::string::npos);
+    // simvar.lst: class (second column) never rises along the table.
+    int last = 5;
+    for (const std::string &line : lines_of(d.table("simvar.lst"))) {
+        if (line.empty() || line[0] == '$') continue;
+        int cls = std::stoi(line.substr(line.find(' ') + 1));
+        EXPECT_LE(cls, last) << d.table("simvar.lst");
+        last = cls;
+    }
+
+    // A count below the real trip count: the warning, the guard, a failed run.
+    write_file(d.file("qel_work/loop.lst"), std::to_string(loop) + " 1\n");
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    run = build_and_run(d, nullptr);
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("Sim Warning : Over profile loop counter 'a.c:13', 1\n"), std::string::npos) << run.out;
+}
+
+} // namespace
+
+namespace {
+
+// The handler and its set-up, put into the design's main, compiled natively
+// with a function that recurses without end: the overflow is reported.
+TEST(SelvadBind, StackOverflowIsReported) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+double g0;
+void f(double x) { g0 = x * 2.0; }
+int down(int n)
+{
+    int buf[64];
+    buf[0] = n;
+    buf[63] = down(n + 1);
+    return buf[0] + buf[63];
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    printf("%d\n", down(argc));
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    CdfgGraph *g = cdfg_read(d.file("qel_work/elb/elb_norvik.cdfg").c_str());
+    ASSERT_NE(g, nullptr);
+    sim_find_main(g);
+    ASSERT_NE(sim_main_function, 0);
+    int32_t main_fn = sim_main_function;
+    sim_make_signal_handler(g, main_fn);
+    sim_insert_sigaction_setup(g, main_fn);
+    sim_main_function = 0;
+    ASSERT_EQ(cdfg_write(g, d.file("qel_work/sim/stk.cdfg").c_str()), 0);
+    cdfg_free(g);
+    std::string c = d.gastor_c("qel_work/sim/stk.cdfg", "a.c", "stk_");
+    expect_in_order(c, {"static void signal_handler(\n    int sig, siginfo_t* sig_info, void* sig_data\n)", "int main(",
+                        "struct sigaction newAct, oldAct;", "printf("});
+    write_file(d.file("stk.c"), "#include <signal.h>\n#include <stdio.h>\n#include <stdlib.h>\n" + c);
+    RunResult built = testutil::run("gcc -O0 -w stk.c -o stk", d.path());
+    ASSERT_EQ(built.status, 0) << built.err << c;
+    RunResult run = testutil::run("./stk", d.path());
+    EXPECT_EQ(run.status, 255) << run.out << run.err;
+    EXPECT_EQ(run.err, "Error:Stack overflow occurred. \n");
+    RunResult cxx = testutil::run("g++ -m32 -x c++ -fsyntax-only stk.c", d.path());
+    EXPECT_EQ(cxx.status, 0) << cxx.err;
+}
+
+} // namespace
+
+namespace {
+
+const char kDebugDesign[] = R"(#include <stdio.h>
+struct S { double a; double b; };
+double h2(double u) { return u + 1.0; }
+void f(double y)
+{
+    double x, z, a, b, w;
+    double *p, *q;
+    int k, c;
+    struct S s, t;
+    z = 0.5;
+    a = y; b = z;
+    c = 1;
+    x = y + z;
+    k = 3;
+    p = &a;
+    q = p;
+    x = c ? a : b;
+    w = h2(y);
+    s.a = x;
+    t = s;
+    x = -y;
+    printf("%f %f %f\n", x, w, *q);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)";
+
+// The debug forms, in the order they stand around their statements; the
+// program still runs.
+TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
+    Design d(Sources{{"a.c", kDebugDesign}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("-simdbg", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string &a = c["a.c"];
+    expect_in_order(a, {"    _BVNSIM_debug_asgn( \"c\", \"1\", \"a.c\", 12 ) ;\n    c = 1 ;\n    _BVNSIM_debug_var( &c ) ;\n",
+                        "    _BVNSIM_debug_exp( 14, \"x\", \"y\", \"z\", \"a.c\", 13 ) ;\n"
+                        "    _BVNSIM_debug_var( &y ) ;\n    _BVNSIM_debug_var( &z ) ;\n    x = (y + z) ;\n"
+                        "    _BVNSIM_debug_var( &x ) ;\n",
+                        "    _BVNSIM_debug_asgn( \"k\", \"3\", \"a.c\", 14 ) ;\n    k = 3 ;\n    _BVNSIM_debug_var( &k ) ;\n"
+                        "    p = &a ;\n    q = p ;\n",
+                        "    _BVNSIM_debug_exp( \"x\", \"c\", \"a\", \"b\", \"a.c\", 17 ) ;\n    _BVNSIM_debug_var( &c ) ;\n"
+                        "    _BVNSIM_debug_var( &a ) ;\n    _BVNSIM_debug_var( &b ) ;\n    x = (",
+                        "    _BVNSIM_debug_call( 0, \"w\", \"h2\", \"a.c\", 18 ) ;\n    w = _bvn_FNC_h2 = h2( y ) ;\n"
+                        "    _BVNSIM_debug_call( 1, \"w\", \"h2\", \"a.c\", 18 ) ;\n    _BVNSIM_debug_var( &w ) ;\n",
+                        "    _BVNSIM_debug_var( &(s.a) ) ;\n",
+                        "    _BVNSIM_debug_asgn( \"t\", \"s\", \"a.c\", 20 ) ;\n    t = s ;\n",
+                        "    _BVNSIM_debug_exp( 2, \"x\", \"y\", \"a.c\", 21 ) ;\n    _BVNSIM_debug_var( &y ) ;\n"});
+    // Bind texts and calls without definition or target get nothing.
+    EXPECT_EQ(count_of(a, "_BVNSIM_debug_call"), 2u) << a;
+    EXPECT_EQ(a.find("_BVNSIM_debug_var( &s )"), std::string::npos) << a;
+    EXPECT_NE(d.table("simopt.txt").find("-debug\n"), std::string::npos);
+    std::string source = d.file("qel_work/sim/sim_a.c");
+    std::string text = read_file(source);
+    write_file(source, text.replace(text.find("\nint main("), 10, "\nint _main("));
+    RunResult built = build_simulation(d, {"a.c"}, false);
+    ASSERT_EQ(built.status, 0) << built.err;
+    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+
+    // -simdbgf: only the named converted function.
+    c = d.simulate("-simdbgf h2", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    size_t h2 = c["a.c"].find("h2(");
+    size_t f = c["a.c"].find("void f(");
+    EXPECT_NE(c["a.c"].find("_BVNSIM_debug_exp( 14, \"__brivan_tmp_000000\""), std::string::npos) << c["a.c"];
+    EXPECT_LT(h2, f);
+    EXPECT_EQ(c["a.c"].find("_BVNSIM_debug", f), std::string::npos) << c["a.c"];
+    c = d.simulate("-simdbgf main", &r);
+    EXPECT_EQ(c["a.c"].find("_BVNSIM_debug"), std::string::npos) << c["a.c"];
+}
+
+} // namespace
