@@ -41,7 +41,11 @@ TEST_F(DasvikRun, DeclarationsDirectivesAndTableAtWord32) {
     ASSERT_TRUE(design->ok());
     RunResult r = design->dasvik(kResult, "-max 32 -maxt 32 -rnd 2 -ovf 0 -nogrp");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    // No constant table: each floating literal is reported once.
+    EXPECT_EQ(r.out, "dasvik : Warning : no format for the constant '0.5' (b.c:6); scaled at the precision of its use\n"
+                     "dasvik : Warning : no format for the constant '0.25' (a.c:23); scaled at the precision of its use\n"
+                     "dasvik : Warning : no format for the constant '0.25' (a.c:22); scaled at the precision of its use\n"
+                     "dasvik : Warning : no format for the constant '0.5' (a.c:11); scaled at the precision of its use\n");
     std::string c = design->output_c();
     const std::vector<std::pair<std::string, std::string>> declarations = {
         {"int x,", "int x, // brivan fixedA S 30:20 s.e"},
@@ -147,12 +151,13 @@ TEST_F(DasvikRun, UnreadableAndUnwritableFiles) {
                                                  "-oc no/dir/out.cdfg -inf qel_work/elaboration.inf -it c.lst",
                       design->path());
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "dasvik : Error : Cat't open 'no/dir/out.cdfg'\n");
+    EXPECT_NE(r.out.find("dasvik : Error : Cat't open 'no/dir/out.cdfg'\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(testutil::file_exists(design->file("no")));
     // dspout.pfl cannot be put in place (a directory holds its name).
     testutil::run("rm -f qel_work/dspout.pfl && mkdir qel_work/dspout.pfl", design->path());
     r = design->dasvik(kResult, "-max 32");
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "dasvik : Error : Cat't open 'qel_work/dspout.pfl'\n");
+    EXPECT_NE(r.out.find("dasvik : Error : Cat't open 'qel_work/dspout.pfl'\n"), std::string::npos) << r.out;
     EXPECT_FALSE(testutil::file_exists(design->file("qel_work/dspout.pfl.tmp")));
     testutil::run("rmdir qel_work/dspout.pfl", design->path());
 }

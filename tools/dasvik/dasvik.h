@@ -92,6 +92,7 @@ struct DspVarRecord {
     int grouped;
     int pinned;
     int usedByUnconverted;
+    int noConstFormat;       // a literal the constant table gave no format
     int32_t shadowDecl;
     int64_t intBounds[4];
     long double floatBounds[4];
@@ -162,6 +163,8 @@ int dsp_word_type(const DspVarRecord *record);
 int dsp_retype_declarations(CdfgGraph *g, InfoTable *info);
 void dsp_retype_record(CdfgGraph *g, const DspVarRecord *record);
 void dsp_retype_spec(CdfgGraph *g, int32_t spec);
+// 1 when the struct holds a floating member (recursively through struct members without pointers).
+int dsp_struct_node_has_float(CdfgGraph *g, int32_t struct_node);
 
 int dsp_write_fixed_directives(CdfgGraph *g);
 char *dsp_fixed_text(const DspVarRecord *record);

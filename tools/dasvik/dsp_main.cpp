@@ -5,6 +5,8 @@
 
 #include "cdfg_temps.h"
 #include "dasvik.h"
+#include "rewrite.h"
+#include "sim_decl_table.h"
 #include "sim_retype.h"
 #include "toolkit.h"
 
@@ -71,6 +73,9 @@ int dsp_main(int argc, char **argv) {
     dsp_progress("--- Change declation type (float to int) ...\n");
     dsp_retype_declarations(g, info);
     dsp_progress("--- Change exp ...\n");
+    sim_global_map_open(g);
+    dsp_convert_expressions(g, info);
+    sim_global_map_close();
     dsp_progress("--- Change fixedP dhirective ...\n");
     dsp_write_fixed_directives(g);
 
@@ -82,6 +87,7 @@ int dsp_main(int argc, char **argv) {
     dsp_progress("--- Makeing of qel_math.h ...\n");
     dsp_progress("--- Writeing of '%s' file ...\n", "qel_work/dspout.pfl");
     if (dsp_write_dspout("qel_work/dspout.pfl") != 0) dsp_opt.errorFlag = 1;
+    if (dsp_copy_helper_headers(std::getenv("BRIVAN")) != 0) dsp_opt.errorFlag = 1;
 
     dsp_progress("--- Deleteing of used memory ...\n");
     dsp_free_pointer_groups();

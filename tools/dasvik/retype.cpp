@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cdfg_temps.h"
 #include "dasvik.h"
 #include "sim_decl_table.h"
 #include "sim_retype.h"
@@ -98,9 +99,40 @@ void dsp_retype_record(CdfgGraph *g, const DspVarRecord *r) {
     cdfg_set_int(g, r->declNode, CfgDecl_VALTYPE, dsp_word_type(r));
 }
 
+// A cast to a floating type takes the type of what it casts: the double word
+// when its operand is in it, so its top bits are kept, else int.
 void dsp_retype_spec(CdfgGraph *g, int32_t spec) {
     int vt = cdfg_get_int(g, spec, DfgSpec_VALTYPE);
-    if (sim_valtype_is_float(vt)) cdfg_set_int(g, spec, DfgSpec_VALTYPE, DECL_VALTYPE_INT);
+    if (vt == DECL_VALTYPE_STRUCT) {
+        int32_t tdef = cdfg_get_node(g, spec, DfgSpec_TYPEDEFLINK), def = cdfg_get_node(g, spec, DfgSpec_STRUCTNODE);
+        if (sim_struct_from_system_header(g, spec) || !dsp_struct_node_has_float(g, def)) return;
+        SimStructType *t = sim_struct_type_find_by_typedef(tdef);
+        if (!t) t = sim_struct_type_find_by_def(def);
+        if (!t) t = sim_struct_type_new(tdef, def, 0, 0);
+        sim_struct_type_add_user(t, spec);
+        return;
+    }
+    if (!sim_valtype_is_float(vt)) return;
+    ExprType operand{};
+    int32_t next = cdfg_next(g, spec);
+    int ot = next ? cdx_expr_type(g, next, &operand) : 0;
+    cdfg_set_int(g, spec, DfgSpec_VALTYPE, ot == dsp_opt.dwordType ? dsp_opt.dwordType : DECL_VALTYPE_INT);
+}
+
+int dsp_struct_node_has_float(CdfgGraph *g, int32_t struct_node) {
+    for (int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
+        if (cdfg_kind(g, m) != CFG_DECLARE) continue;
+        int vt = cdfg_get_int(g, m, CfgDecl_VALTYPE);
+        DspVarRecord *r = dsp_record_of(g, m);
+        if (vt == DECL_VALTYPE_STRUCT) {
+            if (cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 0 &&
+                dsp_struct_node_has_float(g, cdfg_get_node(g, m, CfgDecl_STRUCTNODE)))
+                return 1;
+        } else if ((r && r->isFloat) || sim_valtype_is_float(vt)) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int dsp_retype_declarations(CdfgGraph *g, InfoTable *info) {

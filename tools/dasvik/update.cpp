@@ -70,11 +70,21 @@ void update_variable(DspVarRecord *r, ProfileTable *result) {
     clamp_fraction(r);
 }
 
+// A floating literal without a format would be truncated to an integer
+// where it is scaled; it is marked to be scaled at the precision of its use.
+void mark_unformatted(DspVarRecord *r) {
+    r->noConstFormat = 1;
+    std::printf("dasvik : Warning : no format for the constant '%s' (%s:%d); scaled at the precision of its use\n",
+                r->name, r->file ? r->file : "", r->line);
+}
+
 void update_constant(DspVarRecord *r, ProfileTable *result) {
     ConstEntry *c = dsp_const_find(r->declNode);
-    if (!c || !r->function || !r->file) return;
-    ProfileRecord *p = prof_lookup(result, c->declName, r->function, r->file);
-    if (!p) return;
+    ProfileRecord *p = c && r->function && r->file ? prof_lookup(result, c->declName, r->function, r->file) : nullptr;
+    if (!p) {
+        mark_unformatted(r);
+        return;
+    }
     take_format(r, p);
     if (r->declSign != 2 && has_negative_bound(r)) r->sign = 0;
     clamp_fraction(r);
