@@ -16,15 +16,16 @@ static long long rnd(long long v, int n)
 
 int main(void)
 {
-    static const int as[] = {6144, -6144, 4099, 4098, -4098, 0, 10, 32767};
-    static const int bs[] = {192, 192, -1, 1, -1, 0, -200, -3000};
-    static const int cs[] = {512, -512, 0, 700, -3, 256, 0, 1023};
+    static const int as[] = {6144, -6144, 4099, 4098, -4098, 0, 10, 32767, -4099};
+    static const int bs[] = {192, 192, -1, 1, -1, 0, -200, -3000, -300};
+    static const int cs[] = {512, -512, 0, 700, -3, 256, 0, 1023, 5};
     int failures = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         long long s = rnd((long long)as[i] + ((long long)bs[i] << 4), 2); /* 5:10 */
         long long d = s - cs[i];
         if (d < 256) d = 256; /* 0.25 at 10 bits */
         long long acc = rnd(d, 2);
+        /* The narrowing branch is a plain shift: it floors (-4099 gives -1025). */
         long long level = as[i] > (bs[i] << 4) ? (as[i] >> 2) : cs[i];
         kern(as[i], bs[i], cs[i]);
         if (acc_out != acc || level_out != level) {

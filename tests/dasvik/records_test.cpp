@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "dasvik.h"
+#include "rewrite.h"
 #include "dasvik_harness.h"
 #include "sim_passes.h"
 #include "toolkit.h"
@@ -159,6 +161,43 @@ TEST_F(DasvikRecords, AllUnsignedGroupEndsSignedAndPinnedGroupStaysOutOfBuckets)
         EXPECT_EQ(r->fracBits, 10) << n; // the 16-wide bucket of lone would take an unpinned group
     }
     EXPECT_EQ(record("lone", "kernel")->fracBits, 16);
+}
+
+// The statement of an assignment to the named variable in the function.
+int32_t statement_of(CdfgGraph *g, const char *function, const char *target) {
+    for (int32_t id = 1; id <= g->last_id; ++id) {
+        if (cdfg_kind(g, id) != DFG_MANAGE_OPERATION) continue;
+        int32_t top = cdfg_get_node(g, id, DfgOpeman_OPE);
+        int32_t t = cdfg_prev(g, top);
+        const char *name = cdfg_kind(g, top) == DFG_EDGE_BLOCKING ? cdfg_get_string(g, t, DfgPort_NAME) : nullptr;
+        DspVarRecord *r = name ? dsp_decl_record(g, cdfg_get_node(g, t, DfgPort_DECL)) : nullptr;
+        if (name && !std::strcmp(name, target) && r && r->function && !std::strcmp(r->function, function)) return id;
+    }
+    return 0;
+}
+
+// An operation the back end generated (attribute 5) is never converted; its
+// neighbour is.
+TEST_F(DasvikRecords, GeneratedOperationsAreNotRewritten) {
+    build("!x 4 12 sfloat 12 kernel a.c 1 1 -1 -1 ;\n!h 4 8 sfloat 12 kernel a.c 1 1 -1 -1 ;\n"
+          "!acc 4 12 sfloat 14 kernel a.c 1 1 -1 -1 ;\n!lone 4 8 sfloat 20 kernel a.c 1 1 -1 -1 ;\n",
+          "", 32);
+    int32_t marked = statement_of(g, "kernel", "acc"), plain = statement_of(g, "kernel", "lone");
+    ASSERT_TRUE(marked && plain);
+    cdfg_set_int(g, marked, 5, 1);
+    int32_t marked_value = cdfg_next(g, cdfg_get_node(g, marked, DfgOpeman_OPE));
+    int32_t sum = cdx_chain_last(g, marked_value);
+    int32_t right = cdfg_get_node(g, sum, DfgOpe_RIGHT);
+    int32_t plain_value = cdfg_next(g, cdfg_get_node(g, plain, DfgOpeman_OPE));
+    testing::internal::CaptureStdout();
+    dsp_convert_expressions(g, info);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(cdfg_next(g, cdfg_get_node(g, marked, DfgOpeman_OPE)), marked_value);
+    EXPECT_EQ(cdfg_get_node(g, sum, DfgOpe_RIGHT), right); // h not shifted
+    // lone = x, unmarked, drops four bits through a helper call.
+    int32_t now = cdfg_next(g, cdfg_get_node(g, plain, DfgOpeman_OPE));
+    EXPECT_NE(now, plain_value);
+    EXPECT_EQ(cdfg_kind(g, now), DFG_FUNC_CALL);
 }
 
 } // namespace

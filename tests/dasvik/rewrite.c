@@ -47,8 +47,16 @@ void choose(double a, int c, int ia, int ib)
     z = ia % ib;
     out = x + z;
 }
+void neg(double y)
+{
+    double x;
+    x = -2.5;
+    x = -y;
+    out = x;
+}
 void kernel(double v)
 {
+    neg(v);
     assign(v);
     to_int(v);
     sum(v, v);
