@@ -151,4 +151,22 @@ TEST_F(Scaling, ShiftBuildersAndHelperNames) {
     EXPECT_EQ(name(dsp_emit_overflow(g, literal("9"), &o, 0)), "_fixedUInt64Wrp");
 }
 
+// A cast to a floating type keeps a double-word operand's width.
+TEST_F(Scaling, CastsToFloatingTypes) {
+    for (auto [declared, expected] : {std::pair{int(DECL_VALTYPE_LONGLONG), int(DECL_VALTYPE_LONGLONG)},
+                                      {int(DECL_VALTYPE_INT), int(DECL_VALTYPE_INT)},
+                                      {int(DECL_VALTYPE_DOUBLE), int(DECL_VALTYPE_INT)}}) {
+        int32_t decl = cdx_create_node_like(g, CFG_DECLARE, 0);
+        cdfg_set_int(g, decl, CfgDecl_VALTYPE, declared);
+        int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, 0);
+        cdfg_set_string(g, var, DfgPort_NAME, "acc");
+        cdfg_set_node(g, var, DfgPort_DECL, decl);
+        int32_t spec = cdx_create_node_like(g, DFG_SPEC, 0);
+        cdfg_set_int(g, spec, DfgSpec_VALTYPE, DECL_VALTYPE_DOUBLE);
+        dsp_set_next(g, spec, var);
+        dsp_retype_spec(g, spec);
+        EXPECT_EQ(cdfg_get_int(g, spec, DfgSpec_VALTYPE), expected) << declared;
+    }
+}
+
 } // namespace
