@@ -9,11 +9,11 @@
 #include "toolkit.h"
 
 SimOptions sim_opt;
+const char *sim_tool_version = "0.03.09";
 
 namespace {
 
 const char kToolWord[] = "selvik";
-const char kVersion[] = "0.03.09";
 
 // Where a field given as 0 takes its default (the driver sends 0:0:0 for a
 // table that is only switched on).
@@ -323,7 +323,7 @@ int sim_parse_options(int argc, char **argv) {
 }
 
 void sim_print_banner() {
-    std::printf("%s command (Ver. %s) started...\n", kToolWord, kVersion);
+    std::printf("%s command (Ver. %s) started...\n", kToolWord, sim_tool_version);
     std::time_t now = std::time(nullptr);
     std::printf("%s", std::ctime(&now));
 }

@@ -88,6 +88,8 @@ int sim_parse_options(int argc, char **argv);
 // value with the outputs untouched.
 int sim_parse_table_option(const char *text, int *mode, int *size, int *bits, int *period);
 
+// The version the banner names; each inserter sets its own before parsing.
+extern const char *sim_tool_version;
 void sim_print_banner();
 void sim_print_usage();
 void sim_install_oom_handler();

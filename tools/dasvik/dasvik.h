@@ -146,6 +146,8 @@ int dsp_parse_fixedp_directive(FixedDirective *fixed, int count, char **words);
 int dsp_read_directive(CdfgGraph *g, int32_t directive, DirectiveSpec *spec);
 int dsp_apply_directive(DspVarRecord *record, const DirectiveSpec *spec);
 int dsp_update_declare_table(CdfgGraph *g, ProfileTable *result);
+// A struct member's own directive, then the port directive recorded for its dotted path; 0.
+int dsp_apply_member_directive(CdfgGraph *g, int32_t member, const char *path);
 
 // ---- Output table, grouping, retyping, directive texts -------------------------------------
 

@@ -8,6 +8,7 @@
 
 #include "cdfg_edit.h"
 #include "dasvik.h"
+#include "mev_directive.h"
 #include "toolkit.h"
 
 ConstEntry *dsp_const_list = nullptr;
@@ -195,41 +196,13 @@ int dsp_parse_fixedp_directive(FixedDirective *fixed, int count, char **words) {
     return 0;
 }
 
-// MERGE SEAM: the shared directive reader of the default inserter (being
-// added to lib/inserter) takes the format parser as its parameter; until it
-// is there this reads the node with the library's port and int parsers and
-// this tool's fixedp parser. Replace the body with that reader at merge.
+namespace {
+void fixedp_words(FixedDirective *fixed, int count, char **words) { dsp_parse_fixedp_directive(fixed, count, words); }
+} // namespace
+
+// The shared directive reader with this tool's fixedp parser.
 int dsp_read_directive(CdfgGraph *g, int32_t directive, DirectiveSpec *spec) {
-    int recognised = sim_read_directive(g, directive, spec);
-    const char *text = cdfg_get_string(g, directive, DfgDirective_STR);
-    if (!recognised || !text) return recognised;
-    char *copy = copy_text(text);
-    char *w[30] = {};
-    int n = tk_split(30, w, copy, " \t:=\n");
-    if (n > 0) {
-        tk_to_lower(w[0]);
-        int from = -1, length = 0;
-        if (!std::strcmp(w[0], "fixedp")) {
-            from = 0;
-            length = n;
-        } else if (spec->is_port) {
-            // The last fixedp key's group runs to the next key word.
-            auto is_key = [](const char *x) {
-                return one_of(x, {"varname", "fixedP", "fixedp", "int", "drang", "rate", "evfunc", "r-turn"});
-            };
-            for (int i = 1; i < n; ++i)
-                if (one_of(w[i], {"fixedP", "fixedp"})) from = i;
-            if (from >= 0)
-                for (length = 1; from + length < n && !is_key(w[from + length]); ++length) {
-                }
-        }
-        if (from >= 0) {
-            spec->fixed_format = FixedDirective{};
-            dsp_parse_fixedp_directive(&spec->fixed_format, length, w + from);
-        }
-    }
-    tk_free(copy);
-    return recognised;
+    return mev_read_directive(g, directive, spec, fixedp_words);
 }
 
 int dsp_apply_directive(DspVarRecord *r, const DirectiveSpec *spec) {
@@ -258,5 +231,17 @@ int dsp_update_declare_table(CdfgGraph *g, ProfileTable *result) {
         else update_variable(r, result);
     }
     for (DspVarRecord *r = dsp_records; r; r = r->next) apply_directives(g, r);
+    return 0;
+}
+
+int dsp_apply_member_directive(CdfgGraph *g, int32_t member, const char *path) {
+    DspVarRecord *r = dsp_record_of(g, member);
+    if (!r) return 0;
+    DirectiveSpec spec;
+    if (dsp_read_directive(g, cdfg_get_node(g, member, CfgDecl_DIRECTIVE), &spec)) dsp_apply_directive(r, &spec);
+    sim_directive_spec_release(&spec);
+    if (int32_t port = mev_varname_table_find(path); port && dsp_read_directive(g, port, &spec))
+        dsp_apply_directive(r, &spec);
+    sim_directive_spec_release(&spec);
     return 0;
 }

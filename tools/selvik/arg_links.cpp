@@ -1,0 +1,65 @@
+// The last step of "Bind source data": a variable that the test bench passes
+// by value to a target function shares the parameter's format, so the
+// simulation treats argument and parameter as one quantity. The shared
+// format is marked by a common link number (the last number of both
+// records' lines in simvar.lst).
+#include "cdfg_edit.h"
+#include "selvik.h"
+#include "sim_decl_table.h"
+#include "sim_passes.h"
+
+namespace {
+
+bool is_variable_operand(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
+
+} // namespace
+
+int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
+    SimDeclRecord *a = sim_record_of(g, arg_decl);
+    SimDeclRecord *q = sim_record_of(g, param_decl);
+    // A format the user gave by directive stays, and so does an earlier link.
+    if (!a || !q || a == q || a->group_no || a->is_directive) return 0;
+    if (!q->group_no) q->group_no = ++sim_group_counter;
+    a->group_no = q->group_no;
+    a->int_bits = q->int_bits;
+    a->frac_bits = q->frac_bits;
+    a->shift_mode = q->shift_mode;
+    a->shift = q->shift;
+    a->is_unsigned = q->is_unsigned;
+    a->ovf_mode = q->ovf_mode;
+    a->rnd_mode = q->rnd_mode;
+    a->is_directive = q->is_directive;
+    return 0;
+}
+
+int mev_link_struct_arg_formats(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
+    int32_t a = cdfg_get_node(g, cdfg_get_node(g, arg_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    int32_t p = cdfg_get_node(g, cdfg_get_node(g, param_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    for (; a && p; a = cdfg_next(g, a), p = cdfg_next(g, p)) {
+        if (cdfg_kind(g, a) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mev_link_struct_arg_formats(g, a, p);
+        else mev_link_arg_format(g, a, p);
+    }
+    return 0;
+}
+
+int mev_link_call_arg_formats(CdfgGraph *g, TargetCall *call) {
+    if (!call->callee) return 0;
+    int32_t arg = cdfg_get_node(g, call->call, DfgFuncCall_ARGLIST);
+    int32_t param = cdfg_get_node(g, call->callee, CfgFunc_ARGLIST);
+    for (; arg && param; arg = cdfg_next(g, arg), param = cdfg_next(g, param)) {
+        if (cdfg_get_int(g, param, CfgDecl_POINTERCNT) + cdfg_get_int(g, param, CfgDecl_DIMCNT) > 0) continue;
+        int32_t inner = mev_last_member(g, cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL)));
+        if (!inner || !is_variable_operand(cdfg_kind(g, inner))) continue;
+        int32_t decl = cdfg_get_node(g, inner, DfgPort_DECL);
+        if (!decl) continue;
+        if (cdfg_get_int(g, param, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mev_link_struct_arg_formats(g, decl, param);
+        else mev_link_arg_format(g, decl, param);
+    }
+    return 0;
+}
+
+int mev_copy_target_args(CdfgGraph *g) {
+    for (TargetCall *t = mev_target_calls; t; t = t->next) mev_link_call_arg_formats(g, t);
+    return 0;
+}

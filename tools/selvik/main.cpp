@@ -1,0 +1,3 @@
+#include "selvik.h"
+
+int main(int argc, char **argv) { return mev_main(argc, argv); }

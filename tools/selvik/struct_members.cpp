@@ -1,0 +1,328 @@
+// Struct arguments whose struct has pointer members: the copy's members are
+// bound to the test bench's members one by one, take their values in front
+// of the call and hand them back behind it (through a pointer parameter),
+// and every pointer member is pointed at the converted copy of the variable
+// the pointer relation says it reaches; a member the relation does not know
+// is set to NULL.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cdfg_edit.h"
+#include "selvik.h"
+#include "sim_decl_table.h"
+#include "sim_options.h"
+#include "sim_passes.h"
+#include "toolkit.h"
+
+namespace {
+
+struct Context {
+    std::vector<int32_t> statements;
+    int32_t user_decl = 0;
+    int32_t copy_decl = 0;
+    int32_t user_inner = 0; // the bench's data of this level in binds; 0 none
+    int32_t user_op = 0;
+    int32_t copy_inner = 0; // names the copy's data of this level; 0 none
+    int32_t copy_op = 0;    // where pointer assignments on the copy's side write
+    int direction = 0;
+    int after = 0;          // 0 in front of the call, 1 behind it
+    std::string element_path;
+    std::string member_path;
+};
+
+std::string name_of(CdfgGraph *g, int32_t decl) {
+    const char *n = cdfg_get_string(g, decl, CfgDecl_NAME);
+    return n ? n : "";
+}
+
+int32_t first_member(CdfgGraph *g, int32_t decl) {
+    return cdfg_get_node(g, cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+}
+
+int element_count(CdfgGraph *g, int32_t decl) { return sim_bind_dim_count(g, cdfg_get_node(g, decl, CfgDecl_DIMNODE)); }
+
+int32_t position() { return mev_current_call()->call; }
+
+// A variable node naming the declaration (element `index` when 0 or more),
+// alone or appended as the innermost member of a copy of the base.
+int32_t member_operand(CdfgGraph *g, int32_t base, int32_t decl, int index) {
+    int32_t n = cdx_create_node_like(g, DFG_INPUT_VAR, position());
+    cdfg_set_string(g, n, DfgPort_NAME, name_of(g, decl).c_str());
+    cdfg_set_node(g, n, DfgPort_DECL, decl);
+    if (index >= 0) {
+        int32_t dim = mev_make_index_dim(g, index);
+        cdfg_set_node(g, n, DfgPort_DIMNODE, dim);
+        cdfg_set_prev(g, dim, n);
+        cdfg_set_int(g, n, DfgPort_DIMCNT, 1);
+    }
+    if (!base) return n;
+    int32_t copy = cdx_copy_port(g, base);
+    int32_t last = mev_last_member(g, copy);
+    cdfg_set_node(g, last, DfgPort_STRSON, n);
+    cdfg_set_node(g, n, DfgPort_STRPARENT, last);
+    cdfg_set_prev(g, n, last);
+    return copy;
+}
+
+// The operand with element `index` on its innermost member (a copy).
+int32_t indexed(CdfgGraph *g, int32_t operand, int index) {
+    if (!operand) return 0;
+    int32_t copy = cdx_copy_port(g, operand);
+    int32_t last = mev_last_member(g, copy);
+    int32_t dim = mev_make_index_dim(g, index);
+    cdfg_set_node(g, last, DfgPort_DIMNODE, dim);
+    cdfg_set_prev(g, dim, last);
+    cdfg_set_int(g, last, DfgPort_DIMCNT, 1);
+    return copy;
+}
+
+void add_statement(CdfgGraph *g, Context *c, int32_t operation_node) {
+    int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position());
+    cdfg_set_node(g, manage, DfgOpeman_OPE, operation_node);
+    int32_t head = operation_node;
+    for (int32_t p; (p = cdfg_prev(g, head)) != 0 && cdfg_next(g, p) == head;) head = p;
+    cdfg_set_prev(g, head, manage);
+    int32_t statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, position());
+    cdfg_set_node(g, statement, CfgDatapath_OPELIST, manage);
+    cdfg_set_prev(g, manage, statement);
+    c->statements.push_back(statement);
+}
+
+void add_assignment(CdfgGraph *g, Context *c, int32_t target_operand, int32_t source) {
+    int32_t target = cdx_copy_port(g, target_operand);
+    cdx_rekind_members(g, target, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, position());
+    cdfg_set_next(g, target, edge);
+    cdfg_set_prev(g, edge, target);
+    cdfg_set_next(g, edge, source);
+    cdfg_set_prev(g, source, edge);
+    add_statement(g, c, edge);
+}
+
+void add_null_assignment(CdfgGraph *g, Context *c, int32_t operand) {
+    add_assignment(g, c, operand, cdx_create_const(g, "NULL", 0, 3, 0, position(), 0));
+}
+
+// The copy's data: the copy innermost operand extended by the declaration,
+// or an operand naming just the declaration.
+int32_t copy_access(CdfgGraph *g, const Context &c, int32_t decl) {
+    return c.copy_inner ? member_operand(g, c.copy_inner, decl, -1) : member_operand(g, 0, decl, -1);
+}
+
+void append_member_call(CdfgGraph *g, int32_t access, int32_t call) {
+    int32_t last = mev_last_member(g, access);
+    cdfg_set_node(g, last, DfgPort_STRSON, call);
+    cdfg_set_node(g, call, DfgPort_STRPARENT, last);
+    cdfg_set_prev(g, call, last);
+}
+
+void add_bind(CdfgGraph *g, Context *c, int32_t decl, int offset, bool append) {
+    auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl));
+    if (!r) return;
+    int count = element_count(g, decl) - offset;
+    int32_t data = c->user_inner ? c->user_inner : c->user_op;
+    int32_t source = append ? member_operand(g, data, decl, -1) : cdx_copy_port(g, data);
+    bool address = count <= 0 &&
+                   cdfg_get_int(g, cdfg_get_node(g, mev_last_member(g, source), DfgPort_DECL), CfgDecl_POINTERCNT) <= 0;
+    int32_t call = mev_make_bind_call(g, "bind", r, count, source, address, position());
+    int32_t access = copy_access(g, *c, decl);
+    append_member_call(g, access, call);
+    add_statement(g, c, access);
+}
+
+void add_transfer(CdfgGraph *g, Context *c, int32_t decl, bool out) {
+    int32_t access = copy_access(g, *c, decl);
+    int32_t text = cdx_create_node_like(g, DFG_INPUT_VAR, position());
+    cdfg_set_string(g, text, DfgPort_NAME, out ? "ToShadowData(1)" : "FromShadowData(0)");
+    append_member_call(g, access, text);
+    add_statement(g, c, access);
+}
+
+// The converted copy of a variable a pointer member reaches, for the run.
+int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
+    if (t->slot[kTargetCopySlot]) return t->slot[kTargetCopySlot];
+    char *name = mev_unique_name("_bvntmp_", name_of(g, t->decl).c_str());
+    int32_t c = cdx_copy_declaration(g, t->decl, name);
+    tk_free(name);
+    if (int32_t link = cdfg_get_node(g, t->decl, CfgDecl_TYPEDEFLINK)) cdfg_set_node(g, c, CfgDecl_TYPEDEFLINK, link);
+    int count = t->storage == 3 ? t->elem_count : element_count(g, c);
+    if (t->storage == 3) cdfg_set_int(g, c, CfgDecl_POINTERCNT, 0);
+    if (t->storage == 3 || t->elem_index > 0) {
+        int n = count - t->elem_index;
+        cdfg_set_node(g, c, CfgDecl_DIMNODE, 0);
+        cdfg_set_int(g, c, CfgDecl_DIMCNT, 0);
+        if (n >= 2) {
+            int32_t dim = mev_make_index_dim(g, n);
+            cdfg_set_int(g, dim, DfgDim_CNT, n);
+            cdfg_set_node(g, c, CfgDecl_DIMNODE, dim);
+            cdfg_set_prev(g, dim, c);
+            cdfg_set_int(g, c, CfgDecl_DIMCNT, 1);
+        }
+    }
+    t->slot[kTargetCopySlot] = c;
+    mev_pending_decl_add(c);
+    sim_declaration_mode = 1;
+    sim_add_decl_record(g, c);
+    sim_declaration_mode = 0;
+    if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, c))) {
+        r->partner_decl = t->decl;
+        r->owner_function = mev_current_call()->caller;
+        r->line = cdfg_line(g, t->decl);
+        if (const char *file = cdfg_file_name(g, t->decl)) r->file_name = file;
+        r->valtype = cdfg_get_int(g, c, CfgDecl_VALTYPE);
+        r->is_arg_copy = 1;
+        r->no_bind = 1;
+        r->is_global = sim_member_list_find(t->decl) ? 1 : 0;
+    }
+    return c;
+}
+
+void walk_members(CdfgGraph *g, Context *c);
+
+void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
+    Context child = *c;
+    child.statements.clear();
+    child.user_decl = m;
+    child.copy_decl = m2;
+    int32_t user_inner = c->user_inner ? member_operand(g, c->user_inner, m, -1) : 0;
+    int32_t user_op = member_operand(g, c->user_op, m2, -1);
+    int32_t copy_inner = c->copy_inner ? member_operand(g, c->copy_inner, m2, -1) : 0;
+    int32_t copy_op = member_operand(g, c->copy_op, m2, -1);
+    int n = element_count(g, m);
+    if (n <= 0) {
+        child.element_path = c->element_path.empty() ? "-1" : c->element_path + ",-1";
+        child.user_inner = user_inner, child.user_op = user_op, child.copy_inner = copy_inner, child.copy_op = copy_op;
+        walk_members(g, &child);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            child.element_path = c->element_path + "," + std::to_string(i);
+            child.user_inner = indexed(g, user_inner, i);
+            child.user_op = indexed(g, user_op, i);
+            child.copy_inner = indexed(g, copy_inner, i);
+            child.copy_op = indexed(g, copy_op, i);
+            walk_members(g, &child);
+        }
+    }
+    c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
+}
+
+// A plain pointer member and the one variable it reaches.
+void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
+    PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
+    int32_t copy_op = member_operand(g, c->copy_op, m2, -1);
+    if (!s || s->target_count == 0) {
+        add_null_assignment(g, c, copy_op);
+        return;
+    }
+    if (s->target_count > 1) {
+        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, m).c_str());
+        sim_set_error();
+        return;
+    }
+    PtrTarget *t = s->targets[0];
+    int32_t copy = make_target_copy(g, t);
+    mev_apply_member_directive(g, copy, c->member_path.c_str());
+    Context child = *c;
+    child.statements.clear();
+    child.user_inner = child.copy_inner = 0;
+    child.copy_op = copy_op;
+    child.user_op = member_operand(g, c->user_op, m, -1);
+    if (!c->after) {
+        int32_t source = member_operand(g, 0, copy, -1);
+        if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
+            cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
+            cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
+        add_assignment(g, &child, copy_op, source);
+        if (!t->slot[kTargetInMadeSlot]) {
+            t->slot[kTargetInMadeSlot] = 1;
+            add_bind(g, &child, copy, 0, false);
+            if (c->direction == 0 || c->direction == 1) add_transfer(g, &child, copy, false);
+        }
+    } else if (!t->slot[kTargetOutMadeSlot] && (c->direction == 0 || c->direction == 2)) {
+        t->slot[kTargetOutMadeSlot] = 1;
+        add_transfer(g, &child, copy, true);
+    }
+    c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
+}
+
+void walk_members(CdfgGraph *g, Context *c) {
+    int32_t m2 = first_member(g, c->copy_decl);
+    for (int32_t m = first_member(g, c->user_decl); m && m2; m = cdfg_next(g, m), m2 = cdfg_next(g, m2)) {
+        if (cdfg_kind(g, m) != CFG_DECLARE) continue;
+        std::string saved = c->member_path;
+        const char *name = cdfg_get_string(g, m, CfgDecl_NAME);
+        c->member_path += std::string(".") + (name ? name : "??");
+        bool pointer = cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0;
+        bool plain_pointer = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 1 && element_count(g, m) <= 0 &&
+                             cdfg_get_int(g, m, CfgDecl_DIMCNT) <= 0;
+        if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            // Pointers to structs are not followed yet.
+            if (!pointer) nested_member(g, c, m, m2);
+        } else if (!pointer) {
+            mev_apply_member_directive(g, m2, c->member_path.c_str());
+            if (!c->after) {
+                add_bind(g, c, m2, 0, true);
+                if (c->direction == 0 || c->direction == 1) add_transfer(g, c, m2, false);
+            } else if (c->direction == 0 || c->direction == 2) {
+                add_transfer(g, c, m2, true);
+            }
+        } else if (plain_pointer) {
+            pointer_member(g, c, m, m2);
+        }
+        c->member_path = saved;
+    }
+}
+
+void link_in_front(CdfgGraph *g, const std::vector<int32_t> &statements) {
+    for (int32_t s : statements) mev_insert_statement_before(g, mev_current_call()->statement, s);
+}
+
+void link_behind(CdfgGraph *g, const std::vector<int32_t> &statements) {
+    int32_t at = mev_current_call()->statement;
+    for (int32_t s : statements) {
+        mev_insert_statement_after(g, at, s);
+        at = s;
+    }
+}
+
+} // namespace
+
+void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy, int32_t user_operand, int direction,
+                                  int by_pointer, const char *param_name) {
+    if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, copy))) r->no_bind = 1;
+    Context c;
+    c.user_decl = user_decl;
+    c.copy_decl = copy;
+    c.user_op = user_operand;
+    c.user_inner = mev_last_member(g, user_operand);
+    c.copy_op = member_operand(g, 0, copy, -1);
+    c.copy_inner = c.copy_op;
+    c.direction = direction;
+    c.element_path = "-1";
+    c.member_path = param_name ? param_name : "";
+    int n = element_count(g, user_decl);
+    bool back = by_pointer && (direction == 0 || direction == 2);
+    for (int after = 0; after <= (back ? 1 : 0); ++after) {
+        c.after = after;
+        c.statements.clear();
+        if (n <= 0) {
+            walk_members(g, &c);
+        } else {
+            Context base = c;
+            for (int i = 0; i < n; ++i) {
+                Context e = base;
+                e.statements.clear();
+                e.element_path = std::to_string(i);
+                e.user_op = indexed(g, base.user_op, i);
+                e.user_inner = indexed(g, base.user_inner, i);
+                e.copy_op = indexed(g, base.copy_op, i);
+                e.copy_inner = indexed(g, base.copy_inner, i);
+                walk_members(g, &e);
+                c.statements.insert(c.statements.end(), e.statements.begin(), e.statements.end());
+            }
+        }
+        if (after) link_behind(g, c.statements);
+        else link_in_front(g, c.statements);
+    }
+}
