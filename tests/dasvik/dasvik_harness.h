@@ -1,0 +1,66 @@
+// The two-file fixture design elaborated by the real driver, with the
+// result and constant tables written by hand, dasvik run with the driver's
+// line and its graph written back as C by gastor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../brivan/harness.h"
+#include "../selvad/selvad_harness.h"
+#include "testutil.h"
+
+namespace dasvik_test {
+
+using testutil::RunResult;
+
+inline std::string fixture(const std::string &name) {
+    return testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/" + name);
+}
+
+// The driver's dasvik line before its options.
+inline const std::string kDriverLine = "-ip ./qel_work/result.pfl -ic qel_work/elb/elb_norvik.cdfg "
+                                       "-oc qel_work/c/dsp_norvik.cdfg -inf qel_work/elaboration.inf "
+                                       "-it qel_work/simconst.lst ";
+
+class DspDesign : public selvad_test::Design {
+public:
+    DspDesign()
+        : selvad_test::Design(selvad_test::Sources{{"a.c", fixture("design_a.c")}, {"b.c", fixture("design_b.c")}}) {}
+
+    // Writes the tables and runs dasvik with the options.
+    RunResult dasvik(const std::string &result, const std::string &options, const std::string &consts = "") const {
+        testutil::write_file(file("qel_work/result.pfl"), result);
+        testutil::write_file(file("qel_work/simconst.lst"), consts);
+        return testutil::run(testutil::tool("dasvik") + " " + kDriverLine + options, path());
+    }
+
+    // gastor's C of the output graph.
+    std::string output_c() const {
+        RunResult r = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/out.c",
+                                    path());
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return testutil::read_file(file("qel_work/c/out.c"));
+    }
+
+    std::string dspout() const { return table("dspout.pfl"); }
+};
+
+// The line of a text that begins with the prefix after leading blanks.
+inline std::string line_starting(const std::string &text, const std::string &prefix) {
+    for (const std::string &line : brivan_test::lines_of(text)) {
+        size_t at = line.find_first_not_of(' ');
+        if (at != std::string::npos && line.compare(at, prefix.size(), prefix) == 0) return line.substr(at);
+    }
+    return "";
+}
+
+// The dspout.pfl line of a name.
+inline std::string dspout_line(const std::string &text, const std::string &name) {
+    for (const std::string &line : brivan_test::lines_of(text))
+        if (line.size() > name.size() + 1 && line.compare(1, name.size() + 1, name + " ") == 0) return line;
+    return "";
+}
+
+} // namespace dasvik_test

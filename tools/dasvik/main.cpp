@@ -1,0 +1,3 @@
+#include "dasvik.h"
+
+int main(int argc, char **argv) { return dsp_main(argc, argv); }

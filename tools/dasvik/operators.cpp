@@ -1,0 +1,293 @@
+// Additions, subtractions, comparisons, unary, conditional and the other
+// operators of converted code.
+#include "cdfg_edit.h"
+#include "cdfg_temps.h"
+#include "rewrite.h"
+
+namespace {
+
+bool is_literal(CdfgGraph *g, int32_t n) { return cdfg_kind(g, n) == DFG_INPUT_CONST; }
+
+// Scales a literal operand to f fraction bits (precision P, mode m).
+void scale_literal(CdfgGraph *g, int32_t n, int f, const OperandFormat &X) {
+    int P = X.ownFracBits, m = X.roundMode;
+    if (f < X.ownFracBits) {
+        P = f;
+        m = 0;
+    }
+    dsp_scale_constant(g, n, f, P, m);
+}
+
+// The operand on `side` (last node n, format X) brought from X.F to f
+// fraction bits: literals rescaled, variables shifted.
+void align_operand(CdfgGraph *g, int32_t op, int side, int32_t n, const OperandFormat &X, const OperandFormat &L,
+                   const OperandFormat &R, int f, int dw_down) {
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    if (is_literal(g, n)) {
+        scale_literal(g, n, f, X);
+    } else if (X.fracBits > f) {
+        dsp_set_child(g, op, side, dsp_make_rshift_always(g, n, X.fracBits - f, dw_down));
+    } else if (X.fracBits < f) {
+        int dw = dsp_needs_dword(&L, &R);
+        if (X.intBits + f > W && max > W) dw = 1;
+        dsp_set_child(g, op, side, dsp_make_lshift(g, n, f - X.fracBits, dw));
+    }
+}
+
+void align_sum_operands(CdfgGraph *g, int32_t op, int32_t Ln, int32_t Rn, const OperandFormat &T,
+                        const OperandFormat &L, const OperandFormat &R, int f) {
+    int left_down = T.intBits + T.fracBits > dsp_opt.wordBits ? 1 : dsp_needs_dword(&L, &R);
+    align_operand(g, op, DfgOpe_LEFT, Ln, L, L, R, f, left_down);
+    align_operand(g, op, DfgOpe_RIGHT, Rn, R, L, R, f, dsp_needs_dword(&L, &R));
+    if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
+}
+
+// The integer operand (node n, format X) scaled up by f on `side`.
+void scale_integer_operand(CdfgGraph *g, int32_t op, int side, int32_t n, const OperandFormat &X,
+                           const OperandFormat &L, const OperandFormat &R, int f) {
+    if (is_literal(g, n)) {
+        dsp_scale_int_up(g, n, f);
+        return;
+    }
+    int dw = dsp_needs_dword(&L, &R);
+    if (X.intBits + X.fracBits + f > dsp_opt.wordBits && dsp_opt.maxBits > dsp_opt.wordBits) dw = 1;
+    dsp_set_child(g, op, side, dsp_make_lshift(g, n, f, dw));
+}
+
+// One fixed operand (F on side fs, node Fn) and one integer operand (In on side is).
+int fixed_with_integer(CdfgGraph *g, int32_t op, int32_t Fn, int fs, const OperandFormat &F, int32_t In, int is,
+                       const OperandFormat &I, const OperandFormat &L, const OperandFormat &R, const OperandFormat &T,
+                       int c) {
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    int f = 0;
+    if (c + F.fracBits > max) {
+        f = max - c;
+        if (is_literal(g, Fn)) {
+            scale_literal(g, Fn, f, F);
+        } else if (F.fracBits > f) {
+            dsp_set_child(g, op, fs, dsp_make_rshift_always(g, Fn, F.fracBits - f, dsp_needs_dword(&L, &R)));
+        } else if (F.fracBits < f) {
+            int dw = dsp_needs_dword(&L, &R);
+            if (F.intBits + f > W && max > W) dw = 1;
+            dsp_set_child(g, op, fs, dsp_make_lshift(g, Fn, f - F.fracBits, dw));
+        }
+        scale_integer_operand(g, op, is, In, I, L, R, f);
+    } else if (F.fracBits > 0) {
+        f = F.fracBits;
+        if (is_literal(g, Fn)) dsp_scale_constant(g, Fn, f, F.ownFracBits, F.roundMode);
+        scale_integer_operand(g, op, is, In, I, L, R, f);
+    } else if (is_literal(g, Fn)) {
+        dsp_scale_constant(g, Fn, F.fracBits, F.ownFracBits, F.roundMode);
+    }
+    if (!dsp_comparison_flag) dsp_widen_operand(g, op, Fn, fs, &T);
+    return f;
+}
+
+struct TypeSign {
+    int valtype;
+    bool is_unsigned;
+};
+
+TypeSign type_sign(CdfgGraph *g, int32_t n) {
+    if (is_literal(g, n)) {
+        int32_t sign = 0;
+        int t = cdx_literal_type(g, n, &sign);
+        return {t, sign == 2};
+    }
+    DspVarRecord *r = dsp_decl_record(g, cdfg_get_node(g, dsp_last_member(g, n), DfgPort_DECL));
+    if (!r) return {DECL_VALTYPE_INT, false};
+    return {r->valtype, r->declSign == 2};
+}
+
+int sub_result_sign(CdfgGraph *g, int32_t Ln, int32_t Rn) {
+    TypeSign a = type_sign(g, Ln), b = type_sign(g, Rn);
+    auto floating = [](int t) { return t == 8 || t == 9 || t == 11 || t == 10; };
+    if (floating(a.valtype) || floating(b.valtype)) return 0;
+    if (a.valtype == 6 || b.valtype == 6)
+        return (a.valtype == 6 && a.is_unsigned) || (b.valtype == 6 && b.is_unsigned) ? 2 : 0;
+    auto word = [](int t) { return t == 4 || t == 5; };
+    if (word(a.valtype) || word(b.valtype))
+        return (word(a.valtype) && a.is_unsigned) || (word(b.valtype) && b.is_unsigned) ? 2 : 0;
+    return 0;
+}
+
+bool declared_unsigned_word(const OperandFormat &X) {
+    return X.record && X.record->declSign == 2 &&
+           (X.record->valtype == 4 || X.record->valtype == 5 || X.record->valtype == 6);
+}
+
+} // namespace
+
+int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
+    (void)holder;
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
+    int32_t Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
+    OperandFormat L{}, R{}, T{};
+    dsp_format_of_node(g, Ln, &L);
+    dsp_format_of_node(g, Rn, &R);
+    if (L.pointerDepth || R.pointerDepth) return 0;
+    if (target) dsp_format_of_node(g, target, &T);
+    // Formats in the shift forms or kept floating: the float/fixed conversion pass.
+    if (L.widthMode || R.widthMode) return 0;
+    int f = 0;
+    int c = L.intBits > R.intBits ? L.intBits : R.intBits;
+    if (L.fixed && R.fixed) {
+        if (L.fracBits < R.fracBits) {
+            if (c + R.fracBits > max) {
+                f = max - c;
+                align_sum_operands(g, op, Ln, Rn, T, L, R, f);
+            } else {
+                f = R.fracBits;
+                if (is_literal(g, Rn)) dsp_scale_constant(g, Rn, R.fracBits, R.ownFracBits, R.roundMode);
+                if (is_literal(g, Ln)) {
+                    dsp_scale_constant(g, Ln, f, L.ownFracBits, L.roundMode);
+                } else {
+                    int dw = dsp_needs_dword(&L, &R);
+                    if (L.intBits + R.fracBits > W && max > W) dw = 1;
+                    dsp_set_child(g, op, DfgOpe_LEFT, dsp_make_lshift(g, Ln, R.fracBits - L.fracBits, dw));
+                }
+                if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
+            }
+        } else {
+            if (c + L.fracBits > max) {
+                f = max - c;
+                align_sum_operands(g, op, Ln, Rn, T, L, R, f);
+            } else {
+                f = L.fracBits;
+                if (is_literal(g, Ln)) dsp_scale_constant(g, Ln, L.fracBits, L.ownFracBits, L.roundMode);
+                if (is_literal(g, Rn)) {
+                    dsp_scale_constant(g, Rn, f, R.ownFracBits, R.roundMode);
+                } else if (R.fracBits != L.fracBits) {
+                    int dw = dsp_needs_dword(&L, &R);
+                    if (R.intBits + L.fracBits > W && max > W) dw = 1;
+                    dsp_set_child(g, op, DfgOpe_RIGHT, dsp_make_lshift(g, Rn, L.fracBits - R.fracBits, dw));
+                }
+                if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
+            }
+        }
+    } else if (L.fixed) {
+        f = fixed_with_integer(g, op, Ln, DfgOpe_LEFT, L, Rn, DfgOpe_RIGHT, R, L, R, T, c);
+    } else if (R.fixed) {
+        f = fixed_with_integer(g, op, Rn, DfgOpe_RIGHT, R, Ln, DfgOpe_LEFT, L, L, R, T, c);
+    }
+    if (!target) return 0;
+    int type = cdfg_get_int(g, op, DfgOpe_TYPE);
+    if (type == CALC_Add || type == CALC_Sub) {
+        if (T.widthMode) return 0;
+    } else if (T.widthMode == 3) {
+        T.fracBits = T.ownFracBits = T.widthMode = 0;
+    }
+    if (type == CALC_Add) {
+        int s = L.sign == 2 && R.sign == 2 ? 2 : 0;
+        if ((declared_unsigned_word(L) && R.sign == 2) || (declared_unsigned_word(R) && L.sign == 2)) {
+            s = 2;
+            unsignedRoundEnabled = 1;
+        }
+        int32_t e = dsp_align_result(g, target, 1, op, T, f, s);
+        unsignedRoundEnabled = 0;
+        return e;
+    }
+    if (type == CALC_Sub) return dsp_align_result(g, target, 1, op, T, f, sub_result_sign(g, Ln, Rn));
+    if (T.fixed && T.fracBits > 0) return dsp_make_lshift(g, op, T.fracBits, 0);
+    return 0;
+}
+
+int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op) {
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    int32_t Sn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
+    OperandFormat S{}, T{};
+    dsp_format_of_node(g, Sn, &S);
+    if (!target) return 0;
+    dsp_format_of_node(g, target, &T);
+    if (T.pointerDepth || S.pointerDepth) return 0;
+    int type = cdfg_get_int(g, op, DfgOpe_TYPE);
+    if (type != CALC_Not && (T.widthMode || S.widthMode)) return 0;
+    if (type == CALC_Not) {
+        S.fracBits = S.ownFracBits = S.widthMode = 0;
+        S.fixed = 0;
+        if (T.widthMode == 3) T.fracBits = T.ownFracBits = T.widthMode = 0;
+    }
+    // A literal under - or + is rescaled in place, as a constant assignment
+    // rescales it: a shift of a negative literal would not be C.
+    if ((type == CALC_Minus || type == CALC_Plus) && is_literal(g, Sn) && (T.fixed || S.fixed)) {
+        constTargetWidth = T.intBits + T.fracBits;
+        if (T.fixed && S.fixed) dsp_scale_constant(g, Sn, T.fracBits, T.ownFracBits, T.roundMode);
+        else if (T.fixed) dsp_scale_int_up(g, Sn, T.fracBits);
+        else dsp_scale_constant(g, Sn, 0, 0, 0);
+        constTargetWidth = 0;
+        return T.overflowMark ? dsp_emit_overflow(g, op, &T, 0) : 0;
+    }
+    int32_t r = 0;
+    int dw = dsp_needs_dword(&T, &S);
+    if (T.intBits + T.fracBits > W && max > W) dw = 1;
+    if (T.fixed && S.fixed) {
+        if (S.fracBits < T.fracBits) r = dsp_make_lshift(g, op, T.fracBits - S.fracBits, dw);
+        else if (S.fracBits > T.fracBits) r = dsp_emit_lsft(g, &T, op, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S));
+        if (T.ownFracBits < S.ownFracBits)
+            r = dsp_emit_mask(g, &T, r ? r : op, T.fracBits - T.ownFracBits, T.intBits + T.fracBits > W ? 1 : 0);
+    } else if (!T.fixed && S.fixed && S.fracBits > 0) {
+        r = dsp_emit_lsft(g, &T, op, S.fracBits, dsp_needs_dword(&T, &S));
+    } else if (T.fixed && !S.fixed && T.fracBits > 0) {
+        r = dsp_make_lshift(g, op, T.fracBits, dw);
+    }
+    if (T.overflowMark) r = dsp_emit_overflow(g, r ? r : op, &T, 0);
+    return r == op ? 0 : r;
+}
+
+namespace {
+
+void align_cond_branch(CdfgGraph *g, int32_t op, int side, OperandFormat &T, const OperandFormat &S, int32_t Sn) {
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    if (T.widthMode || S.widthMode) return;
+    if (T.fixed && S.fixed) {
+        if (is_literal(g, Sn)) {
+            dsp_scale_constant(g, Sn, T.fracBits, T.ownFracBits, T.roundMode);
+        } else if (S.fracBits < T.fracBits) {
+            int dw = dsp_needs_dword(&T, &S);
+            if (S.intBits + T.fracBits > W && max > W) dw = 1;
+            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits - S.fracBits, dw));
+        } else if (S.fracBits > T.fracBits) {
+            dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S)));
+        }
+    } else if (T.fixed) {
+        if (is_literal(g, Sn)) {
+            dsp_scale_int_up(g, Sn, T.fracBits);
+        } else {
+            int dw = dsp_needs_dword(&T, &S);
+            if (T.intBits + T.fracBits > W && max > W) dw = 1;
+            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits, dw));
+        }
+    } else if (S.fixed) {
+        if (is_literal(g, Sn)) dsp_scale_constant(g, Sn, 0, 0, S.roundMode);
+        else dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits, dsp_needs_dword(&T, &S)));
+    }
+    if (T.overflowMark && cdfg_get_node(g, op, side))
+        dsp_set_child(g, op, side, dsp_emit_overflow(g, cdfg_get_node(g, op, side), &T, 0));
+}
+
+} // namespace
+
+int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
+    (void)holder;
+    if (!target) return 0;
+    int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
+    int32_t Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
+    OperandFormat L{}, R{}, T{};
+    dsp_format_of_node(g, Ln, &L);
+    dsp_format_of_node(g, Rn, &R);
+    dsp_format_of_node(g, target, &T);
+    align_cond_branch(g, op, DfgOpe_LEFT, T, L, Ln);
+    align_cond_branch(g, op, DfgOpe_RIGHT, T, R, Rn);
+    return 0;
+}
+
+int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op) {
+    if (!target) return 0;
+    OperandFormat T{};
+    dsp_format_of_node(g, target, &T);
+    if (T.pointerDepth || T.widthMode) return 0;
+    if (T.fixed && T.fracBits > 0)
+        return dsp_make_lshift(g, op, T.fracBits, T.intBits + T.fracBits > dsp_opt.wordBits ? 1 : 0);
+    return 0;
+}

@@ -1,0 +1,221 @@
+// Returned values aligned to the function's return format, and initialisers
+// rescaled to the format of what they initialise.
+#include <cstdio>
+#include <vector>
+
+#include "cdfg_edit.h"
+#include "rewrite.h"
+
+namespace {
+
+int32_t current_operation = 0;
+
+void align_return_value(CdfgGraph *g, DspVarRecord *R, int32_t A) {
+    int32_t L = dsp_last_member(g, A);
+    OperandFormat V{}, RF{};
+    dsp_format_of_operand(g, L, &V);
+    dsp_format_of_return(g, dsp_current_function, &RF);
+    // Formats in the shift forms or kept floating: the float/fixed conversion pass.
+    if (V.widthMode || RF.widthMode) return;
+    int32_t X = 0;
+    int dw = dsp_needs_dword(&V, nullptr) || dsp_opt.wordBits < R->intBits + R->fracBits ? 1 : 0;
+    if (R->isFloat) {
+        if (V.fracBits < R->fracBits) X = dsp_make_lshift(g, A, R->fracBits - V.fracBits, dw);
+        else if (R->fracBits < V.fracBits) X = dsp_emit_lsft(g, &V, A, V.fracBits - R->fracBits, dw);
+    } else if (R->intBits > 0) {
+        X = dsp_make_lshift(g, A, R->fracBits, dw);
+    }
+    if (X == A) X = 0;
+    if (RF.ownFracBits < V.ownFracBits) {
+        RF.sign = V.sign;
+        int32_t m = dsp_emit_mask(g, &RF, X ? X : A, RF.fracBits - RF.ownFracBits, dsp_needs_dword(&V, nullptr));
+        if (m != (X ? X : A)) X = m;
+    }
+    if (X && current_operation) dsp_set_child(g, current_operation, DfgOpeman_OPE, X);
+}
+
+void scale_return_constant(CdfgGraph *g, DspVarRecord *R, int32_t K) {
+    if (R->valtype == DECL_VALTYPE_STRUCT) return;
+    OperandFormat C{};
+    dsp_format_of_constant(g, K, &C);
+    if (!C.fixed) {
+        dsp_scale_int_up(g, K, R->fracBits);
+    } else if (C.roundMode == 0 || (C.record && C.record->noConstFormat)) {
+        dsp_scale_constant(g, K, R->fracBits, R->ownFracBits, R->roundMode);
+    } else {
+        dsp_scale_constant(g, K, C.ownFracBits, C.ownFracBits, C.roundMode);
+        int p = C.ownFracBits;
+        if (R->ownFracBits > p) {
+            dsp_scale_int_up(g, K, R->ownFracBits - p);
+            p = R->ownFracBits;
+        } else if (R->ownFracBits < p) {
+            dsp_scale_int_down(g, K, p - R->ownFracBits, R->roundMode);
+            p = R->ownFracBits;
+        }
+        if (R->fracBits > p) dsp_scale_int_up(g, K, R->fracBits - p);
+    }
+}
+
+void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        switch (cdfg_kind(g, s)) {
+        case CFG_STATE_IF:
+            for (int32_t b = cdfg_get_node(g, s, CfgStateIf_STATOPE); b; b = cdfg_next(g, b)) {
+                if (cdfg_kind(g, b) == CFG_IF_THEN) retwalk_stmts(g, R, cdfg_get_node(g, b, CfgIfThen_CFG));
+                else if (cdfg_kind(g, b) == CFG_IF_ELSE) retwalk_stmts(g, R, cdfg_get_node(g, b, CfgIfElse_CFG));
+            }
+            break;
+        case CFG_STATE_CASE:
+        case CFG_STATE_CASEX:
+        case CFG_STATE_CASEZ:
+            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
+                if (cdfg_kind(g, item) == CFG_CASE_ITEM) retwalk_stmts(g, R, cdfg_get_node(g, item, CfgCaseItem_CFG));
+            break;
+        case CFG_LOOP_BEGIN:
+            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part))
+                if (cdfg_kind(g, part) == CFG_LOOP_STAT) retwalk_stmts(g, R, cdfg_get_node(g, part, CfgLoopStat_CFG));
+            break;
+        case CFG_RETURN:
+            for (int32_t m = cdfg_get_node(g, s, CfgReturn_EXP); m; m = cdfg_next(g, m)) {
+                if (cdfg_kind(g, m) != DFG_MANAGE_OPERATION) continue;
+                current_operation = m;
+                int32_t last = cdx_chain_last(g, cdfg_get_node(g, m, DfgOpeman_OPE));
+                int32_t k = cdfg_kind(g, last);
+                // A returned struct is copied member by member by the struct pass.
+                if ((k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) && R->valtype != DECL_VALTYPE_STRUCT)
+                    align_return_value(g, R, last);
+                else if (k == DFG_INPUT_CONST)
+                    scale_return_constant(g, R, last);
+            }
+            current_operation = 0;
+            break;
+        default: break;
+        }
+    }
+}
+
+// ---- Initialisers -------------------------------------------------------------------------
+
+void convert_init_value(CdfgGraph *g, int32_t holder, int32_t chain, DspVarRecord *R) {
+    int32_t C = cdx_chain_last(g, chain);
+    int32_t k = cdfg_kind(g, C);
+    if (k == DFG_INPUT_CONST && R->isFloat) {
+        OperandFormat K{};
+        dsp_format_of_constant(g, C, &K);
+        constTargetWidth = R->intBits + R->fracBits;
+        // Formats in the shift forms: the float/fixed conversion pass.
+        if (R->widthMode == 0) {
+            if (K.fixed) dsp_scale_constant(g, C, R->fracBits, R->ownFracBits, R->roundMode);
+            else dsp_scale_int_up(g, C, R->fracBits);
+        }
+        constTargetWidth = 0;
+    } else if (k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) {
+        OperandFormat S{};
+        dsp_format_of_operand(g, C, &S);
+        if (!R->isFloat && !S.fixed) return;
+        int dw = dsp_needs_dword(&S, nullptr) || dsp_opt.wordBits < R->intBits + R->fracBits ? 1 : 0;
+        int32_t X = 0;
+        if (S.fixed && S.fracBits < R->fracBits) X = dsp_make_lshift(g, C, R->fracBits - S.fracBits, dsp_needs_dword(&S, nullptr));
+        else if (S.fixed && S.fracBits > R->fracBits) X = dsp_emit_lsft(g, &S, C, S.fracBits - R->fracBits, dw);
+        else if (!S.fixed && R->fracBits > 0) X = dsp_make_lshift(g, C, R->fracBits, dw);
+        if (!X || X == C) return;
+        if (cdfg_kind(g, holder) == CFG_DECLARE) dsp_set_child(g, holder, CfgDecl_INIT, X);
+        else if (cdfg_kind(g, holder) == CFG_MEMBER) dsp_set_child(g, holder, CfgMember_SIGNAL, X);
+        else std::printf("chg_initData NG parent\n");
+    }
+}
+
+// Every value of an array list, at any depth, with the array's one record.
+void convert_init_list(CdfgGraph *g, DspVarRecord *R, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        if (cdfg_kind(g, n) == CFG_MEMBER_LIST) convert_init_list(g, R, cdfg_get_node(g, n, CfgMemberList_MEMBER));
+        else if (cdfg_kind(g, n) == CFG_MEMBER)
+            if (int32_t v = cdfg_get_node(g, n, CfgMember_SIGNAL)) convert_init_value(g, n, v, R);
+    }
+}
+
+void convert_struct_members(CdfgGraph *g, int32_t struct_node, int32_t first_value);
+
+// A value that initialises a member: a nested struct, an array member, or a scalar.
+void convert_member_value(CdfgGraph *g, int32_t m, int32_t v) {
+    DspVarRecord *mr = dsp_record_of(g, m);
+    if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT && cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 0) {
+        if (cdfg_kind(g, v) == CFG_MEMBER_LIST) {
+            int32_t sn = cdfg_get_node(g, m, CfgDecl_STRUCTNODE);
+            // Every element of an array of structs, every row.
+            if (cdfg_get_int(g, m, CfgDecl_DIMCNT) > 0) {
+                std::vector<int32_t> rows{cdfg_get_node(g, v, CfgMemberList_MEMBER)};
+                for (size_t i = 0; i < rows.size(); ++i)
+                    for (int32_t e = rows[i]; e; e = cdfg_next(g, e)) {
+                        int32_t inner = cdfg_get_node(g, e, CfgMemberList_MEMBER);
+                        if (cdfg_kind(g, e) != CFG_MEMBER_LIST) continue;
+                        if (cdfg_kind(g, inner) == CFG_MEMBER_LIST) rows.push_back(inner);
+                        else convert_struct_members(g, sn, inner);
+                    }
+            } else {
+                convert_struct_members(g, sn, cdfg_get_node(g, v, CfgMemberList_MEMBER));
+            }
+        }
+    } else if (cdfg_get_int(g, m, CfgDecl_DIMCNT) != 0 && mr && mr->isFloat) {
+        if (cdfg_kind(g, v) == CFG_MEMBER_LIST) convert_init_list(g, mr, cdfg_get_node(g, v, CfgMemberList_MEMBER));
+        else convert_init_list(g, mr, v);
+    } else if (cdfg_kind(g, v) == CFG_MEMBER && mr && mr->isFloat) {
+        if (int32_t s = cdfg_get_node(g, v, CfgMember_SIGNAL)) convert_init_value(g, v, s, mr);
+    }
+}
+
+// Members and values paired in order; each value is rescaled once with the
+// record of the member it initialises.
+void convert_struct_members(CdfgGraph *g, int32_t struct_node, int32_t first_value) {
+    int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER);
+    for (int32_t v = first_value; m && v; m = cdfg_next(g, m), v = cdfg_next(g, v)) {
+        while (m && cdfg_kind(g, m) != CFG_DECLARE) m = cdfg_next(g, m);
+        if (!m) break;
+        convert_member_value(g, m, v);
+    }
+}
+
+// An array of structs of any number of dimensions: every struct value.
+void convert_struct_array(CdfgGraph *g, int32_t struct_node, int32_t list, int levels) {
+    for (int32_t e = list; e; e = cdfg_next(g, e)) {
+        if (cdfg_kind(g, e) != CFG_MEMBER_LIST) continue;
+        int32_t inner = cdfg_get_node(g, e, CfgMemberList_MEMBER);
+        if (levels > 0) convert_struct_array(g, struct_node, inner, levels - 1);
+        else convert_struct_members(g, struct_node, inner);
+    }
+}
+
+} // namespace
+
+int dsp_convert_returns(CdfgGraph *g, int32_t function) {
+    DspVarRecord *R = dsp_record_of(g, function);
+    if (cdfg_get_int(g, function, CfgFunc_POINTERCNT) > 0 || !R) return 0;
+    if (R->valtype != DECL_VALTYPE_STRUCT && R->isFloat)
+        retwalk_stmts(g, R, cdfg_get_node(g, function, CfgFunc_STARTCFG));
+    return 0;
+}
+
+int dsp_convert_initialiser(CdfgGraph *g, int32_t D) {
+    int32_t I = cdfg_get_node(g, D, CfgDecl_INIT);
+    if (!I || cdfg_get_int(g, D, CfgDecl_POINTERCNT) != 0) return 0;
+    if (cdfg_get_int(g, D, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+        DspVarRecord *R = dsp_record_of(g, D);
+        if (!R) return 0;
+        if (cdfg_get_int(g, D, CfgDecl_DIMCNT) > 0) convert_init_list(g, R, I);
+        else convert_init_value(g, D, I, R);
+        return 0;
+    }
+    int32_t sn = cdfg_get_node(g, D, CfgDecl_STRUCTNODE);
+    if (!sn) sn = cdfg_get_node(g, D, CfgDecl_STRUCTORGNODE);
+    if (!dsp_struct_node_has_float(g, sn) || cdfg_kind(g, I) != CFG_MEMBER_LIST) return 0;
+    int dims = cdfg_get_int(g, D, CfgDecl_DIMCNT);
+    if (dims > 0) convert_struct_array(g, sn, cdfg_get_node(g, I, CfgMemberList_MEMBER), dims - 1);
+    else convert_struct_members(g, sn, cdfg_get_node(g, I, CfgMemberList_MEMBER));
+    return 0;
+}
+
+int dsp_convert_initialisers(CdfgGraph *g, int32_t first) {
+    for (int32_t d = first; d; d = cdfg_next(g, d))
+        if (cdfg_kind(g, d) == CFG_DECLARE) dsp_convert_initialiser(g, d);
+    return 0;
+}

@@ -1,0 +1,88 @@
+// The expression rewrite: operand formats, literal scaling, shift builders,
+// the rounding and overflow helper calls, and the passes that align
+// assignments, operators, returns and initialisers to their formats.
+#pragma once
+
+#include <cstdint>
+
+#include "dasvik.h"
+
+struct OperandFormat {
+    int32_t node;
+    int fixed;
+    int sign;          // 2 unsigned
+    int isConstant;
+    int pointerDepth;
+    int intBits;
+    int fracBits;
+    int ownFracBits;
+    int widthMode;
+    int shift;
+    int roundMode;
+    int overflowMode;
+    int overflowMark;
+    DspVarRecord *record;
+};
+
+// Run-wide switches set around one piece of work.
+extern int constTargetWidth;
+extern int unsignedRoundEnabled;
+// The helper headers the output calls.
+struct DspHeaderFlags {
+    int rnd_func;
+};
+extern DspHeaderFlags dsp_header_flags;
+
+// The record of a declaration; an extern of a global defined elsewhere
+// stands for the definition.
+DspVarRecord *dsp_decl_record(CdfgGraph *g, int32_t decl);
+// The last port of an operand's member-access chain (the operand itself without one).
+int32_t dsp_last_member(CdfgGraph *g, int32_t operand);
+
+int dsp_format_of_operand(CdfgGraph *g, int32_t node, OperandFormat *f);
+OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat *f);
+OperandFormat *dsp_format_of_return(CdfgGraph *g, int32_t function, OperandFormat *f);
+// Either operand format of a node: a literal or a reference.
+void dsp_format_of_node(CdfgGraph *g, int32_t node, OperandFormat *f);
+
+int dsp_needs_dword(const OperandFormat *a, const OperandFormat *b);
+int64_t dsp_round_scaled(double x, int mode, int F, int P);
+int dsp_signed_width(int64_t v);
+int dsp_has_ll_suffix(const char *text);
+int dsp_scale_constant(CdfgGraph *g, int32_t literal, int F, int P, int mode);
+int dsp_scale_int_down(CdfgGraph *g, int32_t literal, int n, int mode);
+int dsp_scale_int_up(CdfgGraph *g, int32_t literal, int n);
+int32_t dsp_make_rshift(CdfgGraph *g, int32_t x, int n, int dw);
+int32_t dsp_make_lshift(CdfgGraph *g, int32_t x, int n, int dw);
+int32_t dsp_make_rshift_always(CdfgGraph *g, int32_t x, int n, int dw);
+int32_t dsp_cast_to_dword(CdfgGraph *g, int32_t x);
+
+int32_t dsp_make_helper_call(CdfgGraph *g, const char *name, int32_t x, int n, int dw);
+int32_t dsp_emit_lsft(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
+int32_t dsp_emit_mask(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
+int32_t dsp_emit_overflow(CdfgGraph *g, int32_t x, const OperandFormat *f, int dw);
+
+// Links: a chain as an attribute of a node, or as the next of a node.
+void dsp_set_child(CdfgGraph *g, int32_t parent, int32_t attr, int32_t chain);
+void dsp_set_next(CdfgGraph *g, int32_t node, int32_t chain);
+// The value type of an expression (cdx_expr_type).
+int dsp_expr_valtype(CdfgGraph *g, int32_t node);
+
+// Pass state of the expression rewrite.
+extern int32_t dsp_current_function;
+extern int32_t dsp_current_operation;
+extern int dsp_comparison_flag;
+
+int dsp_convert_expressions(CdfgGraph *g, InfoTable *info);
+int32_t dsp_align_result(CdfgGraph *g, int32_t target, int mode, int32_t x, OperandFormat T, int d, int s);
+void dsp_widen_operand(CdfgGraph *g, int32_t op, int32_t fallback, int side, const OperandFormat *T);
+int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op);
+int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op);
+int dsp_convert_returns(CdfgGraph *g, int32_t function);
+int dsp_convert_initialisers(CdfgGraph *g, int32_t first);
+int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
+// Copies dsp_rnd.h next to the output when a helper was called; 0, or -1
+// when the copy failed (after its message).
+int dsp_copy_helper_headers(const char *install_root);
