@@ -6,6 +6,7 @@
 #include "cdfg_edit.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 #include "toolkit.h"
 
 namespace {
@@ -130,30 +131,9 @@ void scan_stmts(CdfgGraph *g, int32_t first) {
         switch (cdfg_kind(g, s)) {
         case CFG_STATE_DATAPATH: scan_list(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
         case CFG_RETURN: scan_list(g, cdfg_get_node(g, s, CfgReturn_EXP)); break;
-        case CFG_STATE_IF:
-            scan_list(g, cdfg_get_node(g, s, CfgStateIf_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) scan_stmts(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) scan_stmts(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            scan_list(g, cdfg_get_node(g, s, CfgStateCase_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) scan_stmts(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-                int32_t kind = cdfg_kind(g, part);
-                if (kind == CFG_LOOP_INIT || kind == CFG_LOOP_COND || kind == CFG_LOOP_STEP)
-                    scan_list(g, cdfg_get_node(g, part, 2));
-                else if (kind == CFG_LOOP_STAT)
-                    scan_stmts(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            }
-            break;
-        default: break;
+        default:
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { scan_list(g, list); }, [&](int32_t body) { scan_stmts(g, body); });
         }
     }
 }
@@ -161,17 +141,11 @@ void scan_stmts(CdfgGraph *g, int32_t first) {
 } // namespace
 
 int sim_make_call_result_temps(CdfgGraph *g, InfoTable *info) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            processing_function = f;
-            scan_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-            node_map.clear();
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        processing_function = f;
+        scan_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        node_map.clear();
+    });
     processing_function = 0;
     return 0;
 }
