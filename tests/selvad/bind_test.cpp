@@ -4,6 +4,7 @@
 // run-time header, and a small design run through run_sim.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -434,6 +435,69 @@ TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
     EXPECT_EQ(c["a.c"].find("_BVNSIM_debug", f), std::string::npos) << c["a.c"];
     c = d.simulate("-simdbgf main", &r);
     EXPECT_EQ(c["a.c"].find("_BVNSIM_debug"), std::string::npos) << c["a.c"];
+}
+
+} // namespace
+
+namespace {
+
+// The id of the first declaration of that name in a graph.
+int32_t decl_id(const std::string &path, const char *name) {
+    CdfgGraph *g = cdfg_read(path.c_str());
+    int32_t found = 0;
+    for (int32_t id = 1; g && id <= g->last_id && !found; ++id) {
+        const char *n = cdfg_kind(g, id) == CFG_DECLARE ? cdfg_get_string(g, id, CfgDecl_NAME) : nullptr;
+        if (n && !std::strcmp(n, name)) found = id;
+    }
+    cdfg_free(g);
+    return found;
+}
+
+// One pointer reaching two variables: the three records share group 1 in
+// simvar.lst; without pointer relations no record has a group.
+TEST(SelvadBind, PointerLinkedVariablesShareOneGroup) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+void f(double x)
+{
+    double a, b, c;
+    double *p;
+    a = x;
+    b = x * 0.5;
+    c = x + 1.0;
+    p = &a;
+    *p = c;
+    p = &b;
+    printf("%f %f\n", a, *p);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *name : {"p", "a", "b", "c"}) {
+        std::string line = var_line(d.table("simvar.lst"), name);
+        EXPECT_EQ(line.substr(line.size() - 9), " double 1") << line; // no group column
+    }
+    std::string graph = d.file("qel_work/elb/elb_norvik.cdfg");
+    std::string p = std::to_string(decl_id(graph, "p")), a = std::to_string(decl_id(graph, "a")),
+                b = std::to_string(decl_id(graph, "b"));
+    write_file(d.file("qel_work/vartab.lst"), "1 a.c 1 f 1 p " + p + " auto - 1 - -\n2 a.c 1 f 1 a " + a +
+                                                  " auto - 0 - -\n3 a.c 1 f 1 b " + b + " auto - 0 - -\n");
+    write_file(d.file("qel_work/ptrtab.lst"), "i a.c 1 f 1 x " + p + " 1 - 2 - " + p + " 1 - 3 -\n");
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *name : {"p", "a", "b"}) {
+        std::string line = var_line(d.table("simvar.lst"), name);
+        EXPECT_EQ(line.substr(line.size() - 11), " double 1 1") << line;
+    }
+    std::string c = var_line(d.table("simvar.lst"), "c");
+    EXPECT_EQ(c.substr(c.size() - 9), " double 1") << c;
 }
 
 } // namespace
