@@ -146,6 +146,9 @@ int sim_write_division_list(CdfgGraph *g, InfoTable *info) {
 // ---- The source binding ---------------------------------------------------------------------
 
 int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
+    // The type change renamed converted globals and their extern
+    // redeclarations; the extern-to-definition map is keyed by name.
+    sim_global_map_open(g);
     // The main function of the run, when no pass has named one yet.
     if (!sim_main_function) sim_find_main(g);
     sim_make_static_init_switches(g);

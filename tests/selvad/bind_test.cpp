@@ -501,3 +501,56 @@ int main(int argc, char *argv[])
 }
 
 } // namespace
+
+namespace {
+
+// A global used through `extern` in another file is the one converted global
+// there too; a float variant of a math function is warned about and wrapped,
+// except for the ANSI-C output, which converts it.
+TEST(SelvadBind, ExternGlobalOfAnotherFileAndFloatMathVariants) {
+    Design d(Sources{{"a.c", R"(#include <math.h>
+#include <stdio.h>
+double gain = 1.5;
+void g2(double x);
+void f(double x)
+{
+    double y;
+    y = sinf(x);
+    y = sinf(y);
+    g2(y);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    printf("%f\n", gain);
+    return 0;
+}
+)"},
+                     {"b.c", R"(extern double gain;
+void g2(double x)
+{
+    double z;
+    z = x * gain;
+    gain = z;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "selvik Warning : standard support func 'sinf'\nselvik Warning : standard support func 'sinf'\n");
+    expect_in_order(c["b.c"], {"extern bvn_Fixed _bvntmp_gain;", " = _bvntmp_gain ;", "    _bvntmp_gain = z ;"});
+    expect_in_order(c["a.c"], {"y = sinf( (double)x ) ;", "printf( \"%f\\n\", gain ) ;"});
+    RunResult built = build_simulation(d, {"a.c", "b.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+
+    c = d.simulate("-ansic", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    expect_in_order(c["a.c"], {"y = bvnMath_sin( x, y.f_width ) ;", "y = bvnMath_sin( y, y.f_width ) ;"});
+    built = build_simulation(d, {"a.c", "b.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+} // namespace
