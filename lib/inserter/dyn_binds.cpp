@@ -112,12 +112,19 @@ void add_index(CdfgGraph *g, int32_t port, int n) {
 
 int32_t member_binds(CdfgGraph *g, int32_t target, int32_t struct_decl);
 
+// The access of a struct member; its declaration tells the writer "." from "->".
+int32_t member_port(CdfgGraph *g, int32_t member) {
+    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
+    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    cdfg_set_node(g, m, DfgPort_DECL, member);
+    return m;
+}
+
 int32_t member_bind(CdfgGraph *g, int32_t target, int32_t member) {
     const SimDeclRecord *r = sim_record_of(g, member);
     if (!r) return 0;
     int32_t copy = cdx_copy_port(g, target);
-    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
-    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    int32_t m = member_port(g, member);
     add_member(g, copy, m);
     int32_t args = bind_args(g, r, copy, 0, sim_bind_dim_count(g, cdfg_get_node(g, member, CfgDecl_DIMNODE)), 1);
     return bind_statement(g, copy, args);
@@ -125,8 +132,7 @@ int32_t member_bind(CdfgGraph *g, int32_t target, int32_t member) {
 
 int32_t nested_binds(CdfgGraph *g, int32_t target, int32_t member) {
     int32_t copy = cdx_copy_port(g, target);
-    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
-    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    int32_t m = member_port(g, member);
     add_member(g, copy, m);
     int32_t first = 0, last = 0;
     int opened = 0;
@@ -165,6 +171,13 @@ int32_t make_loop(CdfgGraph *g, int32_t count, int *number) {
     std::string v = "_bvn_D" + std::to_string(n);
     int32_t loop = cdfg_create_node(g, CFG_LOOP_BEGIN);
     cdfg_set_int(g, loop, CfgLoopBegin_LOOPTYPE, LOOP_FOR);
+    // The loop counters pass over it: an element loop that breaks after a
+    // few elements would leave the rest unbound.
+    int32_t directive = cdfg_create_node(g, INFO_DIRECTIVE);
+    cdfg_set_int(g, directive, DfgDirective_TYPE, CDFG_DIRE_BRIVAN);
+    cdfg_set_string(g, directive, DfgDirective_STR, "dummy_blk");
+    cdfg_set_node(g, loop, CfgLoopBegin_DIRECTIVE, directive);
+    cdfg_set_prev(g, directive, loop);
     int32_t init = cdfg_create_node(g, CFG_LOOP_INIT);
     int32_t init_op = sim_make_text_stmt(g, ("int " + v + " = 0").c_str(), 0);
     cdfg_set_node(g, init, CfgLoopInit_OPELIST, init_op);

@@ -554,3 +554,52 @@ void g2(double x)
 }
 
 } // namespace
+
+namespace {
+
+// Struct blocks are bound member by member in element loops with numbers of
+// their own, which the loop counters leave alone (eight elements, more than
+// a guard without a count would allow).
+TEST(SelvadBind, AllocatedStructsAreBoundElementByElement) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+#include <stdlib.h>
+struct P { double v; double w[2]; };
+void f(double x)
+{
+    struct P *s;
+    struct P *t;
+    double y;
+    int n;
+    n = 8;
+    s = (struct P *)malloc(n * sizeof(struct P));
+    t = (struct P *)malloc(n * sizeof(struct P));
+    s[7].v = x;
+    s[7].w[1] = x * 2.0;
+    t[6].v = s[7].w[1];
+    y = t[6].v + s[7].v;
+    printf("%f\n", y);
+    free(s);
+    free(t);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}},
+             "-s_nopv");
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    std::string c;
+    RunResult run = build_and_run(d, &c);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "1.500000\n") << run.out;
+    expect_in_order(c, {"    _bvntmp_s = (struct P *)malloc(", "    s = (struct _bvn_P *)malloc(",
+                        "for( int _bvn_D0 = 0; (_bvn_D0 < (__brivan_tmp_000000 / sizeof( struct _bvn_P  ))); _bvn_D0++ ){",
+                        "        s[_bvn_D0].v.bind( " + number_of(d, "s.v") + ", 0, 0, (void*)&(_bvntmp_s[_bvn_D0].v) ) ;",
+                        "        s[_bvn_D0].w->bind( " + number_of(d, "s.w") + ", 2, 0, 0, (void*)_bvntmp_s[_bvn_D0].w ) ;",
+                        "for( int _bvn_D1 = 0;", "t[_bvn_D1].v.bind("});
+    EXPECT_EQ(c.find("__fp$Cnt"), std::string::npos) << c;
+}
+
+} // namespace
