@@ -605,3 +605,55 @@ TEST(BindUnit, PointerGroupsChainLinkedVariables) {
 }
 
 } // namespace
+
+namespace {
+
+// h(a, a, (float*)a, x + 1) with h unknown: one transfer each way for a,
+// every plain use of a cast, the existing cast kept with the new one behind
+// it, the expression left alone.
+TEST(BindUnit, UnconvertedCallTransfersOnceAndCastsEveryArgument) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t arr = c.local(f, "arr", DECL_VALTYPE_DOUBLE);
+    int32_t dim = c.node(DFG_DIMENSION);
+    cdfg_set_int(c.g, dim, DfgDim_CNT, 4);
+    cdfg_set_node(c.g, arr, CfgDecl_DIMNODE, dim);
+    cdfg_set_int(c.g, arr, CfgDecl_DIMCNT, 1);
+    int32_t x = c.local(f, "x", DECL_VALTYPE_DOUBLE);
+    record(c, arr);
+    record(c, x);
+    int32_t cast = c.node(DFG_SPEC);
+    cdfg_set_int(c.g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_FLOAT);
+    cdfg_set_int(c.g, cast, DfgSpec_POINTERCNT, 1);
+    int32_t third = c.port(DFG_INPUT_VAR, arr);
+    cdfg_set_next(c.g, cast, third);
+    cdfg_set_prev(c.g, third, cast);
+    int32_t plain1 = c.port(DFG_INPUT_VAR, arr), plain2 = c.port(DFG_INPUT_VAR, arr);
+    int32_t call = c.call(0, {plain1, plain2, cast, c.op(CALC_Add, c.ref(x), c.num("1"))}, {}, "h");
+    int32_t s = c.expr_stmt(call);
+    c.body(f, {s});
+    sim_bind_current_op = cdfg_get_node(c.g, s, CfgDatapath_OPELIST);
+    sim_wrap_unconverted_call(c.g, call);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)),
+              (std::vector<std::string>{"arr->ToShadowData(0)", "h", "arr->FromShadowData(1)"}));
+    std::vector<std::string> args;
+    for (int32_t info = cdfg_get_node(c.g, call, DfgFuncCall_ARGLIST); info; info = cdfg_next(c.g, info)) {
+        std::string chain;
+        for (int32_t n = cdfg_get_node(c.g, info, DfgPortInfo_SIGNAL); n; n = cdfg_next(c.g, n)) {
+            if (cdfg_kind(c.g, n) == DFG_SPEC)
+                chain += "(" + std::to_string(cdfg_get_int(c.g, n, DfgSpec_VALTYPE)) + "*" +
+                         std::to_string(cdfg_get_int(c.g, n, DfgSpec_POINTERCNT)) + ")";
+            else if (cdfg_kind(c.g, n) == DFG_INPUT_VAR)
+                chain += cdfg_get_string(c.g, n, DfgPort_NAME);
+            else
+                chain += "<" + std::to_string(cdfg_kind(c.g, n)) + ">";
+        }
+        args.push_back(chain);
+    }
+    EXPECT_EQ(args, (std::vector<std::string>{"(9*1)arr->getadr()", "(9*1)arr->getadr()", "(8*1)(9*1)arr->getadr()",
+                                              "<305>"}));
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
