@@ -603,3 +603,53 @@ int main(int argc, char *argv[])
 }
 
 } // namespace
+
+namespace {
+
+// Structs handed to unconverted code: member transfers (nested struct and
+// array members included), the address the run-time gives as the argument,
+// transfers back only after a pass by address; the sources compile.
+TEST(SelvadBind, StructsPassedToUnconvertedCode) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+struct S { double a; double b[2]; struct T { double c; } t; };
+typedef struct { double re, im; } C;
+void show(struct S s);
+void fill(struct S *s);
+void showc(C c);
+void f(double x)
+{
+    struct S s;
+    C z;
+    s.a = x;
+    s.b[1] = x * 2.0;
+    s.t.c = x;
+    z.re = x;
+    show(s);
+    fill(&s);
+    showc(z);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string transfer = "    s.a.ToShadowData(0) ;\n    s.b->ToShadowData(0) ;\n    s.t.c.ToShadowData(0) ;\n";
+    expect_in_order(c["a.c"], {"    _BVNSIM_SttSetAddr((void*)&s.t, (void*)&_bvntmp_s.t) ;\n",
+                               transfer + "    show( (struct S )_BVNSIM_SttGetAddr( (void*)&s ) ) ;\n",
+                               transfer + "    fill( (struct S *)_BVNSIM_SttGetAddr( (void*)&s ) ) ;\n"
+                                          "    s.a.FromShadowData(0) ;\n    s.b->FromShadowData(0) ;\n"
+                                          "    s.t.c.FromShadowData(0) ;\n",
+                               "    z.re.ToShadowData(0) ;\n    z.im.ToShadowData(0) ;\n"
+                               "    showc( (C )_BVNSIM_SttGetAddr( (void*)&z ) ) ;\n"});
+    EXPECT_EQ(count_of(c["a.c"], "FromShadowData"), 3u) << c["a.c"];
+    RunResult built = build_simulation(d, {"a.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+} // namespace
