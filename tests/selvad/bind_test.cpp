@@ -71,9 +71,9 @@ int32_t first_of_kind(const std::string &path, int32_t kind) {
 
 // Runs selvad and builds the simulation program of a.c (the design's main as
 // the test bench _main).
-RunResult build_and_run(const Design &d, std::string *source_text) {
+RunResult build_and_run(const Design &d, std::string *source_text, const std::string &options = "") {
     RunResult r;
-    d.simulate("", &r);
+    d.simulate(options, &r);
     EXPECT_EQ(r.status, 0) << r.out;
     std::string source = d.file("qel_work/sim/sim_a.c");
     std::string text = read_file(source);
@@ -211,18 +211,7 @@ int main(int argc, char *argv[])
     Design d(Sources{{"a.c", design}});
     ASSERT_TRUE(d.ok());
     d.write_inputs("", "$port_def f_1 {\n}\n");
-    RunResult r;
-    d.simulate("", &r);
-    ASSERT_EQ(r.status, 0) << r.out;
-    // The design's main is the test bench, which the run-time's main calls.
-    std::string source = d.file("qel_work/sim/sim_a.c");
-    std::string text = read_file(source);
-    size_t main_at = text.find("\nint main(");
-    ASSERT_NE(main_at, std::string::npos) << text;
-    write_file(source, text.replace(main_at, 10, "\nint _main("));
-    RunResult built = build_simulation(d, {"a.c"}, false);
-    ASSERT_EQ(built.status, 0) << built.err;
-    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    RunResult run = build_and_run(d, nullptr);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
         << run.out;
@@ -417,12 +406,7 @@ TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
     EXPECT_EQ(count_of(a, "_BVNSIM_debug_call"), 2u) << a;
     EXPECT_EQ(a.find("_BVNSIM_debug_var( &s )"), std::string::npos) << a;
     EXPECT_NE(d.table("simopt.txt").find("-debug\n"), std::string::npos);
-    std::string source = d.file("qel_work/sim/sim_a.c");
-    std::string text = read_file(source);
-    write_file(source, text.replace(text.find("\nint main("), 10, "\nint _main("));
-    RunResult built = build_simulation(d, {"a.c"}, false);
-    ASSERT_EQ(built.status, 0) << built.err;
-    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    RunResult run = build_and_run(d, nullptr, "-simdbg");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 
     // -simdbgf: only the named converted function.
