@@ -657,3 +657,58 @@ TEST(BindUnit, UnconvertedCallTransfersOnceAndCastsEveryArgument) {
 }
 
 } // namespace
+
+namespace {
+
+// _main gets the push and the binds of its locals in naming mode 1 (the
+// shadow is the declaration a copy stands for); its calls are not walked.
+TEST(BindUnit, TestBenchGetsPushAndCopyBindsOnly) {
+    testutil::ScratchDir dir;
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t m = c.function(a, "_main");
+    int32_t user = c.local(m, "x", DECL_VALTYPE_DOUBLE);
+    int32_t copy = c.local(m, "_bvntmp_x", DECL_VALTYPE_DOUBLE);
+    SimDeclRecord *r = record(c, copy);
+    r->partner_decl = user;
+    r->is_arg_copy = 1;
+    int32_t call = c.call(f, {});
+    int32_t s = c.expr_stmt(call);
+    c.body(m, {s});
+    InfoTable *info = info_listing(dir, "f");
+    sim_bind_functions(c.g, info, "a.c", cdfg_get_node(c.g, a, CfgFileinfo_ELEMENT));
+    int32_t first = cdfg_get_node(c.g, m, CfgFunc_STARTCFG);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, first, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_BVNSIM_SttPush()"});
+    int32_t binds = cdfg_next(c.g, first);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, binds, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_x.bind(" + std::to_string(r->var_no) + ", 0, 0, (void*)&x)"});
+    EXPECT_EQ(cdfg_next(c.g, binds), s);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)), std::vector<std::string>{"f"});
+    EXPECT_EQ(sim_bind_naming_mode, 0);
+    inf_free(info);
+    sim_decl_records_free(c.g);
+}
+
+// Without a push in main (selvik makes it later) the calls come first, the
+// prototypes in front of them.
+TEST(BindUnit, GlobalBindCallsFirstWithoutPush) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    converted_global(c, a, "g", "a.c", c.num("1"));
+    int32_t main_fn = c.function(a, "main");
+    int32_t old = c.expr_stmt(c.num("0"));
+    c.body(main_fn, {old});
+    sim_make_global_bind_functions(c.g, main_fn);
+    int32_t s1 = cdfg_get_node(c.g, main_fn, CfgFunc_STARTCFG);
+    EXPECT_EQ(cdfg_kind(c.g, s1), CFG_DECLARE_DEF);
+    int32_t s2 = cdfg_next(c.g, s1);
+    std::vector<std::string> calls = texts_of(c.g, cdfg_get_node(c.g, s2, CfgDatapath_OPELIST));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("_BVN_GLOBAL_BIND_", 0), 0u) << calls[0]; // numbers go on through the run
+    EXPECT_EQ(cdfg_next(c.g, s2), old);
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
