@@ -637,3 +637,43 @@ int main(int argc, char *argv[])
 }
 
 } // namespace
+
+namespace {
+
+// -bs_mode: the constant listed in simconst.lst is handed on under its
+// declaration's name; a syntax error keeps the blocks read so far.
+TEST(SelvadBind, BlockInformationNamesConstantDeclarations) {
+    Design d(Sources{{"a.c", R"(void f(double x)
+{
+    double y;
+    y = x * 0.25;
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r = d.selvad();
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string consts = d.table("simconst.lst"); // "0.25 __brivan_cnst_000000 <id>"
+    ASSERT_FALSE(consts.empty());
+    std::string id = consts.substr(consts.rfind(' ') + 1);
+    id.pop_back();
+    write_file(d.file("qel_work/bs_info.txt"), "$block_begin 1\n$type 2\n$func f\n$file a.c\n$line 3\n$var_begin\n"
+                                               "y a b 1\n$var_end\n$const_begin\nk s t 4 " + id + "\nk s t 5 99999\n"
+                                               "$const_end\n$block_end\n$block_begin 2\n$Type 1\n");
+    r = d.selvad(kDriverArgs + " -bs_mode");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "selvik:syntax error './qel_work/bs_info.txt' line=15\n");
+    EXPECT_EQ(d.table("bs2_info.txt"),
+              "$block_begin : 1 ;\n  $type : 2 ;\n  $func : f ;\n  $file : a.c ;\n  $line : 3 ;\n  $input_begin ;\n"
+              "  $input_end ;\n  $output_begin ;\n  $output_end ;\n  $var_begin ;\n    y a b 1 ;\n"
+              "    __brivan_cnst_000000 s t 4 ;\n  $var_end ;\n$block_end ;\n"
+              "$block_begin : 2 ;\n  $type : 0 ;\n  $func : - ;\n  $file : - ;\n  $line : 0 ;\n  $input_begin ;\n"
+              "  $input_end ;\n  $output_begin ;\n  $output_end ;\n  $var_begin ;\n  $var_end ;\n$block_end ;\n");
+}
+
+} // namespace
