@@ -171,6 +171,7 @@ TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
     // Index and condition casts; a returned value is not cast.
     EXPECT_NE(a.find("return n ;"), std::string::npos) << a;
     EXPECT_NE(f.find("s[(int)i]"), std::string::npos) << f;
+    EXPECT_NE(f.find("(p + (int)i)"), std::string::npos) << f;
     EXPECT_NE(f.find("if( (int)k ){"), std::string::npos) << f;
     // Products and quotients into floating variables are announced.
     expect_in_order(f, {"__bvnsim_calcResultVar( a.varNo, 0 ) ;\n    a = (", "__bvnsim_calcResultVar( w.varNo, 0 ) ;\n    w = ("});
