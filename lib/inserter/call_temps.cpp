@@ -60,18 +60,6 @@ int32_t map_find(int32_t key) {
     return 0;
 }
 
-void append_local(CdfgGraph *g, int32_t function, int32_t decl) {
-    int32_t first = cdfg_get_node(g, function, CfgFunc_DECLARE);
-    if (!first) {
-        cdfg_set_node(g, function, CfgFunc_DECLARE, decl);
-        cdfg_set_prev(g, decl, function);
-        return;
-    }
-    int32_t last = cdx_chain_last(g, first);
-    cdfg_set_next(g, last, decl);
-    cdfg_set_prev(g, decl, last);
-}
-
 void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDeclRecord *callee_record) {
     int32_t temp = map_find(callee);
     if (!temp) {
@@ -91,7 +79,7 @@ void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDecl
         r->struct_owner = temp;
         r->sort_link = nullptr;
         cdfg_set_user(g, temp, r);
-        append_local(g, processing_function, temp);
+        sim_append_to_attr(g, processing_function, CfgFunc_DECLARE, temp);
     }
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, call);
     cdfg_set_string(g, var, DfgPort_NAME, cdfg_get_string(g, temp, CfgDecl_NAME));

@@ -78,14 +78,7 @@ void add_counter(CdfgGraph *g, int32_t loop) {
     int32_t zero = cdx_create_const(g, nullptr, 0, 3, 0, 0, 0);
     cdfg_set_node(g, decl, CfgDecl_INIT, zero);
     cdfg_set_prev(g, zero, decl);
-    if (int32_t first = cdfg_get_node(g, current_function, CfgFunc_DECLARE)) {
-        int32_t last = cdx_chain_last(g, first);
-        cdfg_set_next(g, last, decl);
-        cdfg_set_prev(g, decl, last);
-    } else {
-        cdfg_set_node(g, current_function, CfgFunc_DECLARE, decl);
-        cdfg_set_prev(g, decl, current_function);
-    }
+    sim_append_to_attr(g, current_function, CfgFunc_DECLARE, decl);
 
     // The reset in front of the loop.
     int32_t reset = sim_datapath_holding(g, sim_make_text_stmt(g, (std::string(name) + " = 0").c_str(), 0));

@@ -14,6 +14,9 @@
 void sim_chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t chain);
 // Links the chain directly behind the node, in front of what followed it.
 void sim_link_behind(CdfgGraph *g, int32_t node, int32_t first);
+// Appends the node at the end of the chain the owner's attribute holds (or
+// makes it the chain).
+void sim_append_to_attr(CdfgGraph *g, int32_t owner, int32_t attr, int32_t node);
 // Makes the chain the first statements of the function's body.
 void sim_link_first_in_body(CdfgGraph *g, int32_t function, int32_t first);
 // A CFG_STATE_DATAPATH holding the operation chain.

@@ -19,18 +19,6 @@ std::vector<int32_t> switch_list; // the global declarations, in creation order
 
 std::string str(const char *s) { return s ? s : ""; }
 
-void append_decl(CdfgGraph *g, int32_t owner, int32_t attr, int32_t decl) {
-    int32_t first = cdfg_get_node(g, owner, attr);
-    if (!first) {
-        cdfg_set_node(g, owner, attr, decl);
-        cdfg_set_prev(g, decl, owner);
-        return;
-    }
-    int32_t last = cdx_chain_last(g, first);
-    cdfg_set_next(g, last, decl);
-    cdfg_set_prev(g, decl, last);
-}
-
 int32_t switch_decl(CdfgGraph *g, const std::string &name, int cls) {
     int32_t d = cdfg_create_node(g, CFG_DECLARE);
     cdfg_set_int(g, d, CfgDecl_STATE, 1);
@@ -53,7 +41,7 @@ void switch_block(CdfgGraph *g, int32_t owner, int32_t statements) {
     switch_list.push_back(switch_decl(g, name, 0));
     int32_t local = switch_decl(g, name, CDFG_CLASS_EXTERN);
     bool function = cdfg_kind(g, owner) == CFG_FUNCTION;
-    append_decl(g, owner, function ? int32_t{CfgFunc_DECLARE} : int32_t{CfgDeclDef_DECL}, local);
+    sim_append_to_attr(g, owner, function ? int32_t{CfgFunc_DECLARE} : int32_t{CfgDeclDef_DECL}, local);
     int32_t first = 0, last = 0;
     sim_chain_append(g, first, last, sim_make_text_stmt(g, ("if( " + name + " ){\n").c_str(), 1));
     sim_chain_append(g, first, last, statements);

@@ -22,6 +22,18 @@ void sim_link_behind(CdfgGraph *g, int32_t node, int32_t first) {
     if (following) cdfg_set_prev(g, following, last);
 }
 
+void sim_append_to_attr(CdfgGraph *g, int32_t owner, int32_t attr, int32_t node) {
+    int32_t first = cdfg_get_node(g, owner, attr);
+    if (!first) {
+        cdfg_set_node(g, owner, attr, node);
+        cdfg_set_prev(g, node, owner);
+        return;
+    }
+    int32_t last = cdx_chain_last(g, first);
+    cdfg_set_next(g, last, node);
+    cdfg_set_prev(g, node, last);
+}
+
 void sim_link_first_in_body(CdfgGraph *g, int32_t function, int32_t first) {
     if (!first) return;
     int32_t old = cdfg_get_node(g, function, CfgFunc_STARTCFG);
