@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cdfg_edit.h"
 #include "sim_bind.h"
@@ -145,6 +146,24 @@ int sim_write_division_list(CdfgGraph *g, InfoTable *info) {
 
 // ---- The source binding ---------------------------------------------------------------------
 
+namespace {
+
+void bind_files(CdfgGraph *g, InfoTable *info) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
+        if (cdfg_kind(g, file) == CFG_FILEINFO)
+            sim_bind_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
+                               cdfg_get_node(g, file, CfgFileinfo_ELEMENT));
+}
+
+void finish(CdfgGraph *g, InfoTable *info) {
+    sim_insert_index_casts(g, info);
+    sim_make_struct_copies(g);
+    sim_struct_types_free();
+}
+
+} // namespace
+
 int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
     // The type change renamed converted globals and their extern
     // redeclarations; the extern-to-definition map is keyed by name.
@@ -153,13 +172,30 @@ int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
     if (!sim_main_function) sim_find_main(g);
     sim_make_static_init_switches(g);
     sim_opwalk_files(g, info, sim_rename_global_operand);
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
-        if (cdfg_kind(g, file) == CFG_FILEINFO)
-            sim_bind_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
-                               cdfg_get_node(g, file, CfgFileinfo_ELEMENT));
-    sim_insert_index_casts(g, info);
-    sim_make_struct_copies(g);
-    sim_struct_types_free();
+    bind_files(g, info);
+    finish(g, info);
+    return 0;
+}
+
+int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t user_main,
+                                      const std::vector<SimTargetBind> &targets) {
+    sim_global_map_open(g);
+    sim_main_function = user_main;
+    sim_make_static_init_switches(g);
+    sim_opwalk_files(g, info, sim_rename_global_operand);
+    sim_make_global_bind_functions(g, user_main);
+    bind_files(g, info);
+    for (const SimTargetBind &t : targets) {
+        if (t.first_copy) {
+            sim_bind_naming_mode = 1;
+            sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
+            sim_bind_skip_global = 1;
+            sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
+            sim_bind_skip_global = 0;
+            sim_bind_naming_mode = 0;
+        }
+        sim_insert_stt_pop(g, t.call_operation);
+    }
+    finish(g, info);
     return 0;
 }

@@ -712,3 +712,58 @@ TEST(BindUnit, GlobalBindCallsFirstWithoutPush) {
 }
 
 } // namespace
+
+namespace {
+
+// The default variant: the copies of a target call are bound in front of the
+// caller's locals (globals skipped) once per call with copies, and every
+// target call is followed by a pop.
+TEST(BindUnit, TargetCallsGetCopyBindsAndPops) {
+    testutil::ScratchDir dir;
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t m = c.function(a, "_main");
+    int32_t x = c.local(m, "x", DECL_VALTYPE_DOUBLE);
+    int32_t cx = c.local(m, "_bvntmp_CA_x", DECL_VALTYPE_DOUBLE);
+    SimDeclRecord *rx = record(c, cx);
+    rx->partner_decl = x;
+    int32_t y = c.decl("y", DECL_VALTYPE_DOUBLE), cy = c.decl("_bvntmp_CA_y", DECL_VALTYPE_DOUBLE);
+    int32_t cg = c.decl("_bvntmp_CA_g", DECL_VALTYPE_DOUBLE);
+    cdfg_set_next(c.g, cg, cy);
+    cdfg_set_prev(c.g, cy, cg);
+    SimDeclRecord *ry = record(c, cy);
+    ry->partner_decl = y;
+    SimDeclRecord *rg = record(c, cg);
+    rg->is_global = 1;
+    rg->is_arg_copy = 1;
+    rg->partner_decl = c.decl("g", DECL_VALTYPE_DOUBLE);
+    int32_t s1 = c.expr_stmt(c.call(f, {}, {"module"}));
+    int32_t s2 = c.expr_stmt(c.call(f, {}, {"module"}));
+    c.body(m, {s1, s2});
+    InfoTable *info = info_listing(dir, "f");
+    int32_t op1 = cdfg_get_node(c.g, s1, CfgDatapath_OPELIST), op2 = cdfg_get_node(c.g, s2, CfgDatapath_OPELIST);
+    sim_bind_source_data_with_targets(c.g, info, m, {{m, op1, cg}, {m, op2, 0}});
+    std::vector<std::string> got;
+    for (int32_t s = cdfg_get_node(c.g, m, CfgFunc_STARTCFG); s; s = cdfg_next(c.g, s))
+        for (const std::string &t : texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)))
+            got.push_back(t.rfind("_BVN_GLOBAL_BIND_", 0) == 0 ? "<global binds>" : t);
+    std::string nx = std::to_string(rx->var_no), ny = std::to_string(ry->var_no);
+    EXPECT_EQ(got, (std::vector<std::string>{"_bvntmp_CA_y.bind(" + ny + ", 0, 0, (void*)&y)",
+                                             "_bvntmp_CA_x.bind(" + nx + ", 0, 0, (void*)&x)", "_BVNSIM_SttPush()",
+                                             "_bvntmp_CA_x.bind(" + nx + ", 0, 0, (void*)&x)", "<global binds>", "f",
+                                             "_BVNSIM_SttPop()", "f", "_BVNSIM_SttPop()"}));
+    // The copy of the global is bound, and declared extern, in its file's function.
+    int32_t gb = cdx_chain_last(c.g, cdfg_get_node(c.g, a, CfgFileinfo_ELEMENT));
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_get_node(c.g, gb, CfgFunc_STARTCFG), CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_CA_g.bind(" + std::to_string(rg->var_no) + ", 0, 0, (void*)&g)"});
+    int32_t ext = cdfg_get_node(c.g, gb, CfgFunc_DECLARE);
+    EXPECT_STREQ(cdfg_get_string(c.g, ext, CfgDecl_NAME), "_bvntmp_CA_g");
+    EXPECT_EQ(cdfg_get_int(c.g, ext, CfgDecl_CLASS), CDFG_CLASS_EXTERN);
+    EXPECT_EQ(sim_bind_naming_mode, 0);
+    EXPECT_EQ(sim_bind_skip_global, 0);
+    inf_free(info);
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
