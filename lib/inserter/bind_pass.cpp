@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cdfg_edit.h"
 #include "sim_bind.h"
@@ -10,40 +11,13 @@
 #include "sim_passes.h"
 #include "sim_ports.h"
 #include "sim_retype.h"
+#include "sim_walk_util.h"
 
 namespace {
 
-constexpr int32_t kStateEndDirective = 4;
-
-bool is_operand_port(int32_t kind) {
-    return kind == DFG_INPUT_PORT || kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_PORT || kind == DFG_OUTPUT_VAR;
-}
-
-int32_t innermost(CdfgGraph *g, int32_t port) {
-    for (int32_t son; (son = cdfg_get_node(g, port, DfgPort_STRSON)) != 0;) port = son;
-    return port;
-}
-
-bool first_directive_is(CdfgGraph *g, int32_t directive, const char *word) {
-    const char *text = cdfg_get_string(g, directive, DfgDirective_STR);
-    return directive && text && !std::strcmp(text, word);
-}
-
-// Calls fn(function, file name) for every function the information table lists.
-template <class Fn> void for_converted(CdfgGraph *g, InfoTable *info, Fn fn) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) == CFG_FUNCTION && name && inf_has_function(info, name, file_name)) fn(f, file_name);
-        }
-    }
-}
-
 bool reads_argument(CdfgGraph *g, int32_t init) {
     for (int32_t n = init; n; n = cdfg_next(g, n)) {
-        if (!is_operand_port(cdfg_kind(g, n))) continue;
+        if (!sim_is_operand_port(cdfg_kind(g, n))) continue;
         const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, n, DfgPort_DECL));
         if (r && r->is_arg) return true;
     }
@@ -53,7 +27,7 @@ bool reads_argument(CdfgGraph *g, int32_t init) {
 } // namespace
 
 int sim_move_arg_inits_to_stmts(CdfgGraph *g, InfoTable *info) {
-    for_converted(g, info, [&](int32_t f, const char *) {
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
         int32_t first = 0, last = 0;
         for (int32_t d = cdfg_get_node(g, f, CfgFunc_DECLARE); d; d = cdfg_next(g, d)) {
             int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
@@ -99,8 +73,8 @@ namespace {
 int division_depth = 0; // open translate_off regions of this step
 
 const SimDeclRecord *operand_record(CdfgGraph *g, int32_t node) {
-    if (!is_operand_port(cdfg_kind(g, node))) return nullptr;
-    return sim_record_of(g, cdfg_get_node(g, innermost(g, node), DfgPort_DECL));
+    if (!sim_is_operand_port(cdfg_kind(g, node))) return nullptr;
+    return sim_record_of(g, cdfg_get_node(g, sim_innermost_member(g, node), DfgPort_DECL));
 }
 
 std::string listed_name(const SimDeclRecord *r) {
@@ -133,10 +107,10 @@ void division_walk(CdfgGraph *g, FILE *out, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         switch (cdfg_kind(g, s)) {
         case CFG_STATE_BEGIN:
-            if (first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++division_depth;
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++division_depth;
             break;
         case CFG_STATE_END:
-            if (first_directive_is(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on")) --division_depth;
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, kSimStateEndDirective), "translate_on")) --division_depth;
             break;
         case CFG_STATE_DATAPATH:
             if (division_depth == 0) look_at_list(g, out, cdfg_get_node(g, s, CfgDatapath_OPELIST));
@@ -144,33 +118,11 @@ void division_walk(CdfgGraph *g, FILE *out, int32_t first) {
         case CFG_RETURN:
             if (division_depth == 0) look_at_list(g, out, cdfg_get_node(g, s, CfgReturn_EXP));
             break;
-        case CFG_STATE_IF:
-            if (division_depth != 0) break;
-            look_at_list(g, out, cdfg_get_node(g, s, CfgStateIf_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) division_walk(g, out, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) division_walk(g, out, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            if (division_depth != 0) break;
-            look_at_list(g, out, cdfg_get_node(g, s, CfgStateCase_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) division_walk(g, out, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            if (division_depth != 0) break;
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-                int32_t kind = cdfg_kind(g, part);
-                if (kind == CFG_LOOP_INIT || kind == CFG_LOOP_COND || kind == CFG_LOOP_STEP)
-                    look_at_list(g, out, cdfg_get_node(g, part, 2));
-                else if (kind == CFG_LOOP_STAT)
-                    division_walk(g, out, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            }
-            break;
-        default: break;
+        default:
+            if (division_depth == 0)
+                sim_statement_parts(
+                    g, s, true, [&](int32_t list) { look_at_list(g, out, list); },
+                    [&](int32_t body) { division_walk(g, out, body); });
         }
     }
 }
@@ -184,7 +136,7 @@ int sim_write_division_list(CdfgGraph *g, InfoTable *info) {
         std::printf("selvk:Error:Can't open '%s'\n", path);
         return -1;
     }
-    for_converted(g, info, [&](int32_t f, const char *) { division_walk(g, out.file, cdfg_get_node(g, f, CfgFunc_STARTCFG)); });
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) { division_walk(g, out.file, cdfg_get_node(g, f, CfgFunc_STARTCFG)); });
     if (sim_out_commit(&out)) {
         std::printf("selvk:Error:Can't open '%s'\n", path);
         return -1;
@@ -194,18 +146,56 @@ int sim_write_division_list(CdfgGraph *g, InfoTable *info) {
 
 // ---- The source binding ---------------------------------------------------------------------
 
-int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
-    // The main function of the run, when no pass has named one yet.
-    if (!sim_main_function) sim_find_main(g);
-    sim_make_static_init_switches(g);
-    sim_opwalk_files(g, info, sim_rename_global_operand);
+namespace {
+
+void bind_files(CdfgGraph *g, InfoTable *info) {
     int32_t root = cdfg_find_root(g);
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
         if (cdfg_kind(g, file) == CFG_FILEINFO)
             sim_bind_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
                                cdfg_get_node(g, file, CfgFileinfo_ELEMENT));
+}
+
+void finish(CdfgGraph *g, InfoTable *info) {
     sim_insert_index_casts(g, info);
     sim_make_struct_copies(g);
     sim_struct_types_free();
+}
+
+} // namespace
+
+int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
+    // The type change renamed converted globals and their extern
+    // redeclarations; the extern-to-definition map is keyed by name.
+    sim_global_map_open(g);
+    // The main function of the run, when no pass has named one yet.
+    if (!sim_main_function) sim_find_main(g);
+    sim_make_static_init_switches(g);
+    sim_opwalk_files(g, info, sim_rename_global_operand);
+    bind_files(g, info);
+    finish(g, info);
+    return 0;
+}
+
+int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t user_main,
+                                      const std::vector<SimTargetBind> &targets) {
+    sim_global_map_open(g);
+    sim_main_function = user_main;
+    sim_make_static_init_switches(g);
+    sim_opwalk_files(g, info, sim_rename_global_operand);
+    sim_make_global_bind_functions(g, user_main);
+    bind_files(g, info);
+    for (const SimTargetBind &t : targets) {
+        if (t.first_copy) {
+            sim_bind_naming_mode = 1;
+            sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
+            sim_bind_skip_global = 1;
+            sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
+            sim_bind_skip_global = 0;
+            sim_bind_naming_mode = 0;
+        }
+        sim_insert_stt_pop(g, t.call_operation);
+    }
+    finish(g, info);
     return 0;
 }

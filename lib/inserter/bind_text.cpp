@@ -6,6 +6,7 @@
 #include "cdfg_edit.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 
 int sim_shadow_argument = 0;
 int sim_shadow_loop_counter = 0;
@@ -43,18 +44,6 @@ int pointer_depth(CdfgGraph *g, int32_t decl) {
 bool is_struct(CdfgGraph *g, int32_t decl) { return cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT; }
 
 SimDeclRecord *record_of(CdfgGraph *g, int32_t decl) { return sim_record_of(g, decl); }
-
-// Appends a statement to the chain first..last.
-void chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t stmt) {
-    if (!stmt) return;
-    if (!first) {
-        first = stmt;
-    } else {
-        cdfg_set_next(g, last, stmt);
-        cdfg_set_prev(g, stmt, last);
-    }
-    last = cdx_chain_last(g, stmt);
-}
 
 int32_t flagged(CdfgGraph *g, const std::string &text) { return sim_make_text_stmt(g, text.c_str(), 1); }
 
@@ -160,16 +149,16 @@ int32_t sim_make_shadow_stmts(CdfgGraph *g, int32_t decl, int direction, const c
     int opened = 0;
     for (int32_t d = dims; d; d = cdfg_next(g, d)) {
         int n = sim_shadow_loop_counter;
-        chain_append(g, first, last, flagged(g, loop_open("_bvn_i", n, cdfg_get_int(g, d, DfgDim_CNT))));
+        sim_chain_append(g, first, last, flagged(g, loop_open("_bvn_i", n, cdfg_get_int(g, d, DfgDim_CNT))));
         p += "[_bvn_i" + std::to_string(n) + "]";
         ++sim_shadow_loop_counter;
         ++opened;
     }
     int32_t sn = cdfg_get_node(g, decl, CfgDecl_STRUCTNODE);
-    chain_append(g, first, last,
+    sim_chain_append(g, first, last,
                  sim_make_shadow_stmts_members(g, cdfg_get_node(g, sn, CfgStruct_MEMBER), direction, p.c_str(), separator));
     for (; opened > 0; --opened) {
-        chain_append(g, first, last, flagged(g, "}\n"));
+        sim_chain_append(g, first, last, flagged(g, "}\n"));
         --sim_shadow_loop_counter;
     }
     return first;
@@ -182,7 +171,7 @@ int32_t sim_make_shadow_stmts_members(CdfgGraph *g, int32_t first_member, int di
         if (cdfg_kind(g, m) != CFG_DECLARE) continue;
         if (is_struct(g, m)) {
             if (cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0) continue;
-            chain_append(g, first, last, sim_make_shadow_stmts(g, m, direction, path, arrow));
+            sim_chain_append(g, first, last, sim_make_shadow_stmts(g, m, direction, path, arrow));
             continue;
         }
         std::string target = str(path) + sep + decl_name(g, m);
@@ -194,7 +183,7 @@ int32_t sim_make_shadow_stmts_members(CdfgGraph *g, int32_t first_member, int di
             text = target + "->" + transfer_call(direction);
         else
             text = deref_prefix(q, target) + "->" + transfer_call(direction);
-        chain_append(g, first, last, sim_make_text_stmt(g, text.c_str(), 0));
+        sim_chain_append(g, first, last, sim_make_text_stmt(g, text.c_str(), 0));
     }
     return first;
 }
@@ -207,17 +196,8 @@ void sim_insert_shadow_stmts(CdfgGraph *g, int32_t decl, int32_t op, int directi
 }
 
 void sim_insert_stt_push(CdfgGraph *g, int32_t function) {
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    int32_t push = sim_make_text_stmt(g, "_BVNSIM_SttPush()", 0);
-    cdfg_set_node(g, dp, CfgDatapath_OPELIST, push);
-    cdfg_set_prev(g, push, dp);
-    int32_t old = cdfg_get_node(g, function, CfgFunc_STARTCFG);
-    cdfg_set_node(g, function, CfgFunc_STARTCFG, dp);
-    cdfg_set_prev(g, dp, function);
-    if (old) {
-        cdfg_set_next(g, dp, old);
-        cdfg_set_prev(g, old, dp);
-    }
+    int32_t dp = sim_datapath_holding(g, sim_make_text_stmt(g, "_BVNSIM_SttPush()", 0));
+    sim_link_first_in_body(g, function, dp);
 }
 
 void sim_insert_stt_pop(CdfgGraph *g, int32_t op) {
@@ -229,10 +209,11 @@ void sim_insert_stt_pop(CdfgGraph *g, int32_t op) {
 
 namespace {
 
-// Target and shadow operand of a scalar bind whose record may stand under
-// another name (a struct member's path).
-void scalar_names(CdfgGraph *g, const SimDeclRecord *r, const std::string &name, std::string &target,
-                  std::string &shadow) {
+// Target and shadow operand of a bind whose record may stand under another
+// name (a struct member's path); a scalar's shadow is an address.
+void bind_names(CdfgGraph *g, const SimDeclRecord *r, const std::string &name, bool scalar, std::string &target,
+                std::string &shadow) {
+    const std::string amp = scalar ? "&" : "";
     if (r->is_const || r->is_return) {
         target = name;
         shadow = "(void*)NULL";
@@ -245,50 +226,24 @@ void scalar_names(CdfgGraph *g, const SimDeclRecord *r, const std::string &name,
                         : r->partner_decl          ? decl_name(g, r->partner_decl)
                                                    : name;
         target = name;
-        shadow = "(void*)&" + unprefixed(s);
+        shadow = "(void*)" + amp + unprefixed(s);
         return;
     }
     case 2: {
-        std::string base = r->is_arg_copy && r->display_name ? str(r->display_name) : name;
+        std::string base = scalar && r->is_arg_copy && r->display_name ? str(r->display_name) : name;
         target = kShadowPrefix + base;
-        shadow = "(void*)&" + base;
+        shadow = "(void*)" + amp + base;
         return;
     }
     default:
         target = name;
-        shadow = "(void*)&" + (current_shadow_path.empty() ? kShadowPrefix + name : current_shadow_path);
-    }
-}
-
-void array_names(CdfgGraph *g, const SimDeclRecord *r, const std::string &name, std::string &target,
-                 std::string &shadow) {
-    if (r->is_const || r->is_return) {
-        target = name;
-        shadow = "(void*)NULL";
-        return;
-    }
-    switch (sim_bind_naming_mode) {
-    case 1: {
-        std::string s = !current_shadow_path.empty() ? current_shadow_path
-                        : r->partner_decl          ? decl_name(g, r->partner_decl)
-                                                   : name;
-        target = name;
-        shadow = "(void*)" + unprefixed(s);
-        return;
-    }
-    case 2:
-        target = kShadowPrefix + name;
-        shadow = "(void*)" + name;
-        return;
-    default:
-        target = name;
-        shadow = "(void*)" + (current_shadow_path.empty() ? kShadowPrefix + name : current_shadow_path);
+        shadow = "(void*)" + amp + (current_shadow_path.empty() ? kShadowPrefix + name : current_shadow_path);
     }
 }
 
 int32_t scalar_bind(CdfgGraph *g, const SimDeclRecord *r, const std::string &name) {
     std::string target, shadow;
-    scalar_names(g, r, name, target, shadow);
+    bind_names(g, r, name, true, target, shadow);
     std::string text = target + ".bind(" + std::to_string(r->var_no) + ", " + std::to_string(r->ovf_mode) + ", ";
     if (r->is_float) text += std::to_string(r->rnd_mode) + ", ";
     text += shadow + ")";
@@ -297,7 +252,7 @@ int32_t scalar_bind(CdfgGraph *g, const SimDeclRecord *r, const std::string &nam
 
 int32_t array_bind(CdfgGraph *g, const SimDeclRecord *r, const std::string &name, int count, int dims) {
     std::string target, shadow;
-    array_names(g, r, name, target, shadow);
+    bind_names(g, r, name, false, target, shadow);
     std::string text = (dims < 2 ? target : deref_prefix(dims, target)) + "->bind(" + std::to_string(r->var_no) + ", " +
                        std::to_string(count) + ", " + std::to_string(r->ovf_mode) + ", ";
     if (r->is_float) text += std::to_string(r->rnd_mode) + ", ";
@@ -316,7 +271,7 @@ int32_t addr_pairs_members(CdfgGraph *g, int32_t m0, const std::string &path, in
         std::string text = "_BVNSIM_SttSetAddr((void*)" + std::string(arrow > 0 ? "" : "&") + path + ", (void*)" +
                            (shadow_arrow > 0 ? "" : "&") +
                            (plain_mode ? kShadowPrefix + shadow_path : unprefixed(shadow_path)) + ")";
-        chain_append(g, first, last, plain(g, text, m0));
+        sim_chain_append(g, first, last, plain(g, text, m0));
     }
     for (int32_t m = m0; m; m = cdfg_next(g, m)) {
         if (cdfg_kind(g, m) != CFG_DECLARE) continue;
@@ -324,13 +279,13 @@ int32_t addr_pairs_members(CdfgGraph *g, int32_t m0, const std::string &path, in
         int pc = cdfg_get_int(g, m, CfgDecl_POINTERCNT);
         if (is_struct(g, m)) {
             if (pc <= 0) {
-                chain_append(g, first, last, addr_pairs_struct(g, m, path, 0, shadow_path, 0));
+                sim_chain_append(g, first, last, addr_pairs_struct(g, m, path, 0, shadow_path, 0));
             } else if (!members_only) {
                 std::string sep = arrow > 0 ? "->" : ".";
                 std::string text = "_BVNSIM_SttSetAddr((void*)" + path + sep + mname + ", (void*)" +
                                    (plain_mode ? kShadowPrefix + shadow_path : unprefixed(shadow_path)) + sep + mname +
                                    ")";
-                chain_append(g, first, last, plain(g, text, m));
+                sim_chain_append(g, first, last, plain(g, text, m));
             }
             continue;
         }
@@ -347,7 +302,7 @@ int32_t addr_pairs_members(CdfgGraph *g, int32_t m0, const std::string &path, in
         int32_t s = count > 0 ? array_bind(g, r, member_path, count, cdfg_get_int(g, m, CfgDecl_DIMCNT))
                               : scalar_bind(g, r, member_path);
         current_shadow_path.clear();
-        chain_append(g, first, last, s);
+        sim_chain_append(g, first, last, s);
     }
     return first;
 }
@@ -367,7 +322,7 @@ int32_t addr_pairs_struct(CdfgGraph *g, int32_t d, const std::string &path, int 
     int opened = 0;
     for (int32_t dim = dims; dim; dim = cdfg_next(g, dim)) {
         int n = sim_shadow_loop_counter;
-        chain_append(g, first, last, flagged(g, loop_open("_bvn_i", n, cdfg_get_int(g, dim, DfgDim_CNT))));
+        sim_chain_append(g, first, last, flagged(g, loop_open("_bvn_i", n, cdfg_get_int(g, dim, DfgDim_CNT))));
         std::string index = "[_bvn_i" + std::to_string(n) + "]";
         p += index;
         sp += index;
@@ -376,9 +331,9 @@ int32_t addr_pairs_struct(CdfgGraph *g, int32_t d, const std::string &path, int 
     }
     int32_t sn = cdfg_get_node(g, d, CfgDecl_STRUCTNODE);
     if (int32_t m0 = cdfg_get_node(g, sn, CfgStruct_MEMBER))
-        chain_append(g, first, last, addr_pairs_members(g, m0, p, arrow, sp, shadow_arrow));
+        sim_chain_append(g, first, last, addr_pairs_members(g, m0, p, arrow, sp, shadow_arrow));
     for (; opened > 0; --opened) {
-        chain_append(g, first, last, flagged(g, "}\n"));
+        sim_chain_append(g, first, last, flagged(g, "}\n"));
         --sim_shadow_loop_counter;
     }
     return first;
@@ -425,9 +380,9 @@ void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int 
         if (depth != 0) continue;
         if (is_struct(g, d)) {
             if (r && r->floating_call && r->shift_mode == 3) continue;
-            chain_append(g, first, last, sim_make_struct_addr_pairs(g, d));
+            sim_chain_append(g, first, last, sim_make_struct_addr_pairs(g, d));
         } else {
-            chain_append(g, first, last, sim_make_bind_stmts(g, d));
+            sim_chain_append(g, first, last, sim_make_bind_stmts(g, d));
         }
     }
     if (!first) return;
@@ -435,13 +390,7 @@ void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int 
     cdfg_set_node(g, dp, CfgDatapath_OPELIST, first);
     cdfg_set_prev(g, first, dp);
     if (cdfg_kind(g, owner) == CFG_FUNCTION) {
-        int32_t old = cdfg_get_node(g, owner, CfgFunc_STARTCFG);
-        cdfg_set_node(g, owner, CfgFunc_STARTCFG, dp);
-        cdfg_set_prev(g, dp, owner);
-        if (old) {
-            cdfg_set_next(g, dp, old);
-            cdfg_set_prev(g, old, dp);
-        }
+        sim_link_first_in_body(g, owner, dp);
     } else {
         cdfg_insert_after(g, owner, dp);
     }

@@ -14,6 +14,7 @@
 #include "sim_options.h"
 #include "sim_passes.h"
 #include "sim_retype.h"
+#include "sim_walk_util.h"
 
 int32_t sim_bind_current_op = 0;
 int32_t sim_bind_current_datapath = 0;
@@ -21,27 +22,12 @@ int sim_bind_translate_off_depth = 0;
 
 namespace {
 
-constexpr int32_t kStateEndDirective = 4; // CFG_STATE_END's directive attribute
-
-bool is_var(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
-
-int32_t innermost(CdfgGraph *g, int32_t port) {
-    for (int32_t son; (son = cdfg_get_node(g, port, DfgPort_STRSON)) != 0;) port = son;
-    return port;
-}
-
-// The text of the first directive of a chain equals the word.
-bool first_directive_is(CdfgGraph *g, int32_t directive, const char *word) {
-    const char *text = cdfg_get_string(g, directive, DfgDirective_STR);
-    return directive && text && !std::strcmp(text, word);
-}
-
 // The record of the assigned variable when it is a floating-point scalar
 // (not a pointer, not a struct): the variable node, else 0.
 int32_t floating_target(CdfgGraph *g, int32_t node, const SimDeclRecord **record) {
     int32_t head = sim_statement_head(g, node);
-    if (!is_var(cdfg_kind(g, head))) return 0;
-    const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, innermost(g, head), DfgPort_DECL));
+    if (!sim_is_var(cdfg_kind(g, head))) return 0;
+    const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, sim_innermost_member(g, head), DfgPort_DECL));
     if (!r || r->is_float != 1) return 0;
     if (record) *record = r;
     return head;
@@ -53,7 +39,7 @@ int32_t sim_statement_head(CdfgGraph *g, int32_t node) { return cdx_top_operatio
 
 int32_t sim_member_extended_copy(CdfgGraph *g, int32_t var, const char *member) {
     int32_t copy = cdx_copy_port(g, var);
-    int32_t last = innermost(g, copy);
+    int32_t last = sim_innermost_member(g, copy);
     int32_t m = cdx_create_node_like(g, DFG_INPUT_VAR, 0);
     cdfg_set_string(g, m, DfgPort_NAME, member);
     cdfg_set_node(g, last, DfgPort_STRSON, m);
@@ -229,7 +215,7 @@ int32_t sim_make_arg_cast(CdfgGraph *g, int32_t var) {
         }
         follower = call;
     } else if (t.pointer_depth > 0) {
-        int32_t inner = innermost(g, var);
+        int32_t inner = sim_innermost_member(g, var);
         std::string name = cdfg_get_string(g, inner, DfgPort_NAME) ? cdfg_get_string(g, inner, DfgPort_NAME) : "";
         if (cdfg_get_int(g, inner, DfgPort_ADDRFLG)) {
             cdfg_set_int(g, inner, DfgPort_ADDRFLG, 0);
@@ -253,7 +239,7 @@ void sim_wrap_unconverted_call(CdfgGraph *g, int32_t call) {
     int32_t op = sim_bind_current_op;
     for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
         for (int32_t n = cdfg_get_node(g, arg, DfgPortInfo_SIGNAL); n;) {
-            if (!is_var(cdfg_kind(g, n))) {
+            if (!sim_is_var(cdfg_kind(g, n))) {
                 n = cdfg_next(g, n);
                 continue;
             }
@@ -379,11 +365,11 @@ void sim_bindwalk_stmts(CdfgGraph *g, int32_t first_statement) {
         switch (cdfg_kind(g, s)) {
         case CFG_DECLARE_DEF: sim_insert_decl_binds(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL), 0); break;
         case CFG_STATE_BEGIN:
-            if (first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off"))
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off"))
                 ++sim_bind_translate_off_depth;
             break;
         case CFG_STATE_END:
-            if (first_directive_is(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on"))
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, kSimStateEndDirective), "translate_on"))
                 --sim_bind_translate_off_depth;
             break;
         case CFG_STATE_DATAPATH:
@@ -391,30 +377,10 @@ void sim_bindwalk_stmts(CdfgGraph *g, int32_t first_statement) {
             walk_list_of(g, s, CfgDatapath_OPELIST);
             break;
         case CFG_RETURN: walk_list_of(g, s, CfgReturn_EXP); break;
-        case CFG_STATE_IF:
-            walk_list_of(g, s, CfgStateIf_CONDOPE);
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) sim_bindwalk_stmts(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) sim_bindwalk_stmts(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            walk_list_of(g, s, CfgStateCase_CONDOPE);
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) sim_bindwalk_stmts(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-                int32_t kind = cdfg_kind(g, part);
-                if (kind == CFG_LOOP_INIT || kind == CFG_LOOP_COND || kind == CFG_LOOP_STEP)
-                    walk_list_of(g, part, 2);
-                else if (kind == CFG_LOOP_STAT)
-                    sim_bindwalk_stmts(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            }
-            break;
-        default: break;
+        default:
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { sim_bindwalk_oplist(g, list); },
+                [&](int32_t body) { sim_bindwalk_stmts(g, body); });
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "cdfg_edit.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 #include "toolkit.h"
 
 namespace {
@@ -59,18 +60,6 @@ int32_t map_find(int32_t key) {
     return 0;
 }
 
-void append_local(CdfgGraph *g, int32_t function, int32_t decl) {
-    int32_t first = cdfg_get_node(g, function, CfgFunc_DECLARE);
-    if (!first) {
-        cdfg_set_node(g, function, CfgFunc_DECLARE, decl);
-        cdfg_set_prev(g, decl, function);
-        return;
-    }
-    int32_t last = cdx_chain_last(g, first);
-    cdfg_set_next(g, last, decl);
-    cdfg_set_prev(g, decl, last);
-}
-
 void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDeclRecord *callee_record) {
     int32_t temp = map_find(callee);
     if (!temp) {
@@ -90,7 +79,7 @@ void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDecl
         r->struct_owner = temp;
         r->sort_link = nullptr;
         cdfg_set_user(g, temp, r);
-        append_local(g, processing_function, temp);
+        sim_append_to_attr(g, processing_function, CfgFunc_DECLARE, temp);
     }
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, call);
     cdfg_set_string(g, var, DfgPort_NAME, cdfg_get_string(g, temp, CfgDecl_NAME));
@@ -130,30 +119,9 @@ void scan_stmts(CdfgGraph *g, int32_t first) {
         switch (cdfg_kind(g, s)) {
         case CFG_STATE_DATAPATH: scan_list(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
         case CFG_RETURN: scan_list(g, cdfg_get_node(g, s, CfgReturn_EXP)); break;
-        case CFG_STATE_IF:
-            scan_list(g, cdfg_get_node(g, s, CfgStateIf_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) scan_stmts(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) scan_stmts(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            scan_list(g, cdfg_get_node(g, s, CfgStateCase_CONDOPE));
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) scan_stmts(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-                int32_t kind = cdfg_kind(g, part);
-                if (kind == CFG_LOOP_INIT || kind == CFG_LOOP_COND || kind == CFG_LOOP_STEP)
-                    scan_list(g, cdfg_get_node(g, part, 2));
-                else if (kind == CFG_LOOP_STAT)
-                    scan_stmts(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            }
-            break;
-        default: break;
+        default:
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { scan_list(g, list); }, [&](int32_t body) { scan_stmts(g, body); });
         }
     }
 }
@@ -161,17 +129,11 @@ void scan_stmts(CdfgGraph *g, int32_t first) {
 } // namespace
 
 int sim_make_call_result_temps(CdfgGraph *g, InfoTable *info) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            processing_function = f;
-            scan_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-            node_map.clear();
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        processing_function = f;
+        scan_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        node_map.clear();
+    });
     processing_function = 0;
     return 0;
 }

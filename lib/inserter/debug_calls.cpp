@@ -11,17 +11,9 @@
 #include "sim_bind.h"
 #include "sim_options.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 
 namespace {
-
-bool is_operand_port(int32_t kind) {
-    return kind == DFG_INPUT_PORT || kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_PORT || kind == DFG_OUTPUT_VAR;
-}
-
-int32_t innermost(CdfgGraph *g, int32_t port) {
-    for (int32_t son; (son = cdfg_get_node(g, port, DfgPort_STRSON)) != 0;) port = son;
-    return port;
-}
 
 // The text as the inside of a C string literal.
 std::string literal(const char *s) {
@@ -62,11 +54,11 @@ int32_t text_op(CdfgGraph *g, const std::string &text) { return sim_make_text_st
 
 // _BVNSIM_debug_var(&v) for a variable or member of a non-struct type; 0 otherwise.
 int32_t var_stmt(CdfgGraph *g, int32_t node) {
-    if (!is_operand_port(cdfg_kind(g, node))) return 0;
-    int32_t decl = cdfg_get_node(g, innermost(g, node), DfgPort_DECL);
+    if (!sim_is_operand_port(cdfg_kind(g, node))) return 0;
+    int32_t decl = cdfg_get_node(g, sim_innermost_member(g, node), DfgPort_DECL);
     if (!decl || cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return 0;
     int32_t copy = cdx_copy_port(g, node);
-    int32_t inner = innermost(g, copy);
+    int32_t inner = sim_innermost_member(g, copy);
     cdfg_set_int(g, inner, DfgPort_ADDRFLG, cdfg_get_int(g, inner, DfgPort_ADDRFLG) + 1);
     cdfg_set_next(g, copy, 0);
     int32_t call = cdx_create_node_like(g, DFG_FUNC_CALL, 0);
@@ -82,28 +74,6 @@ int32_t var_stmt(CdfgGraph *g, int32_t node) {
     return op;
 }
 
-void chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t stmt) {
-    if (!stmt) return;
-    if (!first) {
-        first = stmt;
-    } else {
-        cdfg_set_next(g, last, stmt);
-        cdfg_set_prev(g, stmt, last);
-    }
-    last = stmt;
-}
-
-// Links the chain directly behind the statement.
-void insert_behind(CdfgGraph *g, int32_t stmt, int32_t first) {
-    if (!first) return;
-    int32_t last = cdx_chain_last(g, first);
-    int32_t following = cdfg_next(g, stmt);
-    cdfg_set_next(g, stmt, first);
-    cdfg_set_prev(g, first, stmt);
-    cdfg_set_next(g, last, following);
-    if (following) cdfg_set_prev(g, following, last);
-}
-
 std::string place(CdfgGraph *g, int32_t node) {
     return literal(cdfg_file_name(g, node)) + std::to_string(cdfg_line(g, node)) + " )";
 }
@@ -116,36 +86,36 @@ void operation_form(CdfgGraph *g, int32_t stmt, int32_t target, int32_t op) {
     std::string tname = literal(name_of(g, target).c_str());
     int32_t first = 0, last = 0;
     if (k >= CALC_Plus && k < 5) {
-        chain_append(g, first, last,
+        sim_chain_append(g, first, last,
                      text_op(g, "_BVNSIM_debug_exp( " + std::to_string(k) + ", " + tname +
                                     literal(name_of(g, left).c_str()) + place(g, op)));
-        chain_append(g, first, last, var_stmt(g, left));
+        sim_chain_append(g, first, last, var_stmt(g, left));
     } else if (k == CALC_LogCond) {
-        chain_append(g, first, last,
+        sim_chain_append(g, first, last,
                      text_op(g, "_BVNSIM_debug_exp( " + tname + literal(name_of(g, cond).c_str()) +
                                     literal(name_of(g, left).c_str()) + literal(name_of(g, right).c_str()) +
                                     place(g, op)));
-        for (int32_t n : {cond, left, right}) chain_append(g, first, last, var_stmt(g, n));
+        for (int32_t n : {cond, left, right}) sim_chain_append(g, first, last, var_stmt(g, n));
     } else {
-        chain_append(g, first, last,
+        sim_chain_append(g, first, last,
                      text_op(g, "_BVNSIM_debug_exp( " + std::to_string(k) + ", " + tname +
                                     literal(name_of(g, left).c_str()) + literal(name_of(g, right).c_str()) +
                                     place(g, op)));
-        chain_append(g, first, last, var_stmt(g, left));
-        chain_append(g, first, last, var_stmt(g, right));
+        sim_chain_append(g, first, last, var_stmt(g, left));
+        sim_chain_append(g, first, last, var_stmt(g, right));
     }
     sim_insert_stmts(g, stmt, first, 0);
-    insert_behind(g, stmt, var_stmt(g, target));
+    sim_link_behind(g, stmt, var_stmt(g, target));
 }
 
 void assignment_form(CdfgGraph *g, int32_t stmt, int32_t target, int32_t value) {
     int32_t first = 0, last = 0;
-    chain_append(g, first, last,
+    sim_chain_append(g, first, last,
                  text_op(g, "_BVNSIM_debug_asgn( " + literal(name_of(g, target).c_str()) +
                                 literal(name_of(g, value).c_str()) + place(g, target)));
-    chain_append(g, first, last, var_stmt(g, value));
+    sim_chain_append(g, first, last, var_stmt(g, value));
     sim_insert_stmts(g, stmt, first, 0);
-    insert_behind(g, stmt, var_stmt(g, target));
+    sim_link_behind(g, stmt, var_stmt(g, target));
 }
 
 void call_form(CdfgGraph *g, int32_t stmt, int32_t target, int32_t call) {
@@ -156,9 +126,9 @@ void call_form(CdfgGraph *g, int32_t stmt, int32_t target, int32_t call) {
     sim_insert_stmts(g, stmt, text_op(g, "_BVNSIM_debug_call( 0, " + tname + literal(callee) + where), 0);
     if (!target) return;
     int32_t first = 0, last = 0;
-    chain_append(g, first, last, text_op(g, "_BVNSIM_debug_call( 1, " + tname + literal(callee) + where));
-    chain_append(g, first, last, var_stmt(g, target));
-    insert_behind(g, stmt, first);
+    sim_chain_append(g, first, last, text_op(g, "_BVNSIM_debug_call( 1, " + tname + literal(callee) + where));
+    sim_chain_append(g, first, last, var_stmt(g, target));
+    sim_link_behind(g, stmt, first);
 }
 
 void visit_statement(CdfgGraph *g, int32_t stmt) {
@@ -177,7 +147,7 @@ void visit_statement(CdfgGraph *g, int32_t stmt) {
     int32_t vkind = cdfg_kind(g, value);
     if (vkind == DFG_OPERATION)
         operation_form(g, stmt, target, value);
-    else if (is_operand_port(vkind) || vkind == DFG_INPUT_CONST || vkind == DFG_INPUT_STRING)
+    else if (sim_is_operand_port(vkind) || vkind == DFG_INPUT_CONST || vkind == DFG_INPUT_STRING)
         assignment_form(g, stmt, target, value);
     else if (vkind == DFG_FUNC_CALL)
         call_form(g, stmt, target, value);
@@ -193,41 +163,20 @@ void walk_list(CdfgGraph *g, int32_t first) {
 
 void walk(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_STATE_DATAPATH: walk_list(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
-        case CFG_STATE_IF:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) walk(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) walk(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) walk(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part))
-                if (cdfg_kind(g, part) == CFG_LOOP_STAT) walk(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            break;
-        default: break;
-        }
+        if (cdfg_kind(g, s) == CFG_STATE_DATAPATH)
+            walk_list(g, cdfg_get_node(g, s, CfgDatapath_OPELIST));
+        else
+            sim_statement_parts(
+                g, s, false, [](int32_t) {}, [&](int32_t body) { walk(g, body); });
     }
 }
 
 } // namespace
 
 int sim_insert_debug_calls(CdfgGraph *g, InfoTable *info) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            if (sim_opt.simdbgf && std::strcmp(sim_opt.simdbgf, name) != 0) continue;
-            walk(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
+        if (!sim_opt.simdbgf || !std::strcmp(sim_opt.simdbgf, name)) walk(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+    });
     return 0;
 }

@@ -8,20 +8,11 @@
 #include "cdfg_edit.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 
 namespace {
 
 int dyn_loop_counter = 0; // numbers every "_bvn_D%d" loop of the run
-
-bool is_var(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
-bool is_operand_port(int32_t kind) {
-    return kind == DFG_INPUT_PORT || kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_PORT || kind == DFG_OUTPUT_VAR;
-}
-
-int32_t innermost(CdfgGraph *g, int32_t port) {
-    for (int32_t son; (son = cdfg_get_node(g, port, DfgPort_STRSON)) != 0;) port = son;
-    return port;
-}
 
 int alloc_kind(const char *name) {
     if (name && !std::strcmp(name, "calloc")) return 1;
@@ -44,20 +35,9 @@ int32_t port_info(CdfgGraph *g, int32_t signal) {
     return info;
 }
 
-void chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t node) {
-    if (!node) return;
-    if (!first) {
-        first = node;
-    } else {
-        cdfg_set_next(g, last, node);
-        cdfg_set_prev(g, node, last);
-    }
-    last = cdx_chain_last(g, node);
-}
-
 // Appends a member port (or call) behind the innermost member of a port.
 void add_member(CdfgGraph *g, int32_t port, int32_t member) {
-    int32_t last = innermost(g, port);
+    int32_t last = sim_innermost_member(g, port);
     cdfg_set_node(g, last, DfgPort_STRSON, member);
     cdfg_set_node(g, member, DfgPort_STRPARENT, last);
 }
@@ -69,13 +49,13 @@ const char *shadow_name(CdfgGraph *g, const SimDeclRecord *r) {
 int32_t bind_args(CdfgGraph *g, const SimDeclRecord *r, int32_t target, int32_t count_node, int count,
                   int member_flag) {
     int32_t first = 0, last = 0;
-    chain_append(g, first, last, port_info(g, decimal(g, r->var_no)));
+    sim_chain_append(g, first, last, port_info(g, decimal(g, r->var_no)));
     if (count_node)
-        chain_append(g, first, last, port_info(g, count_node));
+        sim_chain_append(g, first, last, port_info(g, count_node));
     else if (count > 0)
-        chain_append(g, first, last, port_info(g, decimal(g, count)));
-    chain_append(g, first, last, port_info(g, decimal(g, r->ovf_mode)));
-    if (r->is_float == 1) chain_append(g, first, last, port_info(g, decimal(g, r->rnd_mode)));
+        sim_chain_append(g, first, last, port_info(g, decimal(g, count)));
+    sim_chain_append(g, first, last, port_info(g, decimal(g, r->ovf_mode)));
+    if (r->is_float == 1) sim_chain_append(g, first, last, port_info(g, decimal(g, r->rnd_mode)));
     int32_t cast = cdx_create_node_like(g, DFG_SPEC, 0);
     cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_VOID);
     cdfg_set_int(g, cast, DfgSpec_POINTERCNT, 1);
@@ -85,12 +65,12 @@ int32_t bind_args(CdfgGraph *g, const SimDeclRecord *r, int32_t target, int32_t 
         name = shadow_name(g, r);
     } else {
         name = shadow_name(g, sim_record_of(g, cdfg_get_node(g, target, DfgPort_DECL)));
-        if (!count_node && count <= 0) cdfg_set_int(g, innermost(g, copy), DfgPort_ADDRFLG, 1);
+        if (!count_node && count <= 0) cdfg_set_int(g, sim_innermost_member(g, copy), DfgPort_ADDRFLG, 1);
     }
     if (name) cdfg_set_string(g, copy, DfgPort_NAME, name);
     cdfg_set_next(g, cast, copy);
     cdfg_set_prev(g, copy, cast);
-    chain_append(g, first, last, port_info(g, cast));
+    sim_chain_append(g, first, last, port_info(g, cast));
     return first;
 }
 
@@ -132,12 +112,19 @@ void add_index(CdfgGraph *g, int32_t port, int n) {
 
 int32_t member_binds(CdfgGraph *g, int32_t target, int32_t struct_decl);
 
+// The access of a struct member; its declaration tells the writer "." from "->".
+int32_t member_port(CdfgGraph *g, int32_t member) {
+    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
+    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    cdfg_set_node(g, m, DfgPort_DECL, member);
+    return m;
+}
+
 int32_t member_bind(CdfgGraph *g, int32_t target, int32_t member) {
     const SimDeclRecord *r = sim_record_of(g, member);
     if (!r) return 0;
     int32_t copy = cdx_copy_port(g, target);
-    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
-    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    int32_t m = member_port(g, member);
     add_member(g, copy, m);
     int32_t args = bind_args(g, r, copy, 0, sim_bind_dim_count(g, cdfg_get_node(g, member, CfgDecl_DIMNODE)), 1);
     return bind_statement(g, copy, args);
@@ -145,15 +132,14 @@ int32_t member_bind(CdfgGraph *g, int32_t target, int32_t member) {
 
 int32_t nested_binds(CdfgGraph *g, int32_t target, int32_t member) {
     int32_t copy = cdx_copy_port(g, target);
-    int32_t m = cdx_create_node_like(g, DFG_INPUT_PORT, 0);
-    cdfg_set_string(g, m, DfgPort_NAME, cdfg_get_string(g, member, CfgDecl_NAME));
+    int32_t m = member_port(g, member);
     add_member(g, copy, m);
     int32_t first = 0, last = 0;
     int opened = 0;
     for (int32_t d = cdfg_get_node(g, member, CfgDecl_DIMNODE); d; d = cdfg_next(g, d), ++opened) {
         int n = dyn_loop_counter++;
         std::string v = "_bvn_D" + std::to_string(n);
-        chain_append(g, first, last,
+        sim_chain_append(g, first, last,
                      sim_make_text_stmt(g,
                                         ("for( int " + v + " = 0; " + v + " < " +
                                          std::to_string(cdfg_get_int(g, d, DfgDim_CNT)) + "; " + v + "++ ){\n")
@@ -161,8 +147,8 @@ int32_t nested_binds(CdfgGraph *g, int32_t target, int32_t member) {
                                         1));
         add_index(g, m, n);
     }
-    chain_append(g, first, last, member_binds(g, copy, member));
-    for (; opened > 0; --opened) chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
+    sim_chain_append(g, first, last, member_binds(g, copy, member));
+    for (; opened > 0; --opened) sim_chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
     return first;
 }
 
@@ -172,9 +158,9 @@ int32_t member_binds(CdfgGraph *g, int32_t target, int32_t struct_decl) {
     for (int32_t m = cdfg_get_node(g, sn, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
         if (cdfg_kind(g, m) != CFG_DECLARE || cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0) continue;
         if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
-            chain_append(g, first, last, nested_binds(g, target, m));
+            sim_chain_append(g, first, last, nested_binds(g, target, m));
         else
-            chain_append(g, first, last, member_bind(g, target, m));
+            sim_chain_append(g, first, last, member_bind(g, target, m));
     }
     return first;
 }
@@ -185,6 +171,13 @@ int32_t make_loop(CdfgGraph *g, int32_t count, int *number) {
     std::string v = "_bvn_D" + std::to_string(n);
     int32_t loop = cdfg_create_node(g, CFG_LOOP_BEGIN);
     cdfg_set_int(g, loop, CfgLoopBegin_LOOPTYPE, LOOP_FOR);
+    // The loop counters pass over it: an element loop that breaks after a
+    // few elements would leave the rest unbound.
+    int32_t directive = cdfg_create_node(g, INFO_DIRECTIVE);
+    cdfg_set_int(g, directive, DfgDirective_TYPE, CDFG_DIRE_BRIVAN);
+    cdfg_set_string(g, directive, DfgDirective_STR, "dummy_blk");
+    cdfg_set_node(g, loop, CfgLoopBegin_DIRECTIVE, directive);
+    cdfg_set_prev(g, directive, loop);
     int32_t init = cdfg_create_node(g, CFG_LOOP_INIT);
     int32_t init_op = sim_make_text_stmt(g, ("int " + v + " = 0").c_str(), 0);
     cdfg_set_node(g, init, CfgLoopInit_OPELIST, init_op);
@@ -208,9 +201,9 @@ int32_t make_loop(CdfgGraph *g, int32_t count, int *number) {
     cdfg_set_node(g, step, CfgLoopStep_OPELIST, step_op);
     cdfg_set_prev(g, step_op, step);
     int32_t first = 0, last = 0;
-    chain_append(g, first, last, init);
-    chain_append(g, first, last, cond);
-    chain_append(g, first, last, step);
+    sim_chain_append(g, first, last, init);
+    sim_chain_append(g, first, last, cond);
+    sim_chain_append(g, first, last, step);
     cdfg_set_node(g, loop, CfgLoopBegin_CFG, first);
     cdfg_set_prev(g, first, loop);
     int32_t end = cdfg_create_node(g, CFG_LOOP_END);
@@ -223,7 +216,7 @@ int32_t struct_loop(CdfgGraph *g, int32_t target, int32_t decl, int32_t count) {
     int n = 0;
     int32_t loop = make_loop(g, count, &n);
     int32_t indexed = cdx_copy_port(g, target);
-    add_index(g, innermost(g, indexed), n);
+    add_index(g, sim_innermost_member(g, indexed), n);
     int32_t stat = cdfg_create_node(g, CFG_LOOP_STAT);
     int32_t begin = cdfg_create_node(g, CFG_STATE_BEGIN);
     int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
@@ -234,9 +227,9 @@ int32_t struct_loop(CdfgGraph *g, int32_t target, int32_t decl, int32_t count) {
     }
     int32_t end = cdfg_create_node(g, CFG_STATE_END);
     int32_t first = 0, last = 0;
-    chain_append(g, first, last, begin);
-    chain_append(g, first, last, dp);
-    chain_append(g, first, last, end);
+    sim_chain_append(g, first, last, begin);
+    sim_chain_append(g, first, last, dp);
+    sim_chain_append(g, first, last, end);
     cdfg_set_node(g, stat, CfgLoopStat_CFG, first);
     cdfg_set_prev(g, first, stat);
     int32_t part = cdx_chain_last(g, cdfg_get_node(g, loop, CfgLoopBegin_CFG));
@@ -277,10 +270,7 @@ int32_t bind_stmts(CdfgGraph *g, int32_t target, int kind, int32_t decl, int32_t
     if (!r) return 0;
     int32_t copy = cdx_copy_port(g, target);
     int32_t op = bind_statement(g, copy, bind_args(g, r, target, count, 0, 0));
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);
-    cdfg_set_prev(g, op, dp);
-    return dp;
+    return sim_datapath_holding(g, op);
 }
 
 } // namespace
@@ -291,7 +281,7 @@ void sim_dyn_int_args(CdfgGraph *g, int32_t call) {
     for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg), ++index) {
         if (index < skip) continue;
         int32_t last = cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
-        if (!is_operand_port(cdfg_kind(g, last))) continue;
+        if (!sim_is_operand_port(cdfg_kind(g, last))) continue;
         SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, last, DfgPort_DECL));
         if (!r) continue;
         r->int_bits = sim_valtype_width(r->valtype);
@@ -306,17 +296,17 @@ void sim_dyn_bind(CdfgGraph *g, int32_t call) {
     int32_t copy = cdx_copy_subtree(g, head);
     for (int32_t n = copy; n; n = cdfg_next(g, n)) {
         int32_t k = cdfg_kind(g, n);
-        if (is_var(k)) {
+        if (sim_is_var(k)) {
             const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, n, DfgPort_DECL));
             if (const char *shadow = shadow_name(g, r)) cdfg_set_string(g, n, DfgPort_NAME, shadow);
-            assigned = cdfg_get_node(g, innermost(g, n), DfgPort_DECL);
+            assigned = cdfg_get_node(g, sim_innermost_member(g, n), DfgPort_DECL);
         } else if (k == DFG_FUNC_CALL) {
             if (int32_t arg = argument(g, n, kind == 2 ? 1 : 0)) size = cdfg_get_node(g, arg, DfgPortInfo_SIGNAL);
             // The shadow block is reallocated, not the user's.
             if (kind == 2)
                 if (int32_t first = argument(g, n, 0))
                     for (int32_t v = cdfg_get_node(g, first, DfgPortInfo_SIGNAL); v; v = cdfg_next(g, v))
-                        if (is_var(cdfg_kind(g, v)))
+                        if (sim_is_var(cdfg_kind(g, v)))
                             if (const char *shadow = shadow_name(g, sim_record_of(g, cdfg_get_node(g, v, DfgPort_DECL))))
                                 cdfg_set_string(g, v, DfgPort_NAME, shadow);
         } else if (k == DFG_SPEC) {
@@ -335,13 +325,7 @@ void sim_dyn_bind(CdfgGraph *g, int32_t call) {
     // The user's assigned variable, whose copy the binds are written on.
     int32_t user_target = 0;
     for (int32_t n = head; n; n = cdfg_next(g, n))
-        if (is_var(cdfg_kind(g, n))) user_target = n;
+        if (sim_is_var(cdfg_kind(g, n))) user_target = n;
     int32_t stmts = bind_stmts(g, user_target, kind, assigned, size);
-    if (!stmts) return;
-    int32_t last = cdx_chain_last(g, stmts);
-    int32_t following = cdfg_next(g, sim_bind_current_datapath);
-    cdfg_set_next(g, sim_bind_current_datapath, stmts);
-    cdfg_set_prev(g, stmts, sim_bind_current_datapath);
-    cdfg_set_next(g, last, following);
-    if (following) cdfg_set_prev(g, following, last);
+    sim_link_behind(g, sim_bind_current_datapath, stmts);
 }

@@ -13,6 +13,7 @@
 #include "sim_passes.h"
 #include "sim_ports.h"
 #include "sim_retype.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ struct GlobalBindFile {
 
 std::vector<GlobalBindFile> files; // newest (last file of the root) first
 int function_counter = 0;
-
-void chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t node) {
-    if (!node) return;
-    if (!first) {
-        first = node;
-    } else {
-        cdfg_set_next(g, last, node);
-        cdfg_set_prev(g, node, last);
-    }
-    last = cdx_chain_last(g, node);
-}
 
 GlobalBindFile *find_file(const char *name) {
     for (GlobalBindFile &f : files)
@@ -96,7 +86,7 @@ void collect_vars(CdfgGraph *g) {
             add_initialised(*f, r->decl, r);
         else if (r->partner_decl && cdfg_get_node(g, r->partner_decl, CfgDecl_INIT))
             add_initialised(*f, r->partner_decl, r);
-        if (r->is_arg_copy) chain_append(g, f->first_extern, f->last_extern, extern_redecl(g, r->decl));
+        if (r->is_arg_copy) sim_chain_append(g, f->first_extern, f->last_extern, extern_redecl(g, r->decl));
         if (cdfg_get_int(g, r->decl, CfgDecl_POINTERCNT) != 0) continue;
         int32_t stmts = 0;
         if (cdfg_get_int(g, r->decl, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
@@ -108,15 +98,8 @@ void collect_vars(CdfgGraph *g) {
             stmts = sim_make_struct_addr_pairs(g, r->decl);
         }
         sim_bind_naming_mode = 0;
-        chain_append(g, f->first_bind, f->last_bind, stmts);
+        sim_chain_append(g, f->first_bind, f->last_bind, stmts);
     }
-}
-
-int32_t datapath_holding(CdfgGraph *g, int32_t first) {
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    cdfg_set_node(g, dp, CfgDatapath_OPELIST, first);
-    cdfg_set_prev(g, first, dp);
-    return dp;
 }
 
 // The restore copies and statements of the initialised globals.
@@ -130,11 +113,11 @@ int32_t make_body(CdfgGraph *g, GlobalBindFile &f, int32_t *copies) {
             if (cdfg_get_int(g, copy, CfgDecl_QUALITI) == CDFG_QUAL_CONST) cdfg_set_int(g, copy, CfgDecl_QUALITI, 0);
             register_struct_user(g, copy);
         }
-        chain_append(g, first_copy, last_copy, copy);
-        chain_append(g, first, last, sim_restore_stmts(g, d, name.c_str(), copy_name.c_str()));
+        sim_chain_append(g, first_copy, last_copy, copy);
+        sim_chain_append(g, first, last, sim_restore_stmts(g, d, name.c_str(), copy_name.c_str()));
     }
     *copies = first_copy;
-    return first ? datapath_holding(g, first) : 0;
+    return first ? sim_datapath_holding(g, first) : 0;
 }
 
 void make_functions(CdfgGraph *g) {
@@ -146,11 +129,11 @@ void make_functions(CdfgGraph *g) {
         cdfg_set_int(g, fn, CfgFunc_RETTYPE, DECL_VALTYPE_VOID);
         cdfg_set_string(g, fn, CfgFunc_NAME, name);
         int32_t body = 0, body_last = 0;
-        if (f.first_bind) chain_append(g, body, body_last, datapath_holding(g, f.first_bind));
+        if (f.first_bind) sim_chain_append(g, body, body_last, sim_datapath_holding(g, f.first_bind));
         int32_t copies = 0;
-        chain_append(g, body, body_last, make_body(g, f, &copies));
+        sim_chain_append(g, body, body_last, make_body(g, f, &copies));
         int32_t decls = copies, decls_last = copies ? cdx_chain_last(g, copies) : 0;
-        chain_append(g, decls, decls_last, f.first_extern);
+        sim_chain_append(g, decls, decls_last, f.first_extern);
         if (decls) {
             cdfg_set_node(g, fn, CfgFunc_DECLARE, decls);
             cdfg_set_prev(g, decls, fn);
@@ -190,15 +173,15 @@ void insert_calls(CdfgGraph *g, int32_t main_function) {
         int32_t op = cdfg_create_node(g, DFG_MANAGE_OPERATION);
         cdfg_set_node(g, op, DfgOpeman_OPE, call);
         cdfg_set_prev(g, call, op);
-        chain_append(g, calls, calls_last, op);
+        sim_chain_append(g, calls, calls_last, op);
         int32_t proto = cdfg_create_node(g, CFG_PROTO_FUNC);
         cdfg_set_string(g, proto, CfgFunc_NAME, name);
         cdfg_set_int(g, proto, CfgFunc_RETTYPE, DECL_VALTYPE_VOID);
         cdfg_set_int(g, proto, CfgFunc_CLASS, CDFG_CLASS_EXTERN);
-        chain_append(g, protos, protos_last, proto);
+        sim_chain_append(g, protos, protos_last, proto);
     }
     if (!calls || !main_function) return;
-    int32_t dp = datapath_holding(g, calls);
+    int32_t dp = sim_datapath_holding(g, calls);
     int32_t first = cdfg_get_node(g, main_function, CfgFunc_STARTCFG);
     if (starts_with_push(g, first)) {
         cdfg_insert_after(g, first, dp);

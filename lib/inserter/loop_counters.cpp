@@ -13,6 +13,7 @@
 #include "sim_bind.h"
 #include "sim_options.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -28,23 +29,6 @@ int32_t count_of(int32_t loop) {
     for (const auto &p : loop_counts)
         if (p.first == loop) return p.second;
     return 0;
-}
-
-// A datapath holding the operations.
-int32_t datapath_of(CdfgGraph *g, const std::vector<int32_t> &ops) {
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    int32_t last = 0;
-    for (int32_t op : ops) {
-        if (!last) {
-            cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);
-            cdfg_set_prev(g, op, dp);
-        } else {
-            cdfg_set_next(g, last, op);
-            cdfg_set_prev(g, op, last);
-        }
-        last = op;
-    }
-    return dp;
 }
 
 // The file name as it may stand inside a printf format in a string literal.
@@ -94,17 +78,10 @@ void add_counter(CdfgGraph *g, int32_t loop) {
     int32_t zero = cdx_create_const(g, nullptr, 0, 3, 0, 0, 0);
     cdfg_set_node(g, decl, CfgDecl_INIT, zero);
     cdfg_set_prev(g, zero, decl);
-    if (int32_t first = cdfg_get_node(g, current_function, CfgFunc_DECLARE)) {
-        int32_t last = cdx_chain_last(g, first);
-        cdfg_set_next(g, last, decl);
-        cdfg_set_prev(g, decl, last);
-    } else {
-        cdfg_set_node(g, current_function, CfgFunc_DECLARE, decl);
-        cdfg_set_prev(g, decl, current_function);
-    }
+    sim_append_to_attr(g, current_function, CfgFunc_DECLARE, decl);
 
     // The reset in front of the loop.
-    int32_t reset = datapath_of(g, {sim_make_text_stmt(g, (std::string(name) + " = 0").c_str(), 0)});
+    int32_t reset = sim_datapath_holding(g, sim_make_text_stmt(g, (std::string(name) + " = 0").c_str(), 0));
     int32_t before = cdfg_prev(g, loop);
     cdx_attach_child(g, before, reset);
     cdfg_set_next(g, reset, loop);
@@ -112,18 +89,19 @@ void add_counter(CdfgGraph *g, int32_t loop) {
 
     uint32_t limit = static_cast<uint32_t>(count) + kLoopSlack;
     if (limit < static_cast<uint32_t>(count)) limit = static_cast<uint32_t>(count);
-    std::vector<int32_t> ops{sim_make_text_stmt(g, ("++" + std::string(name)).c_str(), 0)};
+    int32_t ops = 0, ops_last = 0;
+    sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, ("++" + std::string(name)).c_str(), 0));
     if (!sim_opt.gwl) {
         const char *file = cdfg_file_name(g, loop);
         std::string text = "if( " + std::string(name) + " == " + std::to_string(count + 1) +
                            " ){ printf( \"Sim Warning : Over profile loop counter '" + format_escaped(file) + ":" +
                            std::to_string(cdfg_line(g, loop)) + "', " + std::to_string(count) + "\\n\" ); }\n";
-        ops.push_back(sim_make_text_stmt(g, text.c_str(), 1));
+        sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, text.c_str(), 1));
     }
     std::string guard = "if( " + std::string(name) + " >= " + std::to_string(limit) +
                         " ){ __bvnsim_error |= 1; break; }\n";
-    ops.push_back(sim_make_text_stmt(g, guard.c_str(), 1));
-    int32_t inc = datapath_of(g, ops);
+    sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, guard.c_str(), 1));
+    int32_t inc = sim_datapath_holding(g, ops);
 
     int32_t body = cdfg_get_node(g, stat, CfgLoopStat_CFG);
     if (!body) {
@@ -158,31 +136,19 @@ bool is_dummy_block(CdfgGraph *g, int32_t loop) {
 
 void walk(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_STATE_IF:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) walk(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) walk(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) walk(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            if (is_dummy_block(g, s)) break;
-            add_counter(g, s);
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-                if (cdfg_kind(g, part) == CFG_LOOP_COND)
-                    for (int32_t e = cdfg_get_node(g, part, CfgLoopCond_CONDOPE); e; e = cdfg_next(g, e))
-                        collect_chain(g, cdfg_get_node(g, e, DfgOpeman_OPE));
-                else if (cdfg_kind(g, part) == CFG_LOOP_STAT)
-                    walk(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            }
-            break;
-        default: break;
+        if (cdfg_kind(g, s) != CFG_LOOP_BEGIN) {
+            sim_statement_parts(
+                g, s, false, [](int32_t) {}, [&](int32_t body) { walk(g, body); });
+            continue;
+        }
+        if (is_dummy_block(g, s)) continue;
+        add_counter(g, s);
+        for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
+            if (cdfg_kind(g, part) == CFG_LOOP_COND)
+                for (int32_t e = cdfg_get_node(g, part, CfgLoopCond_CONDOPE); e; e = cdfg_next(g, e))
+                    collect_chain(g, cdfg_get_node(g, e, DfgOpeman_OPE));
+            else if (cdfg_kind(g, part) == CFG_LOOP_STAT)
+                walk(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
         }
     }
 }
@@ -221,16 +187,10 @@ int32_t sim_loop_count_of(int32_t loop) { return count_of(loop); }
 
 int sim_add_loop_counters(CdfgGraph *g, InfoTable *info) {
     sim_read_loop_counts("qel_work/loop.lst");
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            current_function = f;
-            walk(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        current_function = f;
+        walk(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+    });
     current_function = 0;
     loop_counts.clear();
     return 0;

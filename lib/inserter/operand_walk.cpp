@@ -8,49 +8,11 @@
 #include "cdfg_temps.h"
 #include "sim_bind.h"
 #include "sim_directive.h"
+#include "sim_walk_util.h"
 
 namespace {
 
-constexpr int32_t kStateEndDirective = 4;
-
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-bool is_var(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
-
-int32_t innermost(CdfgGraph *g, int32_t port) {
-    for (int32_t son; (son = cdfg_get_node(g, port, DfgPort_STRSON)) != 0;) port = son;
-    return port;
-}
-
-// Calls `list` on every operation list and `body` on every statement chain
-// below an if, case or loop statement.
-template <class List, class Body> void statement_parts(CdfgGraph *g, int32_t s, List list, Body body) {
-    switch (cdfg_kind(g, s)) {
-    case CFG_STATE_IF:
-        list(cdfg_get_node(g, s, CfgStateIf_CONDOPE));
-        for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-            if (cdfg_kind(g, item) == CFG_IF_THEN) body(cdfg_get_node(g, item, CfgIfThen_CFG));
-            if (cdfg_kind(g, item) == CFG_IF_ELSE) body(cdfg_get_node(g, item, CfgIfElse_CFG));
-        }
-        break;
-    case CFG_STATE_CASE:
-    case CFG_STATE_CASEX:
-    case CFG_STATE_CASEZ:
-        list(cdfg_get_node(g, s, CfgStateCase_CONDOPE));
-        for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-            if (cdfg_kind(g, item) == CFG_CASE_ITEM) body(cdfg_get_node(g, item, CfgCaseItem_CFG));
-        break;
-    case CFG_LOOP_BEGIN:
-        for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part)) {
-            int32_t kind = cdfg_kind(g, part);
-            if (kind == CFG_LOOP_INIT || kind == CFG_LOOP_COND || kind == CFG_LOOP_STEP)
-                list(cdfg_get_node(g, part, 2));
-            else if (kind == CFG_LOOP_STAT)
-                body(cdfg_get_node(g, part, CfgLoopStat_CFG));
-        }
-        break;
-    default: break;
-    }
-}
+bool is_port_kind(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
 
 void port_visit(CdfgGraph *g, int32_t port, SimPortVisitor visitor) {
     for (int32_t d = cdfg_get_node(g, port, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
@@ -74,10 +36,10 @@ void sim_opwalk_expr(CdfgGraph *g, int32_t first_node, SimPortVisitor visitor) {
             operands_of(g, n, visitor);
         } else if (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING) {
             for (int32_t t = sim_statement_head(g, n); t && t != n; t = cdfg_next(g, t)) {
-                if (is_var(cdfg_kind(g, t))) port_visit(g, t, visitor);
+                if (sim_is_var(cdfg_kind(g, t))) port_visit(g, t, visitor);
                 else if (cdfg_kind(g, t) == DFG_OPERATION) operands_of(g, t, visitor);
             }
-        } else if (is_port(kind)) {
+        } else if (is_port_kind(kind)) {
             port_visit(g, n, visitor);
         } else if (kind == DFG_FUNC_CALL) {
             for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
@@ -122,24 +84,18 @@ void sim_opwalk_stmts(CdfgGraph *g, int32_t first_statement, SimPortVisitor visi
         case CFG_STATE_DATAPATH: sim_opwalk_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST), visitor); break;
         case CFG_RETURN: sim_opwalk_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP), visitor); break;
         default:
-            statement_parts(
-                g, s, [&](int32_t list) { sim_opwalk_oplist(g, list, visitor); },
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { sim_opwalk_oplist(g, list, visitor); },
                 [&](int32_t body) { sim_opwalk_stmts(g, body, visitor); });
         }
     }
 }
 
 void sim_opwalk_files(CdfgGraph *g, InfoTable *info, SimPortVisitor visitor) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            sim_opwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG), visitor);
-            sim_opwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE), visitor);
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        sim_opwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG), visitor);
+        sim_opwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE), visitor);
+    });
 }
 
 void sim_rename_global_operand(CdfgGraph *g, int32_t port) {
@@ -190,8 +146,8 @@ int32_t cast_target(CdfgGraph *g, int32_t expr) {
     for (int32_t n = expr; n; n = cdfg_next(g, n)) {
         int32_t kind = cdfg_kind(g, n);
         if (kind == DFG_SPEC || kind == DFG_EDGE_BLOCKING) return 0;
-        if (is_var(kind)) {
-            int32_t inner = innermost(g, n);
+        if (sim_is_var(kind)) {
+            int32_t inner = sim_innermost_member(g, n);
             if (cdfg_kind(g, inner) == DFG_FUNC_CALL || !cdfg_get_node(g, inner, DfgPort_DECL)) return 0;
             return n;
         }
@@ -200,7 +156,7 @@ int32_t cast_target(CdfgGraph *g, int32_t expr) {
 }
 
 int32_t make_index_cast(CdfgGraph *g, int32_t var) {
-    int32_t decl = cdfg_get_node(g, innermost(g, var), DfgPort_DECL);
+    int32_t decl = cdfg_get_node(g, sim_innermost_member(g, var), DfgPort_DECL);
     int32_t cast = cdx_create_node_like(g, DFG_SPEC, var);
     cdfg_set_int(g, cast, DfgSpec_VALTYPE, cdfg_get_int(g, decl, CfgDecl_VALTYPE));
     cdfg_set_int(g, cast, DfgSpec_SIGNED, cdfg_get_int(g, decl, CfgDecl_SIGNED));
@@ -289,9 +245,9 @@ void castwalk_expr(CdfgGraph *g, int32_t first) {
         } else if (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING) {
             for (int32_t t = sim_statement_head(g, n); t && t != n; t = cdfg_next(g, t)) {
                 if (cdfg_kind(g, t) == DFG_OPERATION) cast_operands(g, t);
-                else if (is_var(cdfg_kind(g, t))) cast_port_dims(g, t);
+                else if (sim_is_var(cdfg_kind(g, t))) cast_port_dims(g, t);
             }
-        } else if (is_port(kind)) {
+        } else if (is_port_kind(kind)) {
             cast_port_dims(g, n);
         } else if (kind == DFG_FUNC_CALL) {
             bool allocation = is_allocation(cdfg_get_string(g, n, DfgFuncCall_NAME));
@@ -333,20 +289,15 @@ void castwalk_decls(CdfgGraph *g, int32_t first) {
     }
 }
 
-bool first_directive_is(CdfgGraph *g, int32_t directive, const char *word) {
-    const char *text = cdfg_get_string(g, directive, DfgDirective_STR);
-    return directive && text && !std::strcmp(text, word);
-}
-
 void castwalk_stmts(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         int32_t kind = cdfg_kind(g, s);
         if (kind == CFG_STATE_BEGIN) {
-            if (first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++cast_depth;
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++cast_depth;
             continue;
         }
         if (kind == CFG_STATE_END) {
-            if (first_directive_is(g, cdfg_get_node(g, s, kStateEndDirective), "translate_on")) --cast_depth;
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, kSimStateEndDirective), "translate_on")) --cast_depth;
             continue;
         }
         if (cast_depth > 0) continue;
@@ -359,8 +310,8 @@ void castwalk_stmts(CdfgGraph *g, int32_t first) {
             in_return = false;
             break;
         default:
-            statement_parts(
-                g, s, [&](int32_t list) { castwalk_oplist(g, list); }, [&](int32_t body) { castwalk_stmts(g, body); });
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { castwalk_oplist(g, list); }, [&](int32_t body) { castwalk_stmts(g, body); });
         }
     }
 }
@@ -368,15 +319,9 @@ void castwalk_stmts(CdfgGraph *g, int32_t first) {
 } // namespace
 
 int sim_insert_index_casts(CdfgGraph *g, InfoTable *info) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !inf_has_function(info, name, file_name)) continue;
-            castwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-            castwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE));
-        }
-    }
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        castwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        castwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE));
+    });
     return 0;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cdfg.h"
 #include "info_file.h"
@@ -155,3 +156,19 @@ PtrTarget *sim_ptr_target_find(int32_t decl, int object, int index);
 int32_t sim_ptr_pending_chain(CdfgGraph *g);
 // The source list, newest first.
 PtrSource *sim_ptr_sources();
+
+// ---- The binding pass of the default variant ------------------------------------------
+
+// One call of the user's test bench to a converted function.
+struct SimTargetBind {
+    int32_t caller;          // the calling CFG_FUNCTION
+    int32_t call_operation;  // the call's DFG_MANAGE_OPERATION
+    int32_t first_copy;      // first of the copy declarations made for it; 0 none
+};
+// Static switches and global bind functions in the user's main, global
+// renaming, the binding of every file (the test bench as "_main"), for each
+// target call the binds of the caller's locals and of its copies (globals
+// skipped; naming mode 1) and a pop behind the call, index casts, struct
+// copies. 0.
+int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t user_main,
+                                      const std::vector<SimTargetBind> &targets);

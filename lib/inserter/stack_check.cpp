@@ -8,6 +8,7 @@
 #include "sim_bind.h"
 #include "sim_passes.h"
 #include "sim_ports.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ const char kSetup[] = "static char _bvn_alt_stack[65536];\n"
                       "    exit(-1);\n"
                       "}\n\n";
 
-int32_t flagged_datapath(CdfgGraph *g, const char *text) {
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    int32_t op = sim_make_text_stmt(g, text, 1);
-    cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);
-    cdfg_set_prev(g, op, dp);
-    return dp;
-}
+int32_t flagged_datapath(CdfgGraph *g, const char *text) { return sim_datapath_holding(g, sim_make_text_stmt(g, text, 1)); }
 
 int32_t function_named(CdfgGraph *g, const char *name) {
     int32_t root = cdfg_find_root(g);
@@ -83,14 +78,7 @@ int sim_make_signal_handler(CdfgGraph *g, int32_t function) {
 }
 
 int sim_insert_sigaction_setup(CdfgGraph *g, int32_t function) {
-    int32_t dp = flagged_datapath(g, kSetup);
-    int32_t old = cdfg_get_node(g, function, CfgFunc_STARTCFG);
-    cdfg_set_node(g, function, CfgFunc_STARTCFG, dp);
-    cdfg_set_prev(g, dp, function);
-    if (old) {
-        cdfg_set_next(g, dp, old);
-        cdfg_set_prev(g, old, dp);
-    }
+    sim_link_first_in_body(g, function, flagged_datapath(g, kSetup));
     return 0;
 }
 

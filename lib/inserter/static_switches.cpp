@@ -10,6 +10,7 @@
 #include "sim_bind.h"
 #include "sim_passes.h"
 #include "sim_ports.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -17,47 +18,6 @@ int switch_counter = 0;
 std::vector<int32_t> switch_list; // the global declarations, in creation order
 
 std::string str(const char *s) { return s ? s : ""; }
-
-void chain_append(CdfgGraph *g, int32_t &first, int32_t &last, int32_t stmt) {
-    if (!stmt) return;
-    if (!first) {
-        first = stmt;
-    } else {
-        cdfg_set_next(g, last, stmt);
-        cdfg_set_prev(g, stmt, last);
-    }
-    last = cdx_chain_last(g, stmt);
-}
-
-int32_t datapath_holding(CdfgGraph *g, int32_t first) {
-    int32_t dp = cdfg_create_node(g, CFG_STATE_DATAPATH);
-    cdfg_set_node(g, dp, CfgDatapath_OPELIST, first);
-    cdfg_set_prev(g, first, dp);
-    return dp;
-}
-
-void put_first_in_body(CdfgGraph *g, int32_t function, int32_t stmt) {
-    int32_t old = cdfg_get_node(g, function, CfgFunc_STARTCFG);
-    cdfg_set_node(g, function, CfgFunc_STARTCFG, stmt);
-    cdfg_set_prev(g, stmt, function);
-    if (old) {
-        int32_t last = cdx_chain_last(g, stmt);
-        cdfg_set_next(g, last, old);
-        cdfg_set_prev(g, old, last);
-    }
-}
-
-void append_decl(CdfgGraph *g, int32_t owner, int32_t attr, int32_t decl) {
-    int32_t first = cdfg_get_node(g, owner, attr);
-    if (!first) {
-        cdfg_set_node(g, owner, attr, decl);
-        cdfg_set_prev(g, decl, owner);
-        return;
-    }
-    int32_t last = cdx_chain_last(g, first);
-    cdfg_set_next(g, last, decl);
-    cdfg_set_prev(g, decl, last);
-}
 
 int32_t switch_decl(CdfgGraph *g, const std::string &name, int cls) {
     int32_t d = cdfg_create_node(g, CFG_DECLARE);
@@ -81,15 +41,15 @@ void switch_block(CdfgGraph *g, int32_t owner, int32_t statements) {
     switch_list.push_back(switch_decl(g, name, 0));
     int32_t local = switch_decl(g, name, CDFG_CLASS_EXTERN);
     bool function = cdfg_kind(g, owner) == CFG_FUNCTION;
-    append_decl(g, owner, function ? int32_t{CfgFunc_DECLARE} : int32_t{CfgDeclDef_DECL}, local);
+    sim_append_to_attr(g, owner, function ? int32_t{CfgFunc_DECLARE} : int32_t{CfgDeclDef_DECL}, local);
     int32_t first = 0, last = 0;
-    chain_append(g, first, last, sim_make_text_stmt(g, ("if( " + name + " ){\n").c_str(), 1));
-    chain_append(g, first, last, statements);
-    chain_append(g, first, last, sim_make_text_stmt(g, (name + " = 0;\n").c_str(), 1));
-    chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
-    int32_t dp = datapath_holding(g, first);
+    sim_chain_append(g, first, last, sim_make_text_stmt(g, ("if( " + name + " ){\n").c_str(), 1));
+    sim_chain_append(g, first, last, statements);
+    sim_chain_append(g, first, last, sim_make_text_stmt(g, (name + " = 0;\n").c_str(), 1));
+    sim_chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
+    int32_t dp = sim_datapath_holding(g, first);
     if (function)
-        put_first_in_body(g, owner, dp);
+        sim_link_first_in_body(g, owner, dp);
     else
         cdfg_insert_after(g, owner, dp);
 }
@@ -104,33 +64,18 @@ void decl_chain(CdfgGraph *g, int32_t owner, int32_t first_decl) {
         if (cdfg_get_int(g, d, CfgDecl_QUALITI) == CDFG_QUAL_CONST) continue;
         int32_t s = restore(g, d);
         d = cdfg_next(g, d); // past the copy
-        chain_append(g, first, last, s);
+        sim_chain_append(g, first, last, s);
     }
     if (first) switch_block(g, owner, first);
 }
 
 void walk(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
-        switch (cdfg_kind(g, s)) {
-        case CFG_DECLARE_DEF: decl_chain(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL)); break;
-        case CFG_STATE_IF:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateIf_STATOPE); item; item = cdfg_next(g, item)) {
-                if (cdfg_kind(g, item) == CFG_IF_THEN) walk(g, cdfg_get_node(g, item, CfgIfThen_CFG));
-                if (cdfg_kind(g, item) == CFG_IF_ELSE) walk(g, cdfg_get_node(g, item, CfgIfElse_CFG));
-            }
-            break;
-        case CFG_STATE_CASE:
-        case CFG_STATE_CASEX:
-        case CFG_STATE_CASEZ:
-            for (int32_t item = cdfg_get_node(g, s, CfgStateCase_STATOPE); item; item = cdfg_next(g, item))
-                if (cdfg_kind(g, item) == CFG_CASE_ITEM) walk(g, cdfg_get_node(g, item, CfgCaseItem_CFG));
-            break;
-        case CFG_LOOP_BEGIN:
-            for (int32_t part = cdfg_get_node(g, s, CfgLoopBegin_CFG); part; part = cdfg_next(g, part))
-                if (cdfg_kind(g, part) == CFG_LOOP_STAT) walk(g, cdfg_get_node(g, part, CfgLoopStat_CFG));
-            break;
-        default: break;
-        }
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF)
+            decl_chain(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL));
+        else
+            sim_statement_parts(
+                g, s, false, [](int32_t) {}, [&](int32_t body) { walk(g, body); });
     }
 }
 
@@ -156,7 +101,7 @@ void main_init(CdfgGraph *g, int32_t main_function) {
     if (!file) return;
     int32_t def = cdfg_create_node(g, CFG_DECLARE_DEF);
     int32_t first = 0, last = 0;
-    for (int32_t d : switch_list) chain_append(g, first, last, d);
+    for (int32_t d : switch_list) sim_chain_append(g, first, last, d);
     cdfg_set_node(g, def, CfgDeclDef_DECL, first);
     cdfg_set_prev(g, first, def);
     if (previous) {
@@ -170,9 +115,9 @@ void main_init(CdfgGraph *g, int32_t main_function) {
     cdfg_set_prev(g, main_function, def);
     int32_t s_first = 0, s_last = 0;
     for (int32_t d : switch_list)
-        chain_append(g, s_first, s_last,
+        sim_chain_append(g, s_first, s_last,
                      sim_make_text_stmt(g, (str(cdfg_get_string(g, d, CfgDecl_NAME)) + " = 1").c_str(), 0));
-    put_first_in_body(g, main_function, datapath_holding(g, s_first));
+    sim_link_first_in_body(g, main_function, sim_datapath_holding(g, s_first));
 }
 
 } // namespace
@@ -195,7 +140,7 @@ int32_t sim_restore_stmts(CdfgGraph *g, int32_t decl, const char *name, const ch
     int k = 0;
     for (int32_t d = cdfg_get_node(g, decl, CfgDecl_DIMNODE); d; d = cdfg_next(g, d), ++k) {
         std::string n = std::to_string(k);
-        chain_append(g, first, last,
+        sim_chain_append(g, first, last,
                      sim_make_text_stmt(g,
                                         ("for( int _bvnCnt" + n + " = 0; _bvnCnt" + n + " < " +
                                          std::to_string(cdfg_get_int(g, d, DfgDim_CNT)) + "; _bvnCnt" + n + "++){\n")
@@ -204,8 +149,8 @@ int32_t sim_restore_stmts(CdfgGraph *g, int32_t decl, const char *name, const ch
         target += "[_bvnCnt" + n + "]";
         source += "[_bvnCnt" + n + "]";
     }
-    chain_append(g, first, last, sim_make_text_stmt(g, (target + " = " + source).c_str(), 0));
-    for (; k > 0; --k) chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
+    sim_chain_append(g, first, last, sim_make_text_stmt(g, (target + " = " + source).c_str(), 0));
+    for (; k > 0; --k) sim_chain_append(g, first, last, sim_make_text_stmt(g, "}\n", 1));
     return first;
 }
 

@@ -4,6 +4,7 @@
 // run-time header, and a small design run through run_sim.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -70,9 +71,9 @@ int32_t first_of_kind(const std::string &path, int32_t kind) {
 
 // Runs selvad and builds the simulation program of a.c (the design's main as
 // the test bench _main).
-RunResult build_and_run(const Design &d, std::string *source_text) {
+RunResult build_and_run(const Design &d, std::string *source_text, const std::string &options = "") {
     RunResult r;
-    d.simulate("", &r);
+    d.simulate(options, &r);
     EXPECT_EQ(r.status, 0) << r.out;
     std::string source = d.file("qel_work/sim/sim_a.c");
     std::string text = read_file(source);
@@ -170,6 +171,7 @@ TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
     // Index and condition casts; a returned value is not cast.
     EXPECT_NE(a.find("return n ;"), std::string::npos) << a;
     EXPECT_NE(f.find("s[(int)i]"), std::string::npos) << f;
+    EXPECT_NE(f.find("(p + (int)i)"), std::string::npos) << f;
     EXPECT_NE(f.find("if( (int)k ){"), std::string::npos) << f;
     // Products and quotients into floating variables are announced.
     expect_in_order(f, {"__bvnsim_calcResultVar( a.varNo, 0 ) ;\n    a = (", "__bvnsim_calcResultVar( w.varNo, 0 ) ;\n    w = ("});
@@ -210,18 +212,7 @@ int main(int argc, char *argv[])
     Design d(Sources{{"a.c", design}});
     ASSERT_TRUE(d.ok());
     d.write_inputs("", "$port_def f_1 {\n}\n");
-    RunResult r;
-    d.simulate("", &r);
-    ASSERT_EQ(r.status, 0) << r.out;
-    // The design's main is the test bench, which the run-time's main calls.
-    std::string source = d.file("qel_work/sim/sim_a.c");
-    std::string text = read_file(source);
-    size_t main_at = text.find("\nint main(");
-    ASSERT_NE(main_at, std::string::npos) << text;
-    write_file(source, text.replace(main_at, 10, "\nint _main("));
-    RunResult built = build_simulation(d, {"a.c"}, false);
-    ASSERT_EQ(built.status, 0) << built.err;
-    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    RunResult run = build_and_run(d, nullptr);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
         << run.out;
@@ -416,12 +407,7 @@ TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
     EXPECT_EQ(count_of(a, "_BVNSIM_debug_call"), 2u) << a;
     EXPECT_EQ(a.find("_BVNSIM_debug_var( &s )"), std::string::npos) << a;
     EXPECT_NE(d.table("simopt.txt").find("-debug\n"), std::string::npos);
-    std::string source = d.file("qel_work/sim/sim_a.c");
-    std::string text = read_file(source);
-    write_file(source, text.replace(text.find("\nint main("), 10, "\nint _main("));
-    RunResult built = build_simulation(d, {"a.c"}, false);
-    ASSERT_EQ(built.status, 0) << built.err;
-    RunResult run = testutil::run("./qel_work/run_sim </dev/null", d.path());
+    RunResult run = build_and_run(d, nullptr, "-simdbg");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 
     // -simdbgf: only the named converted function.
@@ -434,6 +420,261 @@ TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
     EXPECT_EQ(c["a.c"].find("_BVNSIM_debug", f), std::string::npos) << c["a.c"];
     c = d.simulate("-simdbgf main", &r);
     EXPECT_EQ(c["a.c"].find("_BVNSIM_debug"), std::string::npos) << c["a.c"];
+}
+
+} // namespace
+
+namespace {
+
+// The id of the first declaration of that name in a graph.
+int32_t decl_id(const std::string &path, const char *name) {
+    CdfgGraph *g = cdfg_read(path.c_str());
+    int32_t found = 0;
+    for (int32_t id = 1; g && id <= g->last_id && !found; ++id) {
+        const char *n = cdfg_kind(g, id) == CFG_DECLARE ? cdfg_get_string(g, id, CfgDecl_NAME) : nullptr;
+        if (n && !std::strcmp(n, name)) found = id;
+    }
+    cdfg_free(g);
+    return found;
+}
+
+// One pointer reaching two variables: the three records share group 1 in
+// simvar.lst; without pointer relations no record has a group.
+TEST(SelvadBind, PointerLinkedVariablesShareOneGroup) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+void f(double x)
+{
+    double a, b, c;
+    double *p;
+    a = x;
+    b = x * 0.5;
+    c = x + 1.0;
+    p = &a;
+    *p = c;
+    p = &b;
+    printf("%f %f\n", a, *p);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *name : {"p", "a", "b", "c"}) {
+        std::string line = var_line(d.table("simvar.lst"), name);
+        EXPECT_EQ(line.substr(line.size() - 9), " double 1") << line; // no group column
+    }
+    std::string graph = d.file("qel_work/elb/elb_norvik.cdfg");
+    std::string p = std::to_string(decl_id(graph, "p")), a = std::to_string(decl_id(graph, "a")),
+                b = std::to_string(decl_id(graph, "b"));
+    write_file(d.file("qel_work/vartab.lst"), "1 a.c 1 f 1 p " + p + " auto - 1 - -\n2 a.c 1 f 1 a " + a +
+                                                  " auto - 0 - -\n3 a.c 1 f 1 b " + b + " auto - 0 - -\n");
+    write_file(d.file("qel_work/ptrtab.lst"), "i a.c 1 f 1 x " + p + " 1 - 2 - " + p + " 1 - 3 -\n");
+    d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char *name : {"p", "a", "b"}) {
+        std::string line = var_line(d.table("simvar.lst"), name);
+        EXPECT_EQ(line.substr(line.size() - 11), " double 1 1") << line;
+    }
+    std::string c = var_line(d.table("simvar.lst"), "c");
+    EXPECT_EQ(c.substr(c.size() - 9), " double 1") << c;
+}
+
+} // namespace
+
+namespace {
+
+// A global used through `extern` in another file is the one converted global
+// there too; a float variant of a math function is warned about and wrapped,
+// except for the ANSI-C output, which converts it.
+TEST(SelvadBind, ExternGlobalOfAnotherFileAndFloatMathVariants) {
+    Design d(Sources{{"a.c", R"(#include <math.h>
+#include <stdio.h>
+double gain = 1.5;
+void g2(double x);
+void f(double x)
+{
+    double y;
+    y = sinf(x);
+    y = sinf(y);
+    g2(y);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    printf("%f\n", gain);
+    return 0;
+}
+)"},
+                     {"b.c", R"(extern double gain;
+void g2(double x)
+{
+    double z;
+    z = x * gain;
+    gain = z;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "selvik Warning : standard support func 'sinf'\nselvik Warning : standard support func 'sinf'\n");
+    expect_in_order(c["b.c"], {"extern bvn_Fixed _bvntmp_gain;", " = _bvntmp_gain ;", "    _bvntmp_gain = z ;"});
+    expect_in_order(c["a.c"], {"y = sinf( (double)x ) ;", "printf( \"%f\\n\", gain ) ;"});
+    RunResult built = build_simulation(d, {"a.c", "b.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+
+    c = d.simulate("-ansic", &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "");
+    expect_in_order(c["a.c"], {"y = bvnMath_sin( x, y.f_width ) ;", "y = bvnMath_sin( y, y.f_width ) ;"});
+    built = build_simulation(d, {"a.c", "b.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+} // namespace
+
+namespace {
+
+// Struct blocks are bound member by member in element loops with numbers of
+// their own, which the loop counters leave alone (eight elements, more than
+// a guard without a count would allow).
+TEST(SelvadBind, AllocatedStructsAreBoundElementByElement) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+#include <stdlib.h>
+struct P { double v; double w[2]; };
+void f(double x)
+{
+    struct P *s;
+    struct P *t;
+    double y;
+    int n;
+    n = 8;
+    s = (struct P *)malloc(n * sizeof(struct P));
+    t = (struct P *)malloc(n * sizeof(struct P));
+    s[7].v = x;
+    s[7].w[1] = x * 2.0;
+    t[6].v = s[7].w[1];
+    y = t[6].v + s[7].v;
+    printf("%f\n", y);
+    free(s);
+    free(t);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}},
+             "-s_nopv");
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    std::string c;
+    RunResult run = build_and_run(d, &c);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "1.500000\n") << run.out;
+    expect_in_order(c, {"    _bvntmp_s = (struct P *)malloc(", "    s = (struct _bvn_P *)malloc(",
+                        "for( int _bvn_D0 = 0; (_bvn_D0 < (__brivan_tmp_000000 / sizeof( struct _bvn_P  ))); _bvn_D0++ ){",
+                        "        s[_bvn_D0].v.bind( " + number_of(d, "s.v") + ", 0, 0, (void*)&(_bvntmp_s[_bvn_D0].v) ) ;",
+                        "        s[_bvn_D0].w->bind( " + number_of(d, "s.w") + ", 2, 0, 0, (void*)_bvntmp_s[_bvn_D0].w ) ;",
+                        "for( int _bvn_D1 = 0;", "t[_bvn_D1].v.bind("});
+    EXPECT_EQ(c.find("__fp$Cnt"), std::string::npos) << c;
+}
+
+} // namespace
+
+namespace {
+
+// Structs handed to unconverted code: member transfers (nested struct and
+// array members included), the address the run-time gives as the argument,
+// transfers back only after a pass by address; the sources compile.
+TEST(SelvadBind, StructsPassedToUnconvertedCode) {
+    Design d(Sources{{"a.c", R"(#include <stdio.h>
+struct S { double a; double b[2]; struct T { double c; } t; };
+typedef struct { double re, im; } C;
+void show(struct S s);
+void fill(struct S *s);
+void showc(C c);
+void f(double x)
+{
+    struct S s;
+    C z;
+    s.a = x;
+    s.b[1] = x * 2.0;
+    s.t.c = x;
+    z.re = x;
+    show(s);
+    fill(&s);
+    showc(z);
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r;
+    std::map<std::string, std::string> c = d.simulate("", &r);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string transfer = "    s.a.ToShadowData(0) ;\n    s.b->ToShadowData(0) ;\n    s.t.c.ToShadowData(0) ;\n";
+    expect_in_order(c["a.c"], {"    _BVNSIM_SttSetAddr((void*)&s.t, (void*)&_bvntmp_s.t) ;\n",
+                               transfer + "    show( (struct S )_BVNSIM_SttGetAddr( (void*)&s ) ) ;\n",
+                               transfer + "    fill( (struct S *)_BVNSIM_SttGetAddr( (void*)&s ) ) ;\n"
+                                          "    s.a.FromShadowData(0) ;\n    s.b->FromShadowData(0) ;\n"
+                                          "    s.t.c.FromShadowData(0) ;\n",
+                               "    z.re.ToShadowData(0) ;\n    z.im.ToShadowData(0) ;\n"
+                               "    showc( (C )_BVNSIM_SttGetAddr( (void*)&z ) ) ;\n"});
+    EXPECT_EQ(count_of(c["a.c"], "FromShadowData"), 3u) << c["a.c"];
+    RunResult built = build_simulation(d, {"a.c"}, true);
+    EXPECT_EQ(built.status, 0) << built.err;
+}
+
+} // namespace
+
+namespace {
+
+// -bs_mode: the constant listed in simconst.lst is handed on under its
+// declaration's name; a syntax error keeps the blocks read so far.
+TEST(SelvadBind, BlockInformationNamesConstantDeclarations) {
+    Design d(Sources{{"a.c", R"(void f(double x)
+{
+    double y;
+    y = x * 0.25;
+}
+int main(int argc, char *argv[])
+{
+    f(0.5); //brivan module
+    return 0;
+}
+)"}});
+    ASSERT_TRUE(d.ok());
+    d.write_inputs("", "$port_def f_1 {\n}\n");
+    RunResult r = d.selvad();
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string consts = d.table("simconst.lst"); // "0.25 __brivan_cnst_000000 <id>"
+    ASSERT_FALSE(consts.empty());
+    std::string id = consts.substr(consts.rfind(' ') + 1);
+    id.pop_back();
+    write_file(d.file("qel_work/bs_info.txt"), "$block_begin 1\n$type 2\n$func f\n$file a.c\n$line 3\n$var_begin\n"
+                                               "y a b 1\n$var_end\n$const_begin\nk s t 4 " + id + "\nk s t 5 99999\n"
+                                               "$const_end\n$block_end\n$block_begin 2\n$Type 1\n");
+    r = d.selvad(kDriverArgs + " -bs_mode");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "selvik:syntax error './qel_work/bs_info.txt' line=15\n");
+    EXPECT_EQ(d.table("bs2_info.txt"),
+              "$block_begin : 1 ;\n  $type : 2 ;\n  $func : f ;\n  $file : a.c ;\n  $line : 3 ;\n  $input_begin ;\n"
+              "  $input_end ;\n  $output_begin ;\n  $output_end ;\n  $var_begin ;\n    y a b 1 ;\n"
+              "    __brivan_cnst_000000 s t 4 ;\n  $var_end ;\n$block_end ;\n"
+              "$block_begin : 2 ;\n  $type : 0 ;\n  $func : - ;\n  $file : - ;\n  $line : 0 ;\n  $input_begin ;\n"
+              "  $input_end ;\n  $output_begin ;\n  $output_end ;\n  $var_begin ;\n  $var_end ;\n$block_end ;\n");
 }
 
 } // namespace

@@ -605,3 +605,165 @@ TEST(BindUnit, PointerGroupsChainLinkedVariables) {
 }
 
 } // namespace
+
+namespace {
+
+// h(a, a, (float*)a, x + 1) with h unknown: one transfer each way for a,
+// every plain use of a cast, the existing cast kept with the new one behind
+// it, the expression left alone.
+TEST(BindUnit, UnconvertedCallTransfersOnceAndCastsEveryArgument) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t arr = c.local(f, "arr", DECL_VALTYPE_DOUBLE);
+    int32_t dim = c.node(DFG_DIMENSION);
+    cdfg_set_int(c.g, dim, DfgDim_CNT, 4);
+    cdfg_set_node(c.g, arr, CfgDecl_DIMNODE, dim);
+    cdfg_set_int(c.g, arr, CfgDecl_DIMCNT, 1);
+    int32_t x = c.local(f, "x", DECL_VALTYPE_DOUBLE);
+    record(c, arr);
+    record(c, x);
+    int32_t cast = c.node(DFG_SPEC);
+    cdfg_set_int(c.g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_FLOAT);
+    cdfg_set_int(c.g, cast, DfgSpec_POINTERCNT, 1);
+    int32_t third = c.port(DFG_INPUT_VAR, arr);
+    cdfg_set_next(c.g, cast, third);
+    cdfg_set_prev(c.g, third, cast);
+    int32_t plain1 = c.port(DFG_INPUT_VAR, arr), plain2 = c.port(DFG_INPUT_VAR, arr);
+    int32_t call = c.call(0, {plain1, plain2, cast, c.op(CALC_Add, c.ref(x), c.num("1"))}, {}, "h");
+    int32_t s = c.expr_stmt(call);
+    c.body(f, {s});
+    sim_bind_current_op = cdfg_get_node(c.g, s, CfgDatapath_OPELIST);
+    sim_wrap_unconverted_call(c.g, call);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)),
+              (std::vector<std::string>{"arr->ToShadowData(0)", "h", "arr->FromShadowData(1)"}));
+    std::vector<std::string> args;
+    for (int32_t info = cdfg_get_node(c.g, call, DfgFuncCall_ARGLIST); info; info = cdfg_next(c.g, info)) {
+        std::string chain;
+        for (int32_t n = cdfg_get_node(c.g, info, DfgPortInfo_SIGNAL); n; n = cdfg_next(c.g, n)) {
+            if (cdfg_kind(c.g, n) == DFG_SPEC)
+                chain += "(" + std::to_string(cdfg_get_int(c.g, n, DfgSpec_VALTYPE)) + "*" +
+                         std::to_string(cdfg_get_int(c.g, n, DfgSpec_POINTERCNT)) + ")";
+            else if (cdfg_kind(c.g, n) == DFG_INPUT_VAR)
+                chain += cdfg_get_string(c.g, n, DfgPort_NAME);
+            else
+                chain += "<" + std::to_string(cdfg_kind(c.g, n)) + ">";
+        }
+        args.push_back(chain);
+    }
+    EXPECT_EQ(args, (std::vector<std::string>{"(9*1)arr->getadr()", "(9*1)arr->getadr()", "(8*1)(9*1)arr->getadr()",
+                                              "<305>"}));
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
+
+namespace {
+
+// _main gets the push and the binds of its locals in naming mode 1 (the
+// shadow is the declaration a copy stands for); its calls are not walked.
+TEST(BindUnit, TestBenchGetsPushAndCopyBindsOnly) {
+    testutil::ScratchDir dir;
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t m = c.function(a, "_main");
+    int32_t user = c.local(m, "x", DECL_VALTYPE_DOUBLE);
+    int32_t copy = c.local(m, "_bvntmp_x", DECL_VALTYPE_DOUBLE);
+    SimDeclRecord *r = record(c, copy);
+    r->partner_decl = user;
+    r->is_arg_copy = 1;
+    int32_t call = c.call(f, {});
+    int32_t s = c.expr_stmt(call);
+    c.body(m, {s});
+    InfoTable *info = info_listing(dir, "f");
+    sim_bind_functions(c.g, info, "a.c", cdfg_get_node(c.g, a, CfgFileinfo_ELEMENT));
+    int32_t first = cdfg_get_node(c.g, m, CfgFunc_STARTCFG);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, first, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_BVNSIM_SttPush()"});
+    int32_t binds = cdfg_next(c.g, first);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, binds, CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_x.bind(" + std::to_string(r->var_no) + ", 0, 0, (void*)&x)"});
+    EXPECT_EQ(cdfg_next(c.g, binds), s);
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)), std::vector<std::string>{"f"});
+    EXPECT_EQ(sim_bind_naming_mode, 0);
+    inf_free(info);
+    sim_decl_records_free(c.g);
+}
+
+// Without a push in main (selvik makes it later) the calls come first, the
+// prototypes in front of them.
+TEST(BindUnit, GlobalBindCallsFirstWithoutPush) {
+    CBuild c;
+    int32_t a = c.file("a.c");
+    converted_global(c, a, "g", "a.c", c.num("1"));
+    int32_t main_fn = c.function(a, "main");
+    int32_t old = c.expr_stmt(c.num("0"));
+    c.body(main_fn, {old});
+    sim_make_global_bind_functions(c.g, main_fn);
+    int32_t s1 = cdfg_get_node(c.g, main_fn, CfgFunc_STARTCFG);
+    EXPECT_EQ(cdfg_kind(c.g, s1), CFG_DECLARE_DEF);
+    int32_t s2 = cdfg_next(c.g, s1);
+    std::vector<std::string> calls = texts_of(c.g, cdfg_get_node(c.g, s2, CfgDatapath_OPELIST));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rfind("_BVN_GLOBAL_BIND_", 0), 0u) << calls[0]; // numbers go on through the run
+    EXPECT_EQ(cdfg_next(c.g, s2), old);
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
+
+namespace {
+
+// The default variant: the copies of a target call are bound in front of the
+// caller's locals (globals skipped) once per call with copies, and every
+// target call is followed by a pop.
+TEST(BindUnit, TargetCallsGetCopyBindsAndPops) {
+    testutil::ScratchDir dir;
+    CBuild c;
+    int32_t a = c.file("a.c");
+    int32_t f = c.function(a, "f");
+    int32_t m = c.function(a, "_main");
+    int32_t x = c.local(m, "x", DECL_VALTYPE_DOUBLE);
+    int32_t cx = c.local(m, "_bvntmp_CA_x", DECL_VALTYPE_DOUBLE);
+    SimDeclRecord *rx = record(c, cx);
+    rx->partner_decl = x;
+    int32_t y = c.decl("y", DECL_VALTYPE_DOUBLE), cy = c.decl("_bvntmp_CA_y", DECL_VALTYPE_DOUBLE);
+    int32_t cg = c.decl("_bvntmp_CA_g", DECL_VALTYPE_DOUBLE);
+    cdfg_set_next(c.g, cg, cy);
+    cdfg_set_prev(c.g, cy, cg);
+    SimDeclRecord *ry = record(c, cy);
+    ry->partner_decl = y;
+    SimDeclRecord *rg = record(c, cg);
+    rg->is_global = 1;
+    rg->is_arg_copy = 1;
+    rg->partner_decl = c.decl("g", DECL_VALTYPE_DOUBLE);
+    int32_t s1 = c.expr_stmt(c.call(f, {}, {"module"}));
+    int32_t s2 = c.expr_stmt(c.call(f, {}, {"module"}));
+    c.body(m, {s1, s2});
+    InfoTable *info = info_listing(dir, "f");
+    int32_t op1 = cdfg_get_node(c.g, s1, CfgDatapath_OPELIST), op2 = cdfg_get_node(c.g, s2, CfgDatapath_OPELIST);
+    sim_bind_source_data_with_targets(c.g, info, m, {{m, op1, cg}, {m, op2, 0}});
+    std::vector<std::string> got;
+    for (int32_t s = cdfg_get_node(c.g, m, CfgFunc_STARTCFG); s; s = cdfg_next(c.g, s))
+        for (const std::string &t : texts_of(c.g, cdfg_get_node(c.g, s, CfgDatapath_OPELIST)))
+            got.push_back(t.rfind("_BVN_GLOBAL_BIND_", 0) == 0 ? "<global binds>" : t);
+    std::string nx = std::to_string(rx->var_no), ny = std::to_string(ry->var_no);
+    EXPECT_EQ(got, (std::vector<std::string>{"_bvntmp_CA_y.bind(" + ny + ", 0, 0, (void*)&y)",
+                                             "_bvntmp_CA_x.bind(" + nx + ", 0, 0, (void*)&x)", "_BVNSIM_SttPush()",
+                                             "_bvntmp_CA_x.bind(" + nx + ", 0, 0, (void*)&x)", "<global binds>", "f",
+                                             "_BVNSIM_SttPop()", "f", "_BVNSIM_SttPop()"}));
+    // The copy of the global is bound, and declared extern, in its file's function.
+    int32_t gb = cdx_chain_last(c.g, cdfg_get_node(c.g, a, CfgFileinfo_ELEMENT));
+    EXPECT_EQ(texts_of(c.g, cdfg_get_node(c.g, cdfg_get_node(c.g, gb, CfgFunc_STARTCFG), CfgDatapath_OPELIST)),
+              std::vector<std::string>{"_bvntmp_CA_g.bind(" + std::to_string(rg->var_no) + ", 0, 0, (void*)&g)"});
+    int32_t ext = cdfg_get_node(c.g, gb, CfgFunc_DECLARE);
+    EXPECT_STREQ(cdfg_get_string(c.g, ext, CfgDecl_NAME), "_bvntmp_CA_g");
+    EXPECT_EQ(cdfg_get_int(c.g, ext, CfgDecl_CLASS), CDFG_CLASS_EXTERN);
+    EXPECT_EQ(sim_bind_naming_mode, 0);
+    EXPECT_EQ(sim_bind_skip_global, 0);
+    inf_free(info);
+    sim_decl_records_free(c.g);
+}
+
+} // namespace
