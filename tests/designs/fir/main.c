@@ -1,5 +1,6 @@
-/* A 16-tap FIR low-pass filter: a static delay line inside the filter,
- * global coefficients, one sample per call of the module. The test bench
+/* A 16-tap FIR low-pass filter: a static delay line inside fir(), global
+ * coefficients, one sample per call of fir(); the module is the loop over
+ * the samples (a module's value cannot be assigned at its call). The test bench
  * feeds two sines and some pseudo-random noise of a fixed seed, prints every
  * 250th output, and appends a line to fir_runs.txt each time it runs, so
  * that a test can count the executions of the program. */
@@ -30,11 +31,19 @@ double fir(double x)
     return acc;
 }
 
+void filter(const double *x, double *y, int n)
+{
+    int i;
+
+    for (i = 0; i < n; i++)
+        y[i] = fir(x[i]);
+}
+
 int main(void)
 {
-    static double y[SAMPLES];
+    static double x[SAMPLES], y[SAMPLES];
     unsigned seed = 2024u;
-    double x, noise;
+    double noise;
     int i;
     FILE *runs = fopen("fir_runs.txt", "a");
 
@@ -45,9 +54,9 @@ int main(void)
     for (i = 0; i < SAMPLES; i++) {
         seed = seed * 1103515245u + 12345u;
         noise = (double)((seed >> 16) & 0x7fff) / 32768.0 - 0.5;
-        x = 0.5 * sin(0.031 * i) + 0.3 * sin(0.77 * i) + 0.15 * noise;
-        y[i] = fir(x); //brivan module
+        x[i] = 0.5 * sin(0.031 * i) + 0.3 * sin(0.77 * i) + 0.15 * noise;
     }
+    filter(x, y, SAMPLES); //brivan module
     for (i = 0; i < SAMPLES; i += 250)
         printf("y[%4d] = %9.6f\n", i, y[i]);
     return 0;
