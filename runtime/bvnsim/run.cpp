@@ -596,13 +596,23 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
 
     if (!first.vd.pass) {
         std::vector<ErrorEntry> entries = first.vd.entries;
-        if (have_model) // the groups that make up a good part of each failing port's excess
+        // The groups that make up a good part of each failing port's excess.
+        // A probe that lost every bit underrates its group, so when none
+        // reaches a tenth of the excess, the largest parts are named.
+        if (have_model)
             for (size_t p = 0; p < m.ports.size(); ++p) {
                 double excess = first.vd.D[p][0] - m.thr[p];
                 if (!(excess > 0)) continue;
+                std::vector<double> parts;
+                double largest = 0;
                 for (size_t g = 0; g < G.size(); ++g) {
-                    double part = m.a[p][g] * std::ldexp(1.0, -(G[g].FS + G[g].lsb_off));
-                    if (!(part >= 0.1 * excess)) continue;
+                    parts.push_back(m.a[p][g] * std::ldexp(1.0, -(G[g].FS + G[g].lsb_off)));
+                    largest = std::max(largest, parts.back());
+                }
+                double enough = std::min(0.1 * excess, 0.5 * largest);
+                for (size_t g = 0; g < G.size(); ++g) {
+                    double part = parts[g];
+                    if (!(part > 0 && part >= enough)) continue;
                     s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + " " +
                              num(part) + "\n";
                     first.vd.causes.push_back("major contributor to port " + port_name(t, m.ports[p]) + ": " +
