@@ -596,30 +596,14 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
 
     if (!first.vd.pass) {
         std::vector<ErrorEntry> entries = first.vd.entries;
-        // The groups that make up a good part of each failing port's excess.
-        // A probe that lost every bit underrates its group, so when none
-        // reaches a tenth of the excess, the largest parts are named.
         if (have_model)
-            for (size_t p = 0; p < m.ports.size(); ++p) {
-                double excess = first.vd.D[p][0] - m.thr[p];
-                if (!(excess > 0)) continue;
-                std::vector<double> parts;
-                double largest = 0;
-                for (size_t g = 0; g < G.size(); ++g) {
-                    parts.push_back(m.a[p][g] * std::ldexp(1.0, -(G[g].FS + G[g].lsb_off)));
-                    largest = std::max(largest, parts.back());
-                }
-                double enough = std::min(0.1 * excess, 0.5 * largest);
-                for (size_t g = 0; g < G.size(); ++g) {
-                    double part = parts[g];
-                    if (!(part > 0 && part >= enough)) continue;
-                    s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + " " +
-                             num(part) + "\n";
+            for (size_t p = 0; p < m.ports.size(); ++p)
+                for (int g : contributors(m, G, p, first.vd.D[p][0])) {
+                    s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + "\n";
                     first.vd.causes.push_back("major contributor to port " + port_name(t, m.ports[p]) + ": " +
                                               s.group_text(g));
                     for (int no : G[g].members) entries.push_back({no, 4});
                 }
-            }
         std::vector<ExpEntry> exps;
         for (const Division &d : t.divisions) exps.push_back({true, d.target, d.left, d.right});
         exps.insert(exps.end(), first.rf.muls.begin(), first.rf.muls.end());
