@@ -596,20 +596,14 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
 
     if (!first.vd.pass) {
         std::vector<ErrorEntry> entries = first.vd.entries;
-        if (have_model) // the groups that make up a good part of each failing port's excess
-            for (size_t p = 0; p < m.ports.size(); ++p) {
-                double excess = first.vd.D[p][0] - m.thr[p];
-                if (!(excess > 0)) continue;
-                for (size_t g = 0; g < G.size(); ++g) {
-                    double part = m.a[p][g] * std::ldexp(1.0, -(G[g].FS + G[g].lsb_off));
-                    if (!(part >= 0.1 * excess)) continue;
-                    s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + " " +
-                             num(part) + "\n";
+        if (have_model)
+            for (size_t p = 0; p < m.ports.size(); ++p)
+                for (int g : contributors(m, G, p, first.vd.D[p][0])) {
+                    s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + "\n";
                     first.vd.causes.push_back("major contributor to port " + port_name(t, m.ports[p]) + ": " +
                                               s.group_text(g));
                     for (int no : G[g].members) entries.push_back({no, 4});
                 }
-            }
         std::vector<ExpEntry> exps;
         for (const Division &d : t.divisions) exps.push_back({true, d.target, d.left, d.right});
         exps.insert(exps.end(), first.rf.muls.begin(), first.rf.muls.end());

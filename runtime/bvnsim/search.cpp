@@ -342,6 +342,22 @@ int choose_after_run2(const std::vector<Group> &groups, const std::vector<Lane> 
     return -1;
 }
 
+std::vector<int> contributors(const Model &m, const std::vector<Group> &groups, size_t p, double D) {
+    std::vector<int> named;
+    double excess = D - m.thr[p];
+    if (!(excess > 0)) return named;
+    std::vector<double> parts;
+    double largest = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        parts.push_back(m.a[p][g] * lsb(groups[g], groups[g].FS));
+        largest = std::max(largest, parts.back());
+    }
+    double enough = std::min(0.1 * excess, 0.5 * largest);
+    for (size_t g = 0; g < groups.size(); ++g)
+        if (parts[g] > 0 && parts[g] >= enough) named.push_back((int)g);
+    return named;
+}
+
 std::string config_text(const Config &c) {
     std::string s = "[";
     for (size_t g = 0; g < c.size(); ++g) s += (g ? " " : "") + (c[g] == kExactF ? std::string("-") : std::to_string(c[g]));

@@ -111,6 +111,12 @@ bool lane_passes(const std::vector<double> &D, const std::vector<double> &thr, b
 int choose_after_run2(const std::vector<Group> &groups, const std::vector<Lane> &lanes,
                       const std::vector<bool> &passes, bool control_passed, bool control_own, std::string *why);
 
+// After a failed run 1: the groups that make up a good part of port p's
+// excess over its threshold (D: its control error at S), by the probes'
+// gains. A probe that lost every bit underrates its group, so when none
+// reaches a tenth of the excess, the largest parts are named.
+std::vector<int> contributors(const Model &m, const std::vector<Group> &groups, size_t p, double D);
+
 std::string config_text(const Config &c);
 
 } // namespace bvnsim

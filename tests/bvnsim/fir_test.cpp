@@ -122,3 +122,33 @@ TEST(Fir, PrintedOutputsEqualTheOracles) {
 }
 
 } // namespace
+
+namespace {
+
+// The widest formats of -max 10 against a rate of 0.01%: run 1 fails; the
+// error file names the failing ports and the groups that make up their
+// excess (each probe here loses every bit, so the largest parts are named),
+// and nothing is written for the output.
+TEST(Fir, TooNarrowForTheRateNamesTheContributors) {
+    SimProgram p("fir");
+    std::string simvar = kSimvar;
+    for (size_t at; (at = simvar.find(" 2 30 0 0 0 0 1 ")) != std::string::npos;)
+        simvar.replace(at, 16, " 2 8 0 0 0 0 1 ");
+    p.put("simvar.lst", simvar);
+    p.put("simopt.txt", "-max 10\n-erate 0.01\n");
+    auto build = p.build();
+    ASSERT_EQ(build.status, 0) << build.err;
+    auto run = p.run();
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_FALSE(p.exists("result.pfl"));
+    EXPECT_NE(run.err.find("bvnsim: port y (main, fir.c): error "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("bvnsim: major contributor to port y (main, fir.c): group 6 (coef@global)\n"),
+              std::string::npos)
+        << run.err;
+    std::string errors = p.read("varsOfBits_error.txt");
+    for (const char *line : {"$var y fir.c main 2 8 15 7 sti 2\n", "$var coef fir.c $ 2 8 13 4 sti 1000013\n",
+                             "$var __brivan_mul_000000 fir.c fir 2 8 2 4 sti 1000002\n"})
+        EXPECT_NE(errors.find(line), std::string::npos) << line << errors;
+}
+
+} // namespace

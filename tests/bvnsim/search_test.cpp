@@ -228,6 +228,26 @@ TEST(RunTwo, LanesAndTheChoice) {
     EXPECT_EQ(config_text(singles[2].F), "[3 8 1]");
 }
 
+TEST(Failure, MajorContributors) {
+    // parts at S (gain x 2^-10) against an excess of 1.0 over the threshold
+    std::vector<Group> g(4, group(10, 0));
+    Model m;
+    m.ports = {0};
+    m.thr = {0.5};
+    m.e0 = {0.0};
+    auto named = [&](std::vector<double> parts, double D) {
+        m.a = {{}};
+        for (double x : parts) m.a[0].push_back(std::ldexp(x, 10));
+        std::string s;
+        for (int i : contributors(m, g, 0, D)) s += std::to_string(i);
+        return s;
+    };
+    EXPECT_EQ(named({0.5, 0.1, 0.09, 0.0}, 1.5), "01"); // a tenth of the excess or more
+    EXPECT_EQ(named({0.02, 0.05, 0.03, 0.0}, 1.5), "12"); // none: half the largest or more
+    EXPECT_EQ(named({0.0, 0.0, 0.0, 0.0}, 1.5), "");
+    EXPECT_EQ(named({0.5, 0.1, 0.09, 0.0}, 0.4), ""); // within the threshold: no excess
+}
+
 TEST(Lanes, Verdicts) {
     // exact lanes as measured, the others with a fifth of the threshold to spare
     EXPECT_TRUE(lane_passes({1.0, 0.5}, {1.0, 1.0}, true));

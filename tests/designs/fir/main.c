@@ -1,8 +1,11 @@
-/* A 16-tap FIR low-pass filter: a static delay line inside the filter,
- * global coefficients, one sample per call of the module. The test bench
- * feeds two sines and some pseudo-random noise of a fixed seed, prints every
- * 250th output, and appends a line to fir_runs.txt each time it runs, so
- * that a test can count the executions of the program. */
+/* A 16-tap FIR low-pass filter: a static delay line inside fir(), global
+ * coefficients, one sample per call of fir(); the module is the loop over
+ * the samples (a module's value cannot be assigned at its call). The test
+ * bench feeds two sines and some pseudo-random noise of a fixed seed, checks
+ * the result against a double-precision copy of the filter (1% of the peak:
+ * looser than the default rate, so the bit sizes follow the rate), prints
+ * every 250th output, and appends a line to fir_runs.txt each time it runs,
+ * so that a test can count the executions of the program. */
 #include <stdio.h>
 #include <math.h>
 
@@ -30,11 +33,46 @@ double fir(double x)
     return acc;
 }
 
-int main(void)
+/* The filter once more, never converted: the reference. */
+static void fir_reference(const double *x, double *y, int n)
 {
-    static double y[SAMPLES];
+    int i, k;
+
+    for (i = 0; i < n; i++) {
+        y[i] = 0.0;
+        for (k = 0; k < TAPS && k <= i; k++)
+            y[i] += h[k] * x[i - k];
+    }
+}
+
+/* 0 when every output is within 1% of the reference's peak. */
+int check(const double *y, const double *ref, int n)
+{
+    double peak = 0.0, err = 0.0;
+    int i, bad;
+
+    for (i = 0; i < n; i++) {
+        peak = fmax(peak, fabs(ref[i]));
+        err = fmax(err, fabs(y[i] - ref[i]));
+    }
+    bad = err > 0.01 * peak;
+    printf("check %s\n", bad ? "failed" : "passed");
+    return bad;
+}
+
+void filter(const double *x, double *y, int n)
+{
+    int i;
+
+    for (i = 0; i < n; i++)
+        y[i] = fir(x[i]);
+}
+
+int main(int argc, char *argv[])
+{
+    static double x[SAMPLES], y[SAMPLES], ref[SAMPLES];
     unsigned seed = 2024u;
-    double x, noise;
+    double noise;
     int i;
     FILE *runs = fopen("fir_runs.txt", "a");
 
@@ -45,9 +83,11 @@ int main(void)
     for (i = 0; i < SAMPLES; i++) {
         seed = seed * 1103515245u + 12345u;
         noise = (double)((seed >> 16) & 0x7fff) / 32768.0 - 0.5;
-        x = 0.5 * sin(0.031 * i) + 0.3 * sin(0.77 * i) + 0.15 * noise;
-        y[i] = fir(x); //brivan module
+        x[i] = 0.5 * sin(0.031 * i) + 0.3 * sin(0.77 * i) + 0.15 * noise;
     }
+    fir_reference(x, ref, SAMPLES);
+    filter(x, y, SAMPLES); //brivan module
+    check(y, ref, SAMPLES); //brivan evFunc
     for (i = 0; i < SAMPLES; i += 250)
         printf("y[%4d] = %9.6f\n", i, y[i]);
     return 0;
