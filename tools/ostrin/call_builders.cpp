@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cdfg_edit.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -235,7 +236,13 @@ int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedForm
 int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
                        const FixedFormat &fb, const FixedFormat &result) {
     CallBuilder c(context, "fix_cond");
-    if (!c.operand(condition)) return 0;
+    // The condition carries no format: any expression is copied whole (a
+    // comparison, say), not only a variable or a constant.
+    if (!c.operand(condition)) {
+        int copy = cdx_copy_subtree(context.cdfg.graph(), condition);
+        if (!copy) return 0;
+        c.add(copy);
+    }
     if (!c.operand(a)) return 0;
     c.triple(fa);
     if (!c.operand(b)) return 0;

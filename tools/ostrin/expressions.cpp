@@ -230,6 +230,14 @@ int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, 
     if (l < 0 || r < 0) return -1;
     if (!l || !r) return 0;
     if (is_reference(g, condition)) ansi_rename_variable_ref(context, condition);
+    if (g.kind(condition) == DFG_OPERATION) {
+        // A comparison of fixed-point values as the condition is converted
+        // too, else it would compare raw integers of different scales.
+        InsertionList own;
+        own.reset(false);
+        if (ansi_convert_comparison(context, function, 0, 0, 0, condition, own) != 0) return -1;
+        if (own.nodes.size() == 1) condition = own.nodes.front();
+    }
     int call = ansi_call_fix_cond(context, condition, left, fl, right, fr, result);
     if (!call) return -1;
     int target = 0, inner = 0;
