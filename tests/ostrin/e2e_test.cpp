@@ -138,7 +138,7 @@ void run_design(const Design &d) {
     std::string out_c = "qel_work/c/result_" + file;
     std::string converted = testutil::read_file(dir.file(out_c));
     EXPECT_NE(converted.find("fix_"), std::string::npos) << converted;
-    r = run("gcc -O2 -o ref " + file + " && ./ref", dir.path());
+    r = run("gcc -O2 -o ref " + file + " -lm && ./ref", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<double> expected = numbers(r.out);
     ASSERT_EQ(expected.size(), 200u);
@@ -146,7 +146,7 @@ void run_design(const Design &d) {
                               "-Werror=incompatible-pointer-types -Werror=int-conversion ";
     for (const char *target : {"-m32", "-m64"}) {
         r = run(std::string("gcc ") + target + flags + "-c " + out_c + " -o fixed.o && gcc " + target +
-                    " fixed.o -o fixed && ./fixed && objdump -d --no-show-raw-insn fixed.o > fixed.dis",
+                    " fixed.o -o fixed -lm && ./fixed && objdump -d --no-show-raw-insn fixed.o > fixed.dis",
                 dir.path());
         ASSERT_EQ(r.status, 0) << target << "\n" << r.out << r.err << converted;
         std::vector<double> got = numbers(r.out);

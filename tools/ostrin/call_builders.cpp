@@ -176,6 +176,18 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
     return b.call();
 }
 
+int ansi_wrap_float_value(AnsiConverter &context, int expression, const FixedFormat &format) {
+    if (format.kind != FIX_KIND_FIXED) return expression;
+    bool saturate = format.overflow == FIX_OVERFLOW_SATURATE;
+    CallBuilder b(context, saturate ? "__syn_ftoi2" : "__syn_ftoi");
+    b.add(expression);
+    if (saturate) b.integer(format.integer_bits);
+    b.integer(format.fraction_bits);
+    b.add(ansi_rounding_macro(context, format.rounding));
+    if (saturate) b.add(ansi_overflow_macro(context, format.overflow));
+    return b.call();
+}
+
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding) {
     CallBuilder b(context, "__syn_ftoi2");

@@ -214,6 +214,10 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding);
 int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+// A floating expression (a library call, say) into a format: the expression
+// itself, not a copy, becomes the first argument of __syn_ftoi/__syn_ftoi2;
+// the expression unchanged for a format that is not fixed point.
+int ansi_wrap_float_value(AnsiConverter &context, int expression, const FixedFormat &format);
 int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
                       const FixedFormat &destination);
 int ansi_call_fix_arith(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b, const FixedFormat &fb,
