@@ -102,6 +102,37 @@ int main(int argc, char *argv[])
 }
 )";
 
+// A library call inside converted code, built 64-bit wide.
+const char kLib[] = R"(#include <stdio.h>
+#include <math.h>
+
+void lib(double *out, double a)
+{
+    double t;
+    t = a * 0.75;
+    t = fabs(t);
+    *out = t + 0.5;
+}
+
+int check(double y)
+{
+    return y > 100.0;
+}
+
+int main(int argc, char *argv[])
+{
+    double a, y = 0.0;
+    int i;
+    for (i = 0; i < 200; i++) {
+        a = (i % 11) * 0.125 - 0.625;
+        lib(&y, a); //brivan module
+        check(y); //brivan evFunc
+        printf("%.17g\n", y);
+    }
+    return 0;
+}
+)";
+
 std::vector<double> numbers(const std::string &text) {
     std::vector<double> v;
     std::istringstream s(text);
@@ -115,6 +146,8 @@ struct Design {
     const char *source;
     int fraction_bits;  // of every format in result.pfl
     double bound;       // largest allowed error of a printed value
+    int max_width = 32;
+    bool integer_only = true; // the converted function holds no floating point
 };
 
 void run_design(const Design &d) {
@@ -129,15 +162,22 @@ void run_design(const Design &d) {
             dir.path());
     ASSERT_EQ(r.status, 0);
     r = run(env() + "cp qel_work/elb/elb_norvik.cdfg qel_work/fix/fix_norvik.cdfg && "
-                    "ostrin -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/ansi_norvik.cdfg -rnd r -ovf s -max 32 && "
+                    "ostrin -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/ansi_norvik.cdfg -rnd r -ovf s -max " +
+                    std::to_string(d.max_width) + " && "
                     "gastor -notitle qel_work/c/ansi_norvik.cdfg -mfile qel_work/c/ && "
                     "hedrin -write -inc qel_work/infoinclude.icd qel_work/c/" + file +
-                    " -p result_ -add fix_b.h && cp \"$BRIVAN/libbrivan/include/fix_b.h\" qel_work/c/",
+                    " -p result_ -add fix_b.h && cp \"$BRIVAN/libbrivan/include/" + (d.max_width > 32 ? "fix_b64.h" : "fix_b.h") +
+                    "\" qel_work/c/fix_b.h",
             dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::string out_c = "qel_work/c/result_" + file;
     std::string converted = testutil::read_file(dir.file(out_c));
     EXPECT_NE(converted.find("fix_"), std::string::npos) << converted;
+    if (d.max_width > 32) {
+        EXPECT_NE(converted.find("long long t;"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("LL;"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("__syn_ftoi2( fabs( __syn_itof("), std::string::npos) << converted;
+    }
     r = run("gcc -O2 -o ref " + file + " -lm && ./ref", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<double> expected = numbers(r.out);
@@ -153,13 +193,19 @@ void run_design(const Design &d) {
         ASSERT_EQ(got.size(), expected.size()) << target;
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_NEAR(got[i], expected[i], d.bound) << target << " line " << i + 1 << "\n" << converted;
-        EXPECT_EQ(fpcheck::floating_point_in(testutil::read_file(dir.file("fixed.dis")), d.name), "")
-            << target << "\n" << converted;
+        if (d.integer_only) {
+            EXPECT_EQ(fpcheck::floating_point_in(testutil::read_file(dir.file("fixed.dis")), d.name), "")
+                << target << "\n" << converted;
+        }
     }
 }
 
 TEST(OstrinEndToEnd, Fir) { run_design({"fir", kFir, 16, 8.0 / 65536}); }
 
 TEST(OstrinEndToEnd, Mixed) { run_design({"mixed", kMixed, 14, 8.0 / 16384}); }
+
+// 64-bit values: long long declarations, LL constants, fix_b64.h; the
+// library result is scaled into its fixed-point target.
+TEST(OstrinEndToEnd, LibraryCallAt40Bits) { run_design({"lib", kLib, 34, 8.0 / 17179869184.0, 40, false}); }
 
 } // namespace
