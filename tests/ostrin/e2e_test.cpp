@@ -102,6 +102,49 @@ int main(int argc, char *argv[])
 }
 )";
 
+// Globals: a const coefficient table, a state array and a scalar, used by
+// converted code through their _c_ copies and the context functions.
+const char kGlob[] = R"(#include <stdio.h>
+
+static const double coef[3] = {0.25, 0.5, 0.125};
+double state[2];
+double gain = 0.75;
+
+void glob(double *out, double x)
+{
+    double acc, c, s;
+    int k;
+    c = coef[0];
+    acc = c * x;
+    for (k = 0; k < 2; k++) {
+        c = coef[k];
+        s = state[k];
+        acc = acc + c * s;
+    }
+    state[1] = state[0];
+    state[0] = x;
+    *out = acc * gain;
+}
+
+int check(double y)
+{
+    return y > 100.0;
+}
+
+int main(int argc, char *argv[])
+{
+    double x, y = 0.0;
+    int i;
+    for (i = 0; i < 200; i++) {
+        x = (i % 7) * 0.125 - 0.375;
+        glob(&y, x); //brivan module
+        check(y); //brivan evFunc
+        printf("%.17g\n", y);
+    }
+    return 0;
+}
+)";
+
 // A library call inside converted code, built 64-bit wide.
 const char kLib[] = R"(#include <stdio.h>
 #include <math.h>
@@ -173,6 +216,13 @@ void run_design(const Design &d) {
     std::string out_c = "qel_work/c/result_" + file;
     std::string converted = testutil::read_file(dir.file(out_c));
     EXPECT_NE(converted.find("fix_"), std::string::npos) << converted;
+    if (std::string(d.name) == "glob") {
+        // const coefficients are copied in and never back.
+        EXPECT_NE(converted.find("__ANSIC_GLOBAL_VAR_CNTXT_IN_4_glob_c()"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("coef_c_[$i_00] = __syn_ftoi2"), std::string::npos) << converted;
+        EXPECT_EQ(converted.find("coef[$i_00] = __syn_itof"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("state[$i_00] = __syn_itof"), std::string::npos) << converted;
+    }
     if (d.max_width > 32) {
         EXPECT_NE(converted.find("long long t;"), std::string::npos) << converted;
         EXPECT_NE(converted.find("LL;"), std::string::npos) << converted;
@@ -203,6 +253,8 @@ void run_design(const Design &d) {
 TEST(OstrinEndToEnd, Fir) { run_design({"fir", kFir, 16, 8.0 / 65536}); }
 
 TEST(OstrinEndToEnd, Mixed) { run_design({"mixed", kMixed, 14, 8.0 / 16384}); }
+
+TEST(OstrinEndToEnd, Globals) { run_design({"glob", kGlob, 16, 8.0 / 65536}); }
 
 // 64-bit values: long long declarations, LL constants, fix_b64.h; the
 // library result is scaled into its fixed-point target.

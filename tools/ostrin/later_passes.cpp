@@ -4,10 +4,10 @@
 
 int ansi_build_struct_variants(AnsiConverter &) { return 0; }
 int ansi_variant_definition(AnsiConverter &, StructVariant *, int) { return 0; }
-int ansi_convert_globals(AnsiConverter &) { return 0; }
+
 
 int ansi_fix_externs_and_prototypes(AnsiConverter &) { return 0; }
-int ansi_add_context_prototypes(AnsiConverter &) { return 0; }
+
 int ansi_close_math_header(AnsiConverter &) { return 0; }
 
 
