@@ -23,6 +23,9 @@ std::string env() {
 
 const char kFir[] = R"(#include <stdio.h>
 
+void fir(double *out, double x, double *delay);
+int check(double y);
+
 void fir(double *out, double x, double *delay)
 {
     double c0 = 0.25, c1 = 0.5, c2 = 0.125;
@@ -216,6 +219,12 @@ void run_design(const Design &d) {
     std::string out_c = "qel_work/c/result_" + file;
     std::string converted = testutil::read_file(dir.file(out_c));
     EXPECT_NE(converted.find("fix_"), std::string::npos) << converted;
+    if (std::string(d.name) == "fir") {
+        // The prototype follows the converted definition; a design-defined
+        // unconverted function's prototype keeps its types.
+        EXPECT_NE(converted.find("void fir( \nint *out,"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("int check( \ndouble y"), std::string::npos) << converted;
+    }
     if (std::string(d.name) == "glob") {
         // const coefficients are copied in and never back.
         EXPECT_NE(converted.find("__ANSIC_GLOBAL_VAR_CNTXT_IN_4_glob_c()"), std::string::npos) << converted;

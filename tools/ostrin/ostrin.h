@@ -322,6 +322,8 @@ int ansi_fix_externs_and_prototypes(AnsiConverter &context);
 int ansi_add_context_prototypes(AnsiConverter &context);
 int ansi_close_math_header(AnsiConverter &context);
 int ansi_make_prototype(AnsiConverter &context, int definition);
+int ansi_copy_parameter_declaration(AnsiConverter &context, int declaration, bool is_extern);
+int ansi_fix_file_externs_and_prototypes(AnsiConverter &context, int file);
 bool ansi_is_math_function(const char *name);
 int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                            int call, CallOutcome &outcome, InsertionList &list);
