@@ -179,6 +179,48 @@ int main(int argc, char *argv[])
 }
 )";
 
+// Two files, each defining a converted global that the other uses through
+// extern; one of them a two-dimensional array.
+const char kTwoA[] = R"(#include <stdio.h>
+
+double gain_a = 0.75;
+extern double tab_b[2][3];
+void kern(double *out, double x);
+
+int check(double y)
+{
+    return y > 100.0;
+}
+
+int main(int argc, char *argv[])
+{
+    double x, y = 0.0;
+    int i;
+    for (i = 0; i < 100; i++) {
+        x = (i % 7) * 0.125 - 0.375;
+        kern(&y, x); //brivan module
+        check(y); //brivan evFunc
+        printf("%.17g\n", y);
+    }
+    return 0;
+}
+)";
+const char kTwoB[] = R"(extern double gain_a;
+double tab_b[2][3] = {{0.5, 0.25, 0.125}, {0.0625, 0.5, 0.75}};
+
+void kern(double *out, double x)
+{
+    double t, c;
+    int k;
+    t = 0.0;
+    for (k = 0; k < 3; k++) {
+        c = tab_b[1][k];
+        t = t + c * x;
+    }
+    *out = t * gain_a;
+}
+)";
+
 std::vector<double> numbers(const std::string &text) {
     std::vector<double> v;
     std::istringstream s(text);
@@ -194,13 +236,21 @@ struct Design {
     double bound;       // largest allowed error of a printed value
     int max_width = 32;
     bool integer_only = true; // the converted function holds no floating point
+    const char *second = nullptr; // a second file, "b.c", beside "a.c" when given
+    const char *module = nullptr; // the converted function, when not named like the file
+    size_t lines = 200;
 };
 
 void run_design(const Design &d) {
     testutil::ScratchDir dir;
     std::string file = std::string(d.name) + ".c";
+    std::string files = file;
     testutil::write_file(dir.file(file), d.source);
-    testutil::RunResult r = run(env() + "brivan " + file + " && brivan -i " + file, dir.path());
+    if (d.second) {
+        testutil::write_file(dir.file("b.c"), d.second);
+        files += " b.c";
+    }
+    testutil::RunResult r = run(env() + "brivan " + files + " && brivan -i " + files, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // Formats as bit-size fixing would leave them: the profile's integer
     // bits and a fixed fraction width.
@@ -212,7 +262,7 @@ void run_design(const Design &d) {
                     std::to_string(d.max_width) + " && "
                     "gastor -notitle qel_work/c/ansi_norvik.cdfg -mfile qel_work/c/ && "
                     "hedrin -write -inc qel_work/infoinclude.icd qel_work/c/" + file +
-                    " -p result_ -add fix_b.h && cp \"$BRIVAN/libbrivan/include/" + (d.max_width > 32 ? "fix_b64.h" : "fix_b.h") +
+                    (d.second ? " qel_work/c/b.c" : "") + " -p result_ -add fix_b.h && cp \"$BRIVAN/libbrivan/include/" + (d.max_width > 32 ? "fix_b64.h" : "fix_b.h") +
                     "\" qel_work/c/fix_b.h",
             dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -224,6 +274,19 @@ void run_design(const Design &d) {
         // unconverted function's prototype keeps its types.
         EXPECT_NE(converted.find("void fir( \nint *out,"), std::string::npos) << converted;
         EXPECT_NE(converted.find("int check( \ndouble y"), std::string::npos) << converted;
+    }
+    if (d.second) {
+        // b.c starts with the four context prototypes, its own OUT and IN
+        // first; an extern of a converted global is followed by its copy's.
+        std::string b = testutil::read_file(dir.file("qel_work/c/result_b.c"));
+        size_t out_b = b.find("void __ANSIC_GLOBAL_VAR_CNTXT_OUT_4_b_c("), in_b = b.find("void __ANSIC_GLOBAL_VAR_CNTXT_IN_4_b_c(");
+        size_t out_a = b.find("void __ANSIC_GLOBAL_VAR_CNTXT_OUT_4_a_c("), in_a = b.find("void __ANSIC_GLOBAL_VAR_CNTXT_IN_4_a_c(");
+        EXPECT_TRUE(out_b < in_b && in_b < out_a && out_a < in_a && in_a != std::string::npos) << b;
+        EXPECT_NE(b.find("extern double gain_a;\nextern int gain_a_c_;"), std::string::npos) << b;
+        EXPECT_NE(converted.find("extern int tab_b_c_[2][3];"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("__ANSIC_GLOBAL_VAR_CNTXT_IN_4_a_c() ;\n        __ANSIC_GLOBAL_VAR_CNTXT_IN_4_b_c()"),
+                  std::string::npos)
+            << converted;
     }
     if (std::string(d.name) == "glob") {
         // const coefficients are copied in and never back.
@@ -237,15 +300,19 @@ void run_design(const Design &d) {
         EXPECT_NE(converted.find("LL;"), std::string::npos) << converted;
         EXPECT_NE(converted.find("__syn_ftoi2( fabs( __syn_itof("), std::string::npos) << converted;
     }
-    r = run("gcc -O2 -o ref " + file + " -lm && ./ref", dir.path());
+    r = run("gcc -O2 -o ref " + files + " -lm && ./ref", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<double> expected = numbers(r.out);
-    ASSERT_EQ(expected.size(), 200u);
+    ASSERT_EQ(expected.size(), d.lines);
     const std::string flags = " -std=gnu99 -O2 -Wall -Werror=implicit-function-declaration "
                               "-Werror=incompatible-pointer-types -Werror=int-conversion ";
     for (const char *target : {"-m32", "-m64"}) {
-        r = run(std::string("gcc ") + target + flags + "-c " + out_c + " -o fixed.o && gcc " + target +
-                    " fixed.o -o fixed -lm && ./fixed && objdump -d --no-show-raw-insn fixed.o > fixed.dis",
+        std::string second_c = d.second ? " qel_work/c/result_b.c" : "";
+        r = run(std::string("gcc ") + target + flags + "-c " + out_c + " -o fixed.o && " +
+                    (d.second ? std::string("gcc ") + target + flags + "-c" + second_c + " -o fixed_b.o && " : "") +
+                    "gcc " + target + " fixed.o" + (d.second ? " fixed_b.o" : "") +
+                    " -o fixed -lm && ./fixed && objdump -d --no-show-raw-insn fixed.o " +
+                    (d.second ? "fixed_b.o " : "") + "> fixed.dis",
                 dir.path());
         ASSERT_EQ(r.status, 0) << target << "\n" << r.out << r.err << converted;
         std::vector<double> got = numbers(r.out);
@@ -253,7 +320,9 @@ void run_design(const Design &d) {
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_NEAR(got[i], expected[i], d.bound) << target << " line " << i + 1 << "\n" << converted;
         if (d.integer_only) {
-            EXPECT_EQ(fpcheck::floating_point_in(testutil::read_file(dir.file("fixed.dis")), d.name), "")
+            EXPECT_EQ(fpcheck::floating_point_in(testutil::read_file(dir.file("fixed.dis")),
+                                                 d.module ? d.module : d.name),
+                      "")
                 << target << "\n" << converted;
         }
     }
@@ -264,6 +333,14 @@ TEST(OstrinEndToEnd, Fir) { run_design({"fir", kFir, 16, 8.0 / 65536}); }
 TEST(OstrinEndToEnd, Mixed) { run_design({"mixed", kMixed, 14, 8.0 / 16384}); }
 
 TEST(OstrinEndToEnd, Globals) { run_design({"glob", kGlob, 16, 8.0 / 65536}); }
+
+TEST(OstrinEndToEnd, TwoFiles) {
+    Design d{"a", kTwoA, 16, 8.0 / 65536};
+    d.second = kTwoB;
+    d.module = "kern";
+    d.lines = 100;
+    run_design(d);
+}
 
 // 64-bit values: long long declarations, LL constants, fix_b64.h; the
 // library result is scaled into its fixed-point target.

@@ -79,6 +79,36 @@ int convert_file_globals(AnsiConverter &context, ProfileFile *file, std::set<std
 
 } // namespace
 
+namespace {
+
+// References link their own file's declaration: in another file that is the
+// extern one. It carries the global's record and names the _c_ copy, so that
+// converted code there finds the format and uses the copy.
+void link_extern_declarations(AnsiConverter &context) {
+    CdfgAccess &g = context.cdfg;
+    for (auto &[name, file] : context.files) {
+        if (!file->fileNode) continue;
+        for (int e = g.get_node(file->fileNode, CfgFileinfo_ELEMENT); e; e = g.next(e)) {
+            if (g.kind(e) != CFG_DECLARE_DEF) continue;
+            for (int d = g.get_node(e, CfgDeclDef_DECL); d; d = g.next(d)) {
+                if (g.kind(d) != CFG_DECLARE || g.get_int(d, CfgDecl_CLASS) != CDFG_CLASS_EXTERN ||
+                    g.is_file_declaration(d))
+                    continue;
+                const char *global = g.get_string(d, CfgDecl_NAME);
+                for (auto &[other_name, other] : context.files) {
+                    auto it = other->globals.find(global ? global : "");
+                    if (it == other->globals.end() || !it->second->converted_declaration) continue;
+                    ansi_attach_records_to_declaration(context, d, it->second);
+                    context.replacements[d] = it->second->converted_declaration;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
 int ansi_convert_globals(AnsiConverter &context) {
     std::set<std::string> used;
     for (auto &[name, file] : context.files) {
@@ -88,6 +118,7 @@ int ansi_convert_globals(AnsiConverter &context) {
             return -1;
         }
     }
+    link_extern_declarations(context);
     return 0;
 }
 
