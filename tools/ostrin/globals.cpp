@@ -38,6 +38,7 @@ int convert_file_globals(AnsiConverter &context, ProfileFile *file, std::set<std
     CdfgAccess &g = context.cdfg;
     std::vector<int> in_list, out_list;
     for (int e = g.get_node(file->fileNode, CfgFileinfo_ELEMENT); e; e = g.next(e)) {
+        if (g.kind(e) == CFG_STRUCT_DEF) ansi_place_variant_definitions(context, e);
         if (g.kind(e) != CFG_DECLARE_DEF) continue;
         for (int d = g.get_node(e, CfgDeclDef_DECL); d; d = g.next(d)) {
             if (g.kind(d) != CFG_DECLARE || g.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_EXTERN ||

@@ -2,8 +2,8 @@
 // it is, so a run without them writes its input graph back unchanged.
 #include "ostrin.h"
 
-int ansi_build_struct_variants(AnsiConverter &) { return 0; }
-int ansi_variant_definition(AnsiConverter &, StructVariant *, int) { return 0; }
+
+
 
 
 

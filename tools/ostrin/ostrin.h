@@ -314,9 +314,15 @@ int ansi_copy_constant(AnsiConverter &context, int constant);
 int ansi_default_constant_format(AnsiConverter &context, int constant, FixedFormat &format);
 int ansi_constant_argument(AnsiConverter &context, ProfileFunction *function, int constant);
 
-// ---- Passes still to come (each leaves the graph as it is) ----------------------------
+// ---- Struct variants ------------------------------------------------------------------
 int ansi_build_struct_variants(AnsiConverter &context);
+int ansi_make_variant_definition(AnsiConverter &context, StructVariant *variant);
+int ansi_make_variant_member(AnsiConverter &context, int member, const MemberFormat *format);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+void ansi_variant_definitions_of(AnsiConverter &context, int struct_node, std::vector<int> &out);
+void ansi_place_variant_definitions(AnsiConverter &context, int struct_def);
+
+// ---- Passes still to come (each leaves the graph as it is) ----------------------------
 int ansi_convert_globals(AnsiConverter &context);
 int ansi_fix_externs_and_prototypes(AnsiConverter &context);
 int ansi_add_context_prototypes(AnsiConverter &context);
