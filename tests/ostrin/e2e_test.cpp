@@ -148,6 +148,41 @@ int main(int argc, char *argv[])
 }
 )";
 
+// A global struct: its _c_ copy has the struct variant's type and is copied
+// member by member by the context functions.
+const char kStruct[] = R"(#include <stdio.h>
+
+struct S { double a; double b; };
+struct S st;
+
+void st_step(double *out, double x)
+{
+    double t;
+    t = st.a * 0.5 + st.b * 0.25;
+    st.b = st.a;
+    st.a = x;
+    *out = t + x;
+}
+
+int check(double y)
+{
+    return y > 100.0;
+}
+
+int main(int argc, char *argv[])
+{
+    double x, y = 0.0;
+    int i;
+    for (i = 0; i < 100; i++) {
+        x = (i % 7) * 0.125 - 0.375;
+        st_step(&y, x); //brivan module
+        check(y); //brivan evFunc
+        printf("%.17g\n", y);
+    }
+    return 0;
+}
+)";
+
 // A library call inside converted code, built 64-bit wide.
 const char kLib[] = R"(#include <stdio.h>
 #include <math.h>
@@ -288,6 +323,10 @@ void run_design(const Design &d) {
                   std::string::npos)
             << converted;
     }
+    if (std::string(d.name) == "st") {
+        EXPECT_NE(converted.find("struct S_c_000 st_c_;"), std::string::npos) << converted;
+        EXPECT_NE(converted.find("st_c_.b = __syn_ftoi2( st.b, 1, 16"), std::string::npos) << converted;
+    }
     if (std::string(d.name) == "glob") {
         // const coefficients are copied in and never back.
         EXPECT_NE(converted.find("__ANSIC_GLOBAL_VAR_CNTXT_IN_4_glob_c()"), std::string::npos) << converted;
@@ -333,6 +372,13 @@ TEST(OstrinEndToEnd, Fir) { run_design({"fir", kFir, 16, 8.0 / 65536}); }
 TEST(OstrinEndToEnd, Mixed) { run_design({"mixed", kMixed, 14, 8.0 / 16384}); }
 
 TEST(OstrinEndToEnd, Globals) { run_design({"glob", kGlob, 16, 8.0 / 65536}); }
+
+TEST(OstrinEndToEnd, StructGlobal) {
+    Design d{"st", kStruct, 16, 8.0 / 65536};
+    d.module = "st_step";
+    d.lines = 100;
+    run_design(d);
+}
 
 TEST(OstrinEndToEnd, TwoFiles) {
     Design d{"a", kTwoA, 16, 8.0 / 65536};
