@@ -2,6 +2,7 @@
 // two translation units in one program, warnings as errors; the DSP headers
 // copied the way the DSP back end copies them; the text conventions the
 // back ends rely on; and integer helpers that compile to integer code only.
+#include "fp_instructions.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -142,21 +143,7 @@ TEST(HeaderBuild, DspCopiesWithEveryAddition) {
         }
 }
 
-// The mnemonic of an objdump line names an x87 instruction, or an SSE conversion or floating-point
-// arithmetic; moves and logic on XMM registers (used to copy and clear memory) do not count.
-bool floating_point(const std::string &line) {
-    size_t tab = line.find('\t');
-    if (tab == std::string::npos) return false;
-    std::string m = line.substr(tab + 1, line.find_first_of(" \t", tab + 1) - tab - 1);
-    if (m.empty()) return false;
-    if (m[0] == 'f' || m.rfind("cvt", 0) == 0) return true;
-    static const char *const ops[] = {"add", "sub", "mul", "div", "sqrt", "max", "min", "comi", "ucomi", "round",
-                                      "rcp", "rsqrt"};
-    for (const char *op : ops)
-        for (const char *t : {"ss", "sd", "ps", "pd"})
-            if (m == std::string(op) + t) return true;
-    return false;
-}
+using fpcheck::floating_point;
 
 // Integer helpers must compile to integer code: no x87 and no SSE floating-point arithmetic or conversion.
 TEST(HeaderBuild, IntegerHelpersHoldNoFloatingPointInstructions) {

@@ -113,10 +113,11 @@ TEST(OstrinModel, RecordsAndVariants) {
     // A record for x alone shares the first variant with the same x.
     EXPECT_EQ(gd->format.variant, ga->format.variant);
     StructRecord *p = m.context.structs.at("P");
-    // The third: x with 2 integer bits (make's return value, lp); byval's
-    // record for y alone matches it, having no member in common.
-    EXPECT_EQ(p->variants.size(), 3u);
-    EXPECT_EQ(m.var("a.c", "use", "byval")->format.variant, p->variants[2]);
+    // The third: x with 2 integer bits (make's return value, lp). byval's
+    // record for y alone joins no variant that lacks y: a fourth.
+    EXPECT_EQ(p->variants.size(), 4u);
+    EXPECT_EQ(m.var("a.c", "use", "lp")->format.variant, p->variants[2]);
+    EXPECT_EQ(m.var("a.c", "use", "byval")->format.variant, p->variants[3]);
     // The tag defined in both files: one file-scope record, two definitions.
     EXPECT_EQ(p->definitions.size(), 2u);
     // Declarations carry their records; so do the members of each variable's
@@ -147,6 +148,21 @@ TEST(OstrinModel, RecordsAndVariants) {
     EXPECT_NE(use->structs.at("P"), p);
     EXPECT_NE(m.var("a.c", "use", "inner")->format.variant, nullptr);
     EXPECT_EQ(use->structs.at("P")->variants.size(), 1u);
+
+    // Variant tags and definitions: one per definition of the tag (two files).
+    ASSERT_EQ(ansi_build_struct_variants(m.context), 0);
+    EXPECT_EQ(p->variants[0]->name, "P_c_000");
+    EXPECT_EQ(p->variants[3]->name, "P_c_003");
+    EXPECT_EQ(p->variants[0]->definitions.size(), 2u);
+    for (auto &[source, made] : p->variants[0]->definitions) {
+        ASSERT_NE(made, 0);
+        EXPECT_STREQ(g.get_string(made, CfgStruct_TAGNAME), "P_c_000");
+        int x = g.get_node(made, CfgStruct_MEMBER);
+        EXPECT_EQ(g.get_int(x, CfgDecl_VALTYPE), DECL_VALTYPE_INT);
+        EXPECT_STREQ(g.get_string(g.get_node(x, CfgDecl_DIRECTIVE), DfgDirective_STR), "fixedP S 16:12 i.t");
+    }
+    // The function-scope struct is named apart: also P_c_000.
+    EXPECT_EQ(use->structs.at("P")->variants[0]->name, "P_c_000");
 
     // A struct return value: the function node is its declaration.
     ProfileFunction *make = ansi_find_function(m.context, "a.c", "make");

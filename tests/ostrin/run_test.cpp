@@ -42,9 +42,7 @@ int main(int argc, char *argv[])
 )";
 
 const char kResult[] = "!t 4 12 sfloat 7 f a.c 1 1 1 1 ;\n"
-                       "!v 4 12 sfloat 4 f a.c 1 1 1 1 ;\n"
-                       "!p.x 4 12 sfloat 4 f a.c 1 1 1 1 ;\n"
-                       "!g 2 14 sfloat 3 _GLOBAL_ a.c 1 1 1 1 ;\n";
+                       "!v 4 12 sfloat 4 f a.c 1 1 1 1 ;\n";
 
 std::string env() {
     return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";

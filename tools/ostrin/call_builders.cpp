@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cdfg_edit.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -175,6 +176,18 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
     return b.call();
 }
 
+int ansi_wrap_float_value(AnsiConverter &context, int expression, const FixedFormat &format) {
+    if (format.kind != FIX_KIND_FIXED) return expression;
+    bool saturate = format.overflow == FIX_OVERFLOW_SATURATE;
+    CallBuilder b(context, saturate ? "__syn_ftoi2" : "__syn_ftoi");
+    b.add(expression);
+    if (saturate) b.integer(format.integer_bits);
+    b.integer(format.fraction_bits);
+    b.add(ansi_rounding_macro(context, format.rounding));
+    if (saturate) b.add(ansi_overflow_macro(context, format.overflow));
+    return b.call();
+}
+
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding) {
     CallBuilder b(context, "__syn_ftoi2");
@@ -235,7 +248,13 @@ int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedForm
 int ansi_call_fix_cond(AnsiConverter &context, int condition, int a, const FixedFormat &fa, int b,
                        const FixedFormat &fb, const FixedFormat &result) {
     CallBuilder c(context, "fix_cond");
-    if (!c.operand(condition)) return 0;
+    // The condition carries no format: any expression is copied whole (a
+    // comparison, say), not only a variable or a constant.
+    if (!c.operand(condition)) {
+        int copy = cdx_copy_subtree(context.cdfg.graph(), condition);
+        if (!copy) return 0;
+        c.add(copy);
+    }
     if (!c.operand(a)) return 0;
     c.triple(fa);
     if (!c.operand(b)) return 0;

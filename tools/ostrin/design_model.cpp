@@ -247,10 +247,13 @@ StructVariant *ansi_find_equal_variant(StructRecord *record, const StructVariant
     return nullptr;
 }
 
+// A new variant joins an existing one only when each of its members is
+// there with an equal format: otherwise a variable could link a variant
+// that lacks one of its members' formats.
 bool ansi_variants_match(const StructVariant *existing, const StructVariant *fresh) {
     for (const auto &[name, member] : fresh->members) {
         auto it = existing->members.find(name);
-        if (it != existing->members.end() && it->second.format != member.format) return false;
+        if (it == existing->members.end() || it->second.format != member.format) return false;
     }
     return true;
 }

@@ -134,6 +134,13 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
         return status;
     }
     ansi_rename_variable_ref(context, assigned);
+    if (is_reference(g, assigned) && g.kind(value) != DFG_FUNC_CALL && !ansi_reference_record(context, assigned)) {
+        // Without a record there is no format to convert into; a zero-width
+        // format would be worse than leaving the statement as it is.
+        std::string path;
+        std::printf(msg::kNoTargetRecord, ansi_member_path(context, assigned, path), function->name.c_str());
+        return 0;
+    }
     switch (g.kind(value)) {
     case DFG_OPERATION: {
         int op = g.get_int(value, DfgOpe_TYPE);
@@ -166,6 +173,19 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
         CallOutcome outcome;
         outcome.assigned = assigned;
         if (ansi_convert_call(context, function, owner, slot, statement, value, outcome, list) != 0) return -1;
+        if (outcome.kind == 2) {
+            // A library result is a floating value: stored into a
+            // fixed-point variable it must be scaled to that format.
+            ProfileVariable *target = ansi_reference_record(context, assigned);
+            if (target && target->format.kind == FIX_KIND_FIXED) {
+                // The node in front of the call (the edge itself or a
+                // precedence edge) takes the wrapper instead.
+                int before = g.prev(value);
+                int wrapped = ansi_wrap_float_value(context, value, target->format);
+                g.link(before, wrapped);
+            }
+            return 0;
+        }
         if (outcome.kind != 0) return 0;
         ProfileVariable *target = ansi_reference_record(context, assigned);
         ProfileVariable *result = outcome.callee ? outcome.callee->return_value : nullptr;
@@ -230,6 +250,14 @@ int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, 
     if (l < 0 || r < 0) return -1;
     if (!l || !r) return 0;
     if (is_reference(g, condition)) ansi_rename_variable_ref(context, condition);
+    if (g.kind(condition) == DFG_OPERATION) {
+        // A comparison of fixed-point values as the condition is converted
+        // too, else it would compare raw integers of different scales.
+        InsertionList own;
+        own.reset(false);
+        if (ansi_convert_comparison(context, function, 0, 0, 0, condition, own) != 0) return -1;
+        if (own.nodes.size() == 1) condition = own.nodes.front();
+    }
     int call = ansi_call_fix_cond(context, condition, left, fl, right, fr, result);
     if (!call) return -1;
     int target = 0, inner = 0;

@@ -236,6 +236,7 @@ int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, in
             d = converted;
         }
         return 0;
+    case CFG_STRUCT_DEF: ansi_place_variant_definitions(context, statement); return 0;
     case CFG_STATE_DATAPATH: return ansi_convert_datapath(context, function, owner, slot, statement);
     case CFG_STATE_IF: return ansi_convert_if(context, function, owner, slot, statement);
     case CFG_STATE_CASE: return ansi_convert_case(context, function, owner, slot, statement);

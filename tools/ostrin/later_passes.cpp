@@ -2,16 +2,16 @@
 // it is, so a run without them writes its input graph back unchanged.
 #include "ostrin.h"
 
-int ansi_build_struct_variants(AnsiConverter &) { return 0; }
-int ansi_variant_definition(AnsiConverter &, StructVariant *, int) { return 0; }
-int ansi_convert_globals(AnsiConverter &) { return 0; }
 
-int ansi_fix_externs_and_prototypes(AnsiConverter &) { return 0; }
-int ansi_add_context_prototypes(AnsiConverter &) { return 0; }
+
+
+
+
+
 int ansi_close_math_header(AnsiConverter &) { return 0; }
 
 
-int ansi_make_prototype(AnsiConverter &, int) { return 0; }
+
 bool ansi_is_math_function(const char *) { return false; }
 int ansi_convert_math_call(AnsiConverter &, ProfileFunction *, int, int, int, int, CallOutcome &, InsertionList &) {
     return -1;

@@ -20,4 +20,6 @@ inline constexpr char kModuleCallFailed[] = "error: %s:%d: can not convert the m
 inline constexpr char kConversionFailed[] = "error: %s:%d: can not convert this statement of '%s'.\n";
 inline constexpr char kUnlistedConstant[] =
     "warning: constant '%s' has no simulated format; it gets a full-width format.\n";
+inline constexpr char kNoTargetRecord[] =
+    "warning: no format for '%s' in '%s'; the assignment stays unconverted.\n";
 } // namespace msg

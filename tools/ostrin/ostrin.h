@@ -214,6 +214,10 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding);
 int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+// A floating expression (a library call, say) into a format: the expression
+// itself, not a copy, becomes the first argument of __syn_ftoi/__syn_ftoi2;
+// the expression unchanged for a format that is not fixed point.
+int ansi_wrap_float_value(AnsiConverter &context, int expression, const FixedFormat &format);
 int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
                       const FixedFormat &destination);
 int ansi_call_fix_arith(AnsiConverter &context, int op, int a, const FixedFormat &fa, int b, const FixedFormat &fb,
@@ -310,14 +314,22 @@ int ansi_copy_constant(AnsiConverter &context, int constant);
 int ansi_default_constant_format(AnsiConverter &context, int constant, FixedFormat &format);
 int ansi_constant_argument(AnsiConverter &context, ProfileFunction *function, int constant);
 
-// ---- Passes still to come (each leaves the graph as it is) ----------------------------
+// ---- Struct variants ------------------------------------------------------------------
 int ansi_build_struct_variants(AnsiConverter &context);
+int ansi_make_variant_definition(AnsiConverter &context, StructVariant *variant);
+int ansi_make_variant_member(AnsiConverter &context, int member, const MemberFormat *format);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+void ansi_variant_definitions_of(AnsiConverter &context, int struct_node, std::vector<int> &out);
+void ansi_place_variant_definitions(AnsiConverter &context, int struct_def);
+
+// ---- Passes still to come (each leaves the graph as it is) ----------------------------
 int ansi_convert_globals(AnsiConverter &context);
 int ansi_fix_externs_and_prototypes(AnsiConverter &context);
 int ansi_add_context_prototypes(AnsiConverter &context);
 int ansi_close_math_header(AnsiConverter &context);
 int ansi_make_prototype(AnsiConverter &context, int definition);
+int ansi_copy_parameter_declaration(AnsiConverter &context, int declaration, bool is_extern);
+int ansi_fix_file_externs_and_prototypes(AnsiConverter &context, int file);
 bool ansi_is_math_function(const char *name);
 int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                            int call, CallOutcome &outcome, InsertionList &list);
