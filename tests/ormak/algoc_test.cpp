@@ -9,12 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "harness.h"
 #include "testutil.h"
 
 namespace {
 
-std::string q(const std::string &s) { return "'" + s + "'"; }
-std::string env() { return "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" && "; }
 
 // The AC Datatypes headers are the user's, never part of the project: they
 // are looked for beside the checkout (../shared), also from a worktree one

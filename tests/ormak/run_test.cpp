@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "harness.h"
 #include "testutil.h"
 
 namespace {
 
-std::string q(const std::string &s) { return "'" + s + "'"; }
 
-std::string env() { return "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" && "; }
 
 const char *kDesign = R"(#include <stdio.h>
 double gain = 0.5;

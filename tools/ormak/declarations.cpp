@@ -5,10 +5,7 @@
 
 #include "ormak.h"
 
-namespace {
-
-// New constant dimensions copied from the declaration's sizes.
-void rebuild_dimensions(AcConverter &ctx, int made, int source) {
+void acb_rebuild_dimensions(AcConverter &ctx, int made, int source) {
     CdfgAccess &c = ctx.cdfg;
     int count = c.get_int(source, CfgDecl_DIMCNT);
     c.set_int(made, CfgDecl_DIMCNT, count);
@@ -33,6 +30,8 @@ void rebuild_dimensions(AcConverter &ctx, int made, int source) {
         last = copy;
     }
 }
+
+namespace {
 
 // The common head of a converted declaration.
 int declaration_like(AcConverter &ctx, int source, const char *name) {
@@ -177,7 +176,7 @@ int acb_make_ac_declaration(AcConverter &ctx, int decl, ProfileVariable *record,
     bool variant = c.get_int(made, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT &&
                    c.get_node(made, CfgDecl_STRUCTORGNODE) != c.struct_of_declaration(decl);
     if (int init = c.get_node(decl, CfgDecl_INIT); init && !variant) c.set_node(made, CfgDecl_INIT, init);
-    rebuild_dimensions(ctx, made, decl);
+    acb_rebuild_dimensions(ctx, made, decl);
     record->newDeclNode = made;
     c.set_int(decl, CfgDecl_QUALITI, 0);
     return made;
@@ -186,7 +185,7 @@ int acb_make_ac_declaration(AcConverter &ctx, int decl, ProfileVariable *record,
 int acb_make_member_declaration(AcConverter &ctx, int memberDecl, const MemberFormat &member) {
     int made = declaration_like(ctx, memberDecl, nullptr);
     set_ac_type(ctx, made, memberDecl, member.format);
-    rebuild_dimensions(ctx, made, memberDecl);
+    acb_rebuild_dimensions(ctx, made, memberDecl);
     return made;
 }
 

@@ -164,6 +164,8 @@ int acb_make_struct_definition(AcConverter &ctx, StructVariant *variant);
 int acb_make_member_declaration(AcConverter &ctx, int memberDecl, const MemberFormat &member);
 int acb_make_ac_declaration(AcConverter &ctx, int decl, ProfileVariable *record, const char *name);
 void acb_flatten_initializer(AcConverter &ctx, int decl);
+// CfgDecl_DIMCNT and new constant dimensions copied from the source's sizes.
+void acb_rebuild_dimensions(AcConverter &ctx, int made, int source);
 
 // ---- Global copies and loop counters ----------------------------------------------------------
 int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file);

@@ -54,24 +54,7 @@ int acb_make_prototype_parameter(AcConverter &ctx, int declaration, bool externF
         c.copy_int(made, declaration, CfgDecl_VALTYPE);
         c.copy_int(made, declaration, CfgDecl_SIGNED);
     }
-    int count = c.get_int(declaration, CfgDecl_DIMCNT);
-    c.set_int(made, CfgDecl_DIMCNT, count);
-    int last = 0;
-    for (int dim = count > 0 ? c.get_node(declaration, CfgDecl_DIMNODE) : 0; dim; dim = c.next(dim)) {
-        int size = c.skip_precedence(c.get_node(dim, DfgDim_NODE));
-        int copy = c.create_node(DFG_DIMENSION);
-        if (size) {
-            int constant = c.create_node(DFG_INPUT_CONST);
-            c.copy_string(constant, size, DfgInputCnst_STRVALUE);
-            c.set_int(copy, DfgDim_CNT, c.copy_int(constant, size, DfgInputCnst_INTVALUE));
-            c.set_child(copy, DfgDim_NODE, c.new_precedence_edge(constant));
-        }
-        if (last)
-            c.link(last, copy);
-        else
-            c.set_child(made, CfgDecl_DIMNODE, copy);
-        last = copy;
-    }
+    acb_rebuild_dimensions(ctx, made, declaration);
     return made;
 }
 
