@@ -220,3 +220,55 @@ int acb_emit_struct_definitions(AcConverter &ctx, int fileNode) {
     }
     return 0;
 }
+
+int acb_make_plain_declaration(AcConverter &ctx, int decl, const char *name) {
+    CdfgAccess &c = ctx.cdfg;
+    int made = c.create_node(CFG_DECLARE);
+    c.set_string_copy(made, CfgDecl_NAME, name ? name : c.get_string(decl, CfgDecl_NAME));
+    c.copy_int(made, decl, CfgDecl_KIND);
+    c.copy_int(made, decl, CfgDecl_STATE);
+    c.copy_int(made, decl, CfgDecl_POINTERCNT);
+    c.set_int(made, CfgDecl_QUALITI, 0);
+    c.copy_int(made, decl, CfgDecl_CLASS);
+    if (c.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+        c.set_int(made, CfgDecl_VALTYPE, DECL_VALTYPE_STRUCT);
+        c.set_node(made, CfgDecl_STRUCTORGNODE, c.struct_of_declaration(decl));
+    } else {
+        c.copy_int(made, decl, CfgDecl_SIGNED);
+        c.copy_int(made, decl, CfgDecl_VALTYPE);
+    }
+    acb_rebuild_dimensions(ctx, made, decl);
+    return made;
+}
+
+int acb_make_record_declaration(AcConverter &ctx, ProfileVariable *record) {
+    CdfgAccess &c = ctx.cdfg;
+    int made = c.create_node(CFG_DECLARE);
+    c.set_string(made, CfgDecl_NAME, record->name.c_str());
+    for (int attr : {CfgDecl_KIND, CfgDecl_STATE, CfgDecl_POINTERCNT, CfgDecl_QUALITI, CfgDecl_CLASS})
+        c.set_int(made, attr, 0);
+    char text[256];
+    c.set_string(made, CfgDecl_TYPESTR, acb_format_type_text(record->format, text));
+    record->newDeclNode = made;
+    return made;
+}
+
+int acb_make_function_node(AcConverter &ctx, ProfileFunction *function) {
+    CdfgAccess &c = ctx.cdfg;
+    int source = function->functionNode;
+    int made = c.create_node(CFG_FUNCTION);
+    c.copy_string(made, source, CfgFunc_NAME);
+    for (int attr : {CfgFunc_CLASS, CfgFunc_QUALITI, CfgFunc_POINTERCNT}) c.copy_int(made, source, attr);
+    ProfileVariable *ret = function->returnValue;
+    if (!ret) {
+        c.copy_int(made, source, CfgFunc_RETTYPE);
+    } else if (ret->format.structVariant) {
+        c.set_int(made, CfgFunc_RETTYPE, DECL_VALTYPE_STRUCT);
+        c.set_node(made, CfgFunc_RETDECL, ret->format.structVariant->variantNode);
+    } else {
+        char text[256];
+        c.set_string(made, CfgFunc_TYPESTR, acb_format_type_text(ret->format, text));
+    }
+    function->newFunctionNode = made;
+    return made;
+}
