@@ -122,7 +122,8 @@ void show(double v) { printf("%f %f %f %d\n", v, g, q.x, n + 1); }
 )"}},
      "!g 4 12 sfloat 3 _GLOBAL_ my-file.c 1 1 1 1 ;\n!gp 4 12 sfloat 3 _GLOBAL_ my-file.c 1 1 1 1 ;\n"
      "!q.x 2 12 sfloat 3 _GLOBAL_ my-file.c 1 1 1 1 ;\n!n 8 sint 3 _GLOBAL_ my-file.c 1 1 1 1 ;\n",
-     {{"main.c", {"extern double g;", "extern ac_fixed<16,4,true,AC_TRN_ZERO,AC_WRAP> g_ac_;", "void show("}},
+     {{"main.c",
+       {"void __AC_GLOBAL_VAR_CPOUT_4_my_file_c(", "void __AC_GLOBAL_VAR_CPIN_4_my_file_c(", "extern double g;", "extern ac_fixed<16,4,true,AC_TRN_ZERO,AC_WRAP> g_ac_;", "void show("}},
       {"my-file.c",
        {"struct pt_ac_ { ac_fixed<14,2,true,AC_TRN_ZERO,AC_WRAP> x; };",
         "ac_fixed<16,4,true,AC_TRN_ZERO,AC_WRAP> *gp_ac_;", "struct pt_ac_ q_ac_;",

@@ -186,3 +186,4 @@ bool be_is_std_stream(AcConverter &ctx, int ref);
 int acb_make_plain_declaration(AcConverter &ctx, int decl, const char *name);
 int acb_make_record_declaration(AcConverter &ctx, ProfileVariable *record);
 int acb_make_function_node(AcConverter &ctx, ProfileFunction *function);
+int acb_add_global_copy_prototypes(AcConverter &ctx, int fileNode);

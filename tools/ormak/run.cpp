@@ -67,7 +67,7 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
         if (ProfileFile *file = acb_file_record_of_node(ctx, f)) acb_make_global_copy_functions(ctx, file);
     acb_walk_function(ctx, main_function);
     for (int f : file_nodes) acb_fix_file_prototypes(ctx, f);
-    // The prototypes of the copy functions come with the module-call conversion.
+    for (int f : file_nodes) acb_add_global_copy_prototypes(ctx, f);
     acb_declare_loop_counters(ctx);
 
     // A failed write is a failed run: the driver would go on with no graph.
