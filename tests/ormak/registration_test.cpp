@@ -2,6 +2,7 @@
 // from main with a counting module-call hook.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -144,6 +145,40 @@ TEST(OrmakWalk, ModuleCallsOncePerCallSite) {
     ASSERT_NE(m, nullptr);
     acb_walk_function(ctx, m);
     EXPECT_EQ(ctx.calls, (std::vector<int>{c1, c2, c1, c2}));
+    ctx.cdfg = CdfgAccess();
+    release_records(ctx);
+}
+
+} // namespace
+
+namespace {
+
+// A graph without main: the run ends with -1 before the output is written.
+TEST(OrmakRunInProcess, NoMainWritesNothing) {
+    testutil::ScratchDir dir;
+    std::filesystem::create_directories(dir.file("qel_work"));
+    {
+        CBuild b;
+        int file = b.file("a.c");
+        b.function(file, "f");
+        CdfgAccess c;
+        c.adopt(b.g);
+        ASSERT_EQ(c.save(dir.file("in.cdfg").c_str()), 0);
+    }
+    testutil::write_file(dir.file("qel_work/result.pfl"), "");
+    testutil::write_file(dir.file("qel_work/blktab.lst"), "");
+    testutil::write_file(dir.file("qel_work/vartab.lst"), "");
+    testutil::write_file(dir.file("qel_work/ptrtab.lst"), "");
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    AcConverter ctx;
+    int status = acb_run(ctx, "in.cdfg", "out.cdfg", false, 0, 0, 32, false);
+    EXPECT_EQ(chdir(old), 0);
+    EXPECT_EQ(status, -1);
+    EXPECT_FALSE(testutil::file_exists(dir.file("out.cdfg")));
+    if (ctx.varTables) vartab_free(ctx.varTables);
+    cdfg_free(ctx.cdfg.graph());
     ctx.cdfg = CdfgAccess();
     release_records(ctx);
 }
