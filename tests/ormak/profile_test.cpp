@@ -6,33 +6,10 @@
 
 #include "cbuild.h"
 #include "ormak.h"
+#include "release.h"
 #include "testutil.h"
 
 namespace {
-
-// The tool keeps its records to the end of the process; a test hands them back.
-void free_tree(ProfileVariable *v) {
-    for (auto &[n, m] : v->members) free_tree(m);
-    delete v;
-}
-
-void free_records(AcConverter &ctx) {
-    std::vector<ProfileVariable *> tops;
-    auto collect = [&](const std::map<std::string, ProfileVariable *> &scope) {
-        for (auto &[path, v] : scope)
-            if (!v->parent) tops.push_back(v);
-    };
-    for (auto &[name, file] : ctx.files) {
-        collect(file->globals);
-        for (auto &[fname, function] : file->functions) {
-            collect(function->variables);
-            delete function;
-        }
-        delete file;
-    }
-    for (ProfileVariable *v : tops) free_tree(v);
-    ctx.files.clear();
-}
 
 struct ReadResult {
     int status;
@@ -116,7 +93,7 @@ TEST(OrmakResultFile, Layouts) {
                                                          path.c_str());
             EXPECT_EQ(type_of(v), type) << k.what;
         }
-        free_records(ctx);
+        release_records(ctx);
     }
 }
 
@@ -143,7 +120,7 @@ TEST(OrmakResultFile, PathsMakeMemberRecordsAndReturnValues) {
     // The mark alone still makes the file and function records.
     EXPECT_NE(be_find_function_record(ctx, "b.c", "h"), nullptr);
     EXPECT_TRUE(be_find_function_record(ctx, "b.c", "h")->variables.empty());
-    free_records(ctx);
+    release_records(ctx);
 }
 
 TEST(OrmakResultFile, MissingFileFails) {

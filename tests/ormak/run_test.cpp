@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "harness.h"
 #include "testutil.h"
 
 namespace {
 
-std::string q(const std::string &s) { return "'" + s + "'"; }
 
-std::string env() { return "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" && "; }
 
 const char *kDesign = R"(#include <stdio.h>
 double gain = 0.5;
@@ -81,7 +80,10 @@ testutil::ScratchDir *OrmakRun::dir_ = nullptr;
 
 const char *kCommand = "ormak -ic qel_work/elb/elb_norvik.cdfg -oc qel_work/c/algoc_norvik.cdfg -rnd t -max 32";
 
+// Without converted globals or structs nothing is rewritten yet.
 TEST_F(OrmakRun, UnchangedGraphWithoutConversion) {
+    testutil::write_file(file("qel_work/result.pfl"), "!x 4 12 sfloat 3 filter d.c 1 1 1 1 ;\n"
+                                                      "?y 4 12 sfloat 4 filter d.c 1 1 1 1 ;\n");
     testutil::RunResult r = run(kCommand);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "warning: overflowed variable 'y'.\n");

@@ -146,3 +146,44 @@ int acb_walk_if(AcConverter &ctx, ProfileFunction *function, int owner, int slot
 int acb_convert_module_call(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement,
                             int call);
 int acb_make_prototype(AcConverter &ctx, int definition);
+
+// ---- Registration and struct variants ---------------------------------------------------
+ProfileFunction *acb_register_model(AcConverter &ctx);
+ProfileFunction *acb_register_file(AcConverter &ctx, ProfileFile *file);
+int acb_register_function(AcConverter &ctx, ProfileFunction *function);
+int acb_register_statement(AcConverter &ctx, ProfileFunction *function, int statement);
+int acb_bind_struct_variant(AcConverter &ctx, ProfileVariable *record, bool excludeIndirect);
+StructVariant *acb_build_struct_variant(AcConverter &ctx, ProfileVariable *record);
+StructVariant *acb_unify_struct_variant(AcConverter &ctx, StructVariant *variant);
+bool acb_struct_variants_match(AcConverter &ctx, StructVariant *listed, StructVariant *candidate);
+int acb_rename_variables(AcConverter &ctx);
+
+// ---- Declarations ----------------------------------------------------------------------------
+int acb_emit_struct_definitions(AcConverter &ctx, int fileNode);
+int acb_make_struct_definition(AcConverter &ctx, StructVariant *variant);
+int acb_make_member_declaration(AcConverter &ctx, int memberDecl, const MemberFormat &member);
+int acb_make_ac_declaration(AcConverter &ctx, int decl, ProfileVariable *record, const char *name);
+void acb_flatten_initializer(AcConverter &ctx, int decl);
+// CfgDecl_DIMCNT and new constant dimensions copied from the source's sizes.
+void acb_rebuild_dimensions(AcConverter &ctx, int made, int source);
+
+// ---- Global copies and loop counters ----------------------------------------------------------
+int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file);
+int acb_make_copy_function(AcConverter &ctx, int fileNode, bool copyIn);
+int acb_build_global_copy(AcConverter &ctx, ProfileFunction *function, int dstDecl, int srcDecl, std::vector<int> &out);
+int acb_take_loop_counter(AcConverter &ctx, ProfileFunction *function);
+int acb_declare_loop_counters(AcConverter &ctx);
+
+// ---- Prototypes --------------------------------------------------------------------------------
+int acb_fix_file_prototypes(AcConverter &ctx, int fileNode);
+int acb_make_prototype_parameter(AcConverter &ctx, int declaration, bool externFlag);
+int be_copy_variable_ref(AcConverter &ctx, int ref, int *first, int *last, std::vector<int> *created);
+bool be_ref_is_address(AcConverter &ctx, int ref);
+bool be_ref_is_array(AcConverter &ctx, int ref);
+bool be_is_math_function(AcConverter &ctx, const char *name);
+bool acb_is_generic_math_function(AcConverter &ctx, const char *name);
+bool be_is_std_stream(AcConverter &ctx, int ref);
+int acb_make_plain_declaration(AcConverter &ctx, int decl, const char *name);
+int acb_make_record_declaration(AcConverter &ctx, ProfileVariable *record);
+int acb_make_function_node(AcConverter &ctx, ProfileFunction *function);
+int acb_add_global_copy_prototypes(AcConverter &ctx, int fileNode);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "ormak.h"
 
@@ -54,7 +55,20 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
     if (be_read_simconst(ctx, "./qel_work/simconst.lst") != 0) return -1;
     be_unify_pointer_formats(ctx);
 
-    // Conversion passes come here.
+    ProfileFunction *main_function = acb_register_model(ctx);
+    if (!main_function) return -1;
+    acb_rename_variables(ctx);
+    CdfgAccess &c = ctx.cdfg;
+    std::vector<int> file_nodes;
+    for (int f = c.get_node(c.root(), CfgRoot_ELEMENT); f; f = c.next(f))
+        if (c.kind(f) == CFG_FILEINFO) file_nodes.push_back(f);
+    for (int f : file_nodes) acb_emit_struct_definitions(ctx, f);
+    for (int f : file_nodes)
+        if (ProfileFile *file = acb_file_record_of_node(ctx, f)) acb_make_global_copy_functions(ctx, file);
+    acb_walk_function(ctx, main_function);
+    for (int f : file_nodes) acb_fix_file_prototypes(ctx, f);
+    for (int f : file_nodes) acb_add_global_copy_prototypes(ctx, f);
+    acb_declare_loop_counters(ctx);
 
     // A failed write is a failed run: the driver would go on with no graph.
     if (ctx.cdfg.save(outputPath) != 0) {
