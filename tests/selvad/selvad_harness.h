@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "../brivan/harness.h"
+#include "cdfg.h"
+#include "sim_options.h"
+#include "sim_ports.h"
 #include "testutil.h"
 
 namespace selvad_test {
@@ -24,8 +27,9 @@ using Sources = std::map<std::string, std::string>;
 inline const std::string kDriverArgs = "qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
                                        "qel_work/sim/sim_norvik.cdfg 32 0 1 1 a 0 -maxt 32 -dsp -stack_check";
 
-// The test stand-in of the simulation run-time header.
-inline std::string stub_header() { return std::string(BRIVAN_TESTS_SRC) + "/selvad/stub_include/bvnsim2.h"; }
+// The test stand-in of the simulation run-time header: retyped code that
+// the binding passes have not finished yet still compiles against it.
+inline std::string stub_include() { return std::string(BRIVAN_TESTS_SRC) + "/selvad/stub_include"; }
 
 inline std::string fixture(const std::string &name) {
     return read_file(std::string(BRIVAN_TESTS_SRC) + "/selvad/" + name);
@@ -70,11 +74,27 @@ public:
                              dir_.path());
     }
 
-    // profile.pfl lines, a port list (empty: one module without entries) and
-    // empty pointer tables.
+    // One block without entries per module call of the elaborated graph,
+    // named as the profiling inserter names it (callee and call node id).
+    std::string empty_port_list() const {
+        CdfgGraph *g = cdfg_read(file("qel_work/elb/elb_norvik.cdfg").c_str());
+        if (!g) return "";
+        sim_options_reset();
+        sim_collect_target_calls(g);
+        std::string text;
+        for (TargetModule *m : sim_target_modules)
+            text += std::string("$port_def ") + cdfg_get_string(g, m->call, DfgFuncCall_NAME) + "_" +
+                    std::to_string(m->call) + " {\n}\n";
+        sim_target_modules_free();
+        cdfg_free(g);
+        return text;
+    }
+
+    // profile.pfl lines, a port list (empty: one block without entries per
+    // module call) and empty pointer tables.
     void write_inputs(const std::string &profile, const std::string &portlist) const {
         write_file(file("qel_work/profile.pfl"), profile);
-        write_file(file("qel_work/portlist.txt"), portlist.empty() ? "$port_def filter_1 {\n}\n" : portlist);
+        write_file(file("qel_work/portlist.txt"), portlist.empty() ? empty_port_list() : portlist);
         write_file(file("qel_work/vartab.lst"), "");
         write_file(file("qel_work/ptrtab.lst"), "");
     }
@@ -119,8 +139,7 @@ public:
         EXPECT_EQ(h.status, 0) << h.out << h.err;
         std::string built;
         for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
-        std::string include = std::filesystem::path(stub_header()).parent_path().string();
-        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + include + "'" + built, dir_.path());
+        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + stub_include() + "'" + built, dir_.path());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.status == 0;
     }

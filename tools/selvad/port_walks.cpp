@@ -400,4 +400,13 @@ void sim_model_declare_walk(CdfgGraph *g, const TargetModule *target) {
         for (int32_t own : {p->own_data, p->own_sim, p->own_ref}) sim_model_block_add(g, own);
         declare_sets(g, p);
     }
+    // The target call passes the copies of every argument port, listed or
+    // not; undeclared they would leave the test bench uncompilable.
+    for (const TargetPort *p : target->arg_ports) {
+        bool listed = false;
+        for (const PortEntry *e : target->entries) listed = listed || e->matched == p;
+        if (listed) continue;
+        for (int32_t own : {p->own_data, p->own_sim, p->own_ref}) sim_model_block_add(g, own);
+        declare_sets(g, p);
+    }
 }

@@ -4,6 +4,8 @@
 #ifndef BVNSIM2_TEST_STUB_H
 #define BVNSIM2_TEST_STUB_H
 
+#include <stdio.h>
+
 template <typename T> class bvn_TestValue {
 public:
     bvn_TestValue() : v_(0) {}
@@ -22,6 +24,10 @@ public:
     bvn_TestValue operator++(int) { bvn_TestValue old = *this; ++v_; return old; }
     bvn_TestValue &operator--() { --v_; return *this; }
     bvn_TestValue operator--(int) { bvn_TestValue old = *this; --v_; return old; }
+    // The test bench's calls, without effect.
+    template <typename... A> void bind(A...) {}
+    void ToShadowData(int) {}
+    void FromShadowData(int) {}
 
 private:
     T v_;
@@ -30,5 +36,14 @@ private:
 typedef bvn_TestValue<double> bvn_Fixed;
 typedef bvn_TestValue<long long> bvn_Int;
 typedef bvn_TestValue<unsigned long long> bvn_UInt;
+
+extern int __bvnsim_error;
+inline void _BVNSIM_SttPop() {}
+inline void _BVNSIM_SttSetAddr(void *, void *) {}
+#define _BVNSIM_EVFUNC_HOOK 1
+#define evFunc_$rate _BVNSIM_evFunc_rate
+#define evFunc_$add _BVNSIM_evFunc_add
+inline int _BVNSIM_evFunc_rate(double, double, double) { return 0; }
+inline int _BVNSIM_evFunc_add(double, double, double) { return 0; }
 
 #endif
