@@ -74,19 +74,25 @@ public:
                              dir_.path());
     }
 
+    // The instance names of the module calls, in call order: callee and call node id.
+    std::vector<std::string> module_names() const {
+        std::vector<std::string> names;
+        CdfgGraph *g = cdfg_read(file("qel_work/elb/elb_norvik.cdfg").c_str());
+        if (!g) return names;
+        sim_options_reset();
+        sim_collect_target_calls(g);
+        for (TargetModule *m : sim_target_modules)
+            names.push_back(std::string(cdfg_get_string(g, m->call, DfgFuncCall_NAME)) + "_" + std::to_string(m->call));
+        sim_target_modules_free();
+        cdfg_free(g);
+        return names;
+    }
+
     // One block without entries per module call of the elaborated graph,
     // named as the profiling inserter names it (callee and call node id).
     std::string empty_port_list() const {
-        CdfgGraph *g = cdfg_read(file("qel_work/elb/elb_norvik.cdfg").c_str());
-        if (!g) return "";
-        sim_options_reset();
-        sim_collect_target_calls(g);
         std::string text;
-        for (TargetModule *m : sim_target_modules)
-            text += std::string("$port_def ") + cdfg_get_string(g, m->call, DfgFuncCall_NAME) + "_" +
-                    std::to_string(m->call) + " {\n}\n";
-        sim_target_modules_free();
-        cdfg_free(g);
+        for (const std::string &name : module_names()) text += "$port_def " + name + " {\n}\n";
         return text;
     }
 
