@@ -96,3 +96,23 @@ void sim_model_declare_walk(CdfgGraph *g, const TargetModule *target);
 void sim_model_block_add(CdfgGraph *g, int32_t decl);
 // The simulated variable of a port and the copy set it belongs to (0 / null when none).
 int32_t sim_model_port_sim_copy(const TargetPort *port, const PortCopySet **set);
+
+// ---- Evaluation files (eval_files.cpp) ----------------------------------------------------
+
+// The call of the user evaluation function named by the module directive,
+// with its prototype at the end of the model main's local declarations.
+int32_t sim_eval_user_call(CdfgGraph *g, int32_t model_main, TargetModule *target);
+// Copies the template (when the default evaluation is used) and includes it in the main's file.
+int sim_eval_template(CdfgGraph *g, int32_t main_file);
+// Writes qel_work/brivaner_work/_bvn_evfunc___.c with the headers of the user evaluation functions.
+int sim_eval_include_file();
+// The stand-alone evaluation function of one target, in _evfunc__.c.
+int sim_eval_function(CdfgGraph *g, const TargetModule *target, int32_t statements);
+// 0, or -1 with a message.
+int sim_copy_text_file(const char *destination, const char *source);
+
+// ---- Struct definitions (model_structs.cpp) --------------------------------------------------
+
+// Copies the struct types the declaration block needs and the main's file does not define.
+int sim_model_struct_defs(CdfgGraph *g, int32_t first_decl);
+void sim_model_struct_types_free();

@@ -178,13 +178,15 @@ int32_t target_call(CdfgGraph *g, const TargetModule *t) {
     return d;
 }
 
-int32_t evaluation(CdfgGraph *g, const TargetModule *t) {
-    if (t->evfunc) return 0; // the user evaluation call comes with the evaluation files
+int32_t evaluation(CdfgGraph *g, TargetModule *t) {
+    if (t->evfunc) return sim_eval_user_call(g, sim_model.model_main, t);
     sim_model.default_eval = 1;
-    return sim_model_eval_walk(g, t);
+    int32_t statements = sim_model_eval_walk(g, t);
+    sim_eval_function(g, t, statements);
+    return statements;
 }
 
-int32_t replay_loop(CdfgGraph *g, const TargetModule *t) {
+int32_t replay_loop(CdfgGraph *g, TargetModule *t) {
     int32_t body = sim_model_io_walk(g, t, 1, 0);
     body = sim_model_chain(g, body, target_call(g, t));
     body = sim_model_chain(g, body, sim_model_text_stmt(g, "_BVNSIM_SttPop()"));
@@ -204,7 +206,7 @@ int32_t replay_loop(CdfgGraph *g, const TargetModule *t) {
     return loop;
 }
 
-int32_t replay_block(CdfgGraph *g, const TargetModule *t, int n) {
+int32_t replay_block(CdfgGraph *g, TargetModule *t, int n) {
     sim_model.end_label = "_bvnsim_end_" + std::to_string(n);
     std::string in = std::string("./qel_work/") + t->port_module + ".in.dat";
     std::string out = std::string("./qel_work/") + t->port_module + ".out.dat";
@@ -274,7 +276,7 @@ int sim_make_model_main(CdfgGraph *g) {
     for (const TargetModule *t : sim_target_modules)
         sim_model_body_append(g, sim_model.model_main, sim_model_bind_walk(g, t));
     int n = 0;
-    for (const TargetModule *t : sim_target_modules) {
+    for (TargetModule *t : sim_target_modules) {
         if (!t->port_module) continue;
         sim_model_body_append(g, sim_model.model_main, replay_block(g, t, n++));
     }
@@ -282,6 +284,9 @@ int sim_make_model_main(CdfgGraph *g) {
     sim_model_body_append(g, sim_model.model_main, sim_model_text_stmt(g, "return 0"));
     prototypes(g);
     for (const TargetModule *t : sim_target_modules) cdfg_set_node(g, t->statement, CfgDatapath_OPELIST, 0);
+    sim_eval_template(g, sim_main_file);
+    sim_eval_include_file();
+    sim_model_struct_defs(g, cdfg_get_node(g, sim_model.decl_block, CfgDeclDef_DECL));
     return 0;
 }
 
