@@ -3,6 +3,7 @@
 // struct, right after the user's main, and registered so that the
 // declaration type change gives them their simulation copies.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "cdfg_edit.h"
@@ -101,11 +102,23 @@ int sim_model_struct_defs(CdfgGraph *g, int32_t first_decl) {
             collect_members(g, cdfg_get_node(g, d, CfgDecl_STRUCTORGNODE));
         }
     filter(g);
+    std::vector<bool> emitted(types.size(), false);
     int32_t chain = 0;
-    for (const ModelStructType &t : types) {
-        if (!t.needed) continue;
+    // The front of the list holds the member types of what follows, unless a
+    // type was met first on its own: each type's member types are placed
+    // before it, so every copy compiles where it stands.
+    std::function<void(size_t)> emit = [&](size_t i) {
+        if (emitted[i]) return;
+        emitted[i] = true;
+        const ModelStructType &t = types[i];
         int32_t source = t.origin ? t.origin : t.node;
-        if (!source) continue;
+        for (int32_t m = cdfg_get_node(g, source, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
+            if (cdfg_kind(g, m) != CFG_DECLARE || cdfg_get_int(g, m, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) continue;
+            int32_t o = cdfg_get_node(g, m, CfgDecl_STRUCTORGNODE), tl = cdfg_get_node(g, m, CfgDecl_TYPEDEFLINK);
+            ModelStructType *e = tl ? find(g, &ModelStructType::tdef, tl) : find(g, &ModelStructType::origin, o);
+            if (e) emit(static_cast<size_t>(e - types.data()));
+        }
+        if (!t.needed || !source) return;
         int32_t copy = copy_alone(g, source);
         int32_t def = cdx_create_node_like(g, CFG_STRUCT_DEF, 0);
         sim_model_hang(g, def, CfgStructDef_STRUCT, copy);
@@ -118,7 +131,8 @@ int sim_model_struct_defs(CdfgGraph *g, int32_t first_decl) {
             sim_model_chain(g, chain, tdef);
         }
         sim_struct_type_new(tcopy, copy, 0, 0);
-    }
+    };
+    for (size_t i = 0; i < types.size(); ++i) emit(i);
     if (chain) {
         int32_t after = cdfg_next(g, sim_main_function);
         int32_t last = cdx_chain_last(g, chain);
