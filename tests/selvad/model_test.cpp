@@ -174,8 +174,13 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     EXPECT_EQ(d.table("portlist.txt"), "$port_list {\n\t$port_def " + names[0] +
                                            " {\n\t\t$port : in x \n\t\t$global : inout gain a.c \n"
                                            "\t\t$global : inout result a.c \n\t}\n}\n");
-    d.brivan("-amdl -g a.c");
+    RunResult run = d.brivan("-amdl -g a.c");
+    // The template is copied from the installation on first use.
+    EXPECT_NE(run.out.find("'bvn_evfunc.tmpl' was copied to the current directory.\n"), std::string::npos) << run.out;
+    EXPECT_EQ(read_file(d.file("bvn_evfunc.tmpl")), read_file(std::string(BRIVAN_STAGE) + "/evfunc/bvn_evfunc.tmpl"));
+    EXPECT_TRUE(std::filesystem::exists(d.file("qel_work/brivaner_work/bvn_evfunc.tmpl")));
     std::string c = read_file(d.file("qel_work/sim/sim_a.c"));
+    EXPECT_EQ(c.find("#include \"bvn_evfunc.tmpl\""), c.find("// FILE = a.c") + 15) << c;
     std::string bench = between(c, "int _main(", "");
     const std::string in = "./qel_work/" + names[0] + ".in.dat";
     // The declaration block between __main and _main, the copies of the
@@ -254,6 +259,43 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     EXPECT_EQ(v.substr(v.rfind(' ')), x.substr(x.rfind(' '))) << var;
     // The simulation program was built against the run-time and ran.
     EXPECT_TRUE(std::filesystem::exists(d.file("qel_work/run_sim")));
+
+    // The stand-alone evaluation function: the global evaluations inlined
+    // under the parameters' names; with the template it compiles as C and
+    // judges element by element.
+    std::string ev = read_file(d.file("qel_work/sim/sim__evfunc__.c"));
+    const char *const comments[] = {"#include \"bvn_evfunc.tmpl\"", "// Fixed target call evaluation function",
+                                    "//  Fixed target : filter", "//  Source file  : a.c", "//  Source line  : 15",
+                                    "//  Input data file  : qel_work/", "//  Output data file : qel_work/"};
+    size_t pos = 0;
+    for (const char *line : comments) {
+        size_t found = ev.find(line, pos);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << ev;
+        pos = found;
+    }
+    std::string flat;
+    for (char ch : ev)
+        if (ch != ' ' && ch != '\n') flat += ch;
+    EXPECT_NE(flat.find("int" + names[0] + "(doublegain_exp00,doublegain_out00,doubleresult_exp01,doubleresult_out01){intevRet;"
+                        "evRet=evFunc_$rate(gain_exp00,gain_out00,0.0050000000000000);if(evRet!=0)return-1;"
+                        "evRet=evFunc_$rate(result_exp01,result_out01,0.0050000000000000);if(evRet!=0)return-1;return0;}"),
+              std::string::npos)
+        << ev;
+    write_file(d.file("judge.c"), "#include <stdio.h>\nint " + names[0] +
+                                      "(double, double, double, double);\n"
+                                      "int main(void) {\n"
+                                      "    printf(\"%d %d\\n\", " + names[0] + "(1.5, 1.5 * 1.004, 2.5, 2.5 * 0.996), " +
+                                      names[0] + "(1.5, 1.5, 2.5, 2.5 * 1.01));\n    return 0;\n}\n");
+    RunResult built = testutil::run("cp bvn_evfunc.tmpl qel_work/sim/ && gcc -m32 -c qel_work/sim/sim__evfunc__.c -o ev.o && "
+                                    "gcc -m32 judge.c ev.o -lm -o judge",
+                                    d.path());
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(testutil::run("./judge", d.path()).out, "0 -1\n");
+
+    // A second run uses the copy in the current directory and says nothing about it.
+    RunResult again = d.selvad("qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
+                               "qel_work/sim/sim_norvik.cdfg 32 0 1 1 a 0");
+    EXPECT_EQ(again.out.find("copied"), std::string::npos) << again.out;
 }
 
 } // namespace
