@@ -140,8 +140,8 @@ TEST(SelvadEvalUser, EvaluationTextsGiveCallsPrototypesAndIncludes) {
               "#include \"chk.h\"\n#include \"chk2.h\"\n#include \"chk3.h\"\n#include \"chk4.h\"\n\n");
     EXPECT_TRUE(std::filesystem::exists(d.file("qel_work/brivaner_work/chk3.h")));
     EXPECT_FALSE(std::filesystem::exists(d.file("qel_work/brivaner_work/defined.h")));
-    // Without a default evaluation there is no template and no evaluation file.
-    EXPECT_FALSE(std::filesystem::exists(d.file("bvn_evfunc.tmpl")));
+    // Without a default evaluation there is no template copy and no evaluation file.
+    EXPECT_FALSE(std::filesystem::exists(d.file("qel_work/brivaner_work/bvn_evfunc.tmpl")));
     EXPECT_EQ(c.count("_evfunc__.c"), 0u);
 
     // A missing header fails the run after everything is written.

@@ -174,6 +174,7 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     EXPECT_EQ(d.table("portlist.txt"), "$port_list {\n\t$port_def " + names[0] +
                                            " {\n\t\t$port : in x \n\t\t$global : inout gain a.c \n"
                                            "\t\t$global : inout result a.c \n\t}\n}\n");
+    std::filesystem::remove(d.file("bvn_evfunc.tmpl"));
     RunResult run = d.brivan("-amdl -g a.c");
     // The template is copied from the installation on first use.
     EXPECT_NE(run.out.find("'bvn_evfunc.tmpl' was copied to the current directory.\n"), std::string::npos) << run.out;

@@ -61,6 +61,8 @@ public:
             write_file(dir_.file(name), text);
             if (name.size() > 2 && name.substr(name.size() - 2) == ".c") names += " " + name;
         }
+        // The evaluation template as a design directory keeps it after a first run.
+        std::filesystem::copy_file(std::string(BRIVAN_STAGE) + "/evfunc/bvn_evfunc.tmpl", dir_.file("bvn_evfunc.tmpl"));
         RunResult r = brivan("-amdl " + driver_options + names);
         ok_ = r.status == 0;
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -145,7 +147,7 @@ public:
         EXPECT_EQ(h.status, 0) << h.out << h.err;
         std::string built;
         for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
-        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + stub_include() + "'" + built, dir_.path());
+        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I . -I '" + stub_include() + "'" + built, dir_.path());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.status == 0;
     }
