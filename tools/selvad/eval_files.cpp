@@ -97,32 +97,6 @@ CopyTriple copies_of(const TargetPort *p) {
     return {c->data_copy, c->sim_copy, c->ref_copy, false};
 }
 
-// C type names by value type, for the cast text of multi-dimensional copies.
-std::string c_type(CdfgGraph *g, int32_t decl) {
-    switch (cdfg_get_int(g, decl, CfgDecl_VALTYPE)) {
-    case DECL_VALTYPE_VOID: return "void";
-    case DECL_VALTYPE_CHAR: return "char";
-    case 3: return "short";
-    case DECL_VALTYPE_LONG: return "long";
-    case DECL_VALTYPE_LONGLONG: return "long long";
-    case DECL_VALTYPE_BOOL: return "bool";
-    case DECL_VALTYPE_FLOAT: return "float";
-    case DECL_VALTYPE_DOUBLE: return "double";
-    case 11: return "long double";
-    case DECL_VALTYPE_STRUCT: {
-        if (int32_t t = cdfg_get_node(g, decl, CfgDecl_TYPEDEFLINK)) {
-            const char *n = cdfg_get_string(g, t, CfgTDef_NAME);
-            return n ? n : "";
-        }
-        int32_t s = cdfg_get_node(g, decl, CfgDecl_STRUCTNODE);
-        if (!s) s = cdfg_get_node(g, decl, CfgDecl_STRUCTORGNODE);
-        const char *tag = cdfg_get_string(g, s, CfgStruct_TAGNAME);
-        return std::string("struct ") + (tag ? tag : "");
-    }
-    default: return "int";
-    }
-}
-
 int32_t ref_with_cast(CdfgGraph *g, int32_t copy, int32_t sim) {
     int32_t ref = sim_model_ref(g, copy);
     const SimDeclRecord *r = record(g, sim);
@@ -137,7 +111,7 @@ int32_t ref_with_cast(CdfgGraph *g, int32_t copy, int32_t sim) {
     }
     int32_t spec = cdx_create_node_like(g, DFG_SPEC, 0);
     cdfg_set_int(g, spec, DfgSpec_VALTYPE, DECL_VALTYPE_INT);
-    cdfg_set_string(g, spec, DfgSpec_TYPESTR, (c_type(g, sim) + " (*)" + rows).c_str());
+    cdfg_set_string(g, spec, DfgSpec_TYPESTR, (sim_model_c_type(g, sim) + " (*)" + rows).c_str());
     cdfg_insert_after(g, spec, ref);
     return spec;
 }
@@ -289,6 +263,31 @@ void rewrite_statements(CdfgGraph *g, int32_t function, int32_t first) {
 }
 
 } // namespace
+
+std::string sim_model_c_type(CdfgGraph *g, int32_t decl) {
+    switch (cdfg_get_int(g, decl, CfgDecl_VALTYPE)) {
+    case DECL_VALTYPE_VOID: return "void";
+    case DECL_VALTYPE_CHAR: return "char";
+    case 3: return "short";
+    case DECL_VALTYPE_LONG: return "long";
+    case DECL_VALTYPE_LONGLONG: return "long long";
+    case DECL_VALTYPE_BOOL: return "bool";
+    case DECL_VALTYPE_FLOAT: return "float";
+    case DECL_VALTYPE_DOUBLE: return "double";
+    case 11: return "long double";
+    case DECL_VALTYPE_STRUCT: {
+        if (int32_t t = cdfg_get_node(g, decl, CfgDecl_TYPEDEFLINK)) {
+            const char *n = cdfg_get_string(g, t, CfgTDef_NAME);
+            return n ? n : "";
+        }
+        int32_t s = cdfg_get_node(g, decl, CfgDecl_STRUCTNODE);
+        if (!s) s = cdfg_get_node(g, decl, CfgDecl_STRUCTORGNODE);
+        const char *tag = cdfg_get_string(g, s, CfgStruct_TAGNAME);
+        return std::string("struct ") + (tag ? tag : "");
+    }
+    default: return "int";
+    }
+}
 
 int sim_copy_text_file(const char *destination, const char *source) {
     FILE *in = std::fopen(source, "r");

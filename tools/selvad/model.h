@@ -108,6 +108,8 @@ int sim_eval_template(CdfgGraph *g, int32_t main_file);
 int sim_eval_include_file();
 // The stand-alone evaluation function of one target, in _evfunc__.c.
 int sim_eval_function(CdfgGraph *g, const TargetModule *target, int32_t statements);
+// The C type of a declaration by its value type ("double", "struct S", a typedef name).
+std::string sim_model_c_type(CdfgGraph *g, int32_t decl);
 // 0, or -1 with a message.
 int sim_copy_text_file(const char *destination, const char *source);
 

@@ -156,7 +156,8 @@ int32_t target_call(CdfgGraph *g, const TargetModule *t) {
             } else if (const SimDeclRecord *r = record(g, sim)) {
                 element = sim_record_type_text(r);
             } else {
-                element = sim_type_text_of(cdfg_get_int(g, sim, CfgDecl_VALTYPE), cdfg_get_int(g, sim, CfgDecl_SIGNED));
+                // A copy without record keeps its declared type.
+                element = sim_model_c_type(g, sim);
             }
             std::string rows;
             for (int32_t d = cdfg_next(g, cdfg_get_node(g, param, CfgDecl_DIMNODE)); d; d = cdfg_next(g, d)) {
