@@ -546,19 +546,18 @@ void struct_port(CdfgGraph *g, TargetModule *t, TargetPort *port) {
 
 // ---- Member directives -------------------------------------------------------------------------
 
-void apply_spec(TargetPort *p, const DirectiveSpec &spec, bool evfunc_always) {
+void apply_spec(TargetPort *p, const DirectiveSpec &spec) {
     p->direction = spec.direction;
     p->return_turn = spec.return_turn;
     if (spec.evfunc) {
         tk_free(p->evfunc);
         p->evfunc = tk_strdup(spec.evfunc);
     }
-    (void)evfunc_always;
     set_rate(p, spec);
 }
 
 void apply_to_members(TargetPort *p, const DirectiveSpec &spec) {
-    apply_spec(p, spec, true);
+    apply_spec(p, spec);
     for (TargetPort *m : p->member_ports) apply_to_members(m, spec);
 }
 
@@ -579,7 +578,7 @@ void visit_members(CdfgGraph *g, TargetPort *p, const std::string &path) {
             if (found) apply_to_members(m, spec);
             visit_members(g, m, sub);
         } else if (found) {
-            apply_spec(m, spec, false);
+            apply_spec(m, spec);
         }
         if (found) sim_directive_spec_release(&spec);
     }

@@ -35,7 +35,7 @@ const PortCopySet *first_set(const TargetPort *p) {
 }
 
 int32_t struct_walk(CdfgGraph *g, Mode mode, TargetPort *p, int32_t y, Refs refs);
-int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, int32_t leaf_decl, Refs refs, const TargetPort *leaf_port);
+int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, Refs refs, const TargetPort *leaf_port);
 
 // Refs to the copies of a set, for the references the walk has.
 Refs set_refs(CdfgGraph *g, const PortCopySet &c, const Refs &have, Mode mode) {
@@ -47,7 +47,7 @@ Refs set_refs(CdfgGraph *g, const PortCopySet &c, const Refs &have, Mode mode) {
 }
 
 // The statements of one copy set C of port P (the first case of the element sets).
-int32_t copy_set_stmts(CdfgGraph *g, Mode mode, TargetPort *p, TargetPort *struct_port, const PortCopySet &c,
+int32_t copy_set_stmts(CdfgGraph *g, Mode mode, TargetPort *struct_port, const PortCopySet &c,
                        Refs refs, const TargetPort *leaf_port) {
     int32_t chain = 0;
     bool st = is_struct(g, c.sim_copy);
@@ -89,13 +89,11 @@ int32_t copy_set_stmts(CdfgGraph *g, Mode mode, TargetPort *p, TargetPort *struc
         }
         break;
     }
-    (void)p;
     return chain;
 }
 
 // A port walked element by element: its copy sets, or its element ports.
-int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, int32_t leaf_decl, Refs refs, const TargetPort *leaf_port) {
-    (void)leaf_decl;
+int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, Refs refs, const TargetPort *leaf_port) {
     int32_t chain = 0;
     auto index_refs = [&](int i) {
         if (mode != kEval) set_index(g, refs.f, i);
@@ -105,7 +103,7 @@ int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, int32_t leaf_decl, R
     if (p->copies.size() >= 2) {
         for (size_t i = 0; i < p->copies.size(); ++i) {
             index_refs(static_cast<int>(i));
-            chain = sim_model_chain(g, chain, copy_set_stmts(g, mode, p, p, p->copies[i], refs, leaf_port));
+            chain = sim_model_chain(g, chain, copy_set_stmts(g, mode, p, p->copies[i], refs, leaf_port));
         }
         return chain;
     }
@@ -125,7 +123,7 @@ int32_t element_set(CdfgGraph *g, Mode mode, TargetPort *p, int32_t leaf_decl, R
             }
             if (e->unresolved || e->shared || e->copies.empty()) continue;
             index_refs(static_cast<int>(i));
-            chain = sim_model_chain(g, chain, copy_set_stmts(g, mode, p, e, e->copies[0], refs, leaf_port));
+            chain = sim_model_chain(g, chain, copy_set_stmts(g, mode, e, e->copies[0], refs, leaf_port));
         }
         return chain;
     }
@@ -183,7 +181,7 @@ int32_t member_walk(CdfgGraph *g, Mode mode, TargetPort *p, int32_t y, Refs refs
         if (want_r && refs.r) sim_model_member_ref(g, m, refs.r, &mrr), mr.r = refs.r;
         int32_t part = 0;
         if (own) {
-            part = element_set(g, mode, q, m, mr, p);
+            part = element_set(g, mode, q, mr, q);
         } else if (mstruct) {
             part = struct_walk(g, mode, q, m, mr);
         } else if (mode == kBind) {
@@ -258,8 +256,7 @@ int32_t entry_statements(CdfgGraph *g, Mode mode, const PortEntry *e) {
         if (mode != kEval) refs.f = sim_model_ref(g, p->own_sim);
         if (mode != kStore) refs.d = sim_model_ref(g, p->own_data);
         if (mode != kStore && p->own_ref) refs.r = sim_model_ref(g, p->own_ref);
-        if (mode == kBind) refs.d = sim_model_ref(g, p->own_data);
-        return element_set(g, mode, p, p->own_data, refs, p);
+        return element_set(g, mode, p, refs, p);
     }
     if (!c) return 0;
     refs.f = sim_model_ref(g, c->sim_copy);
@@ -272,7 +269,6 @@ int32_t entry_statements(CdfgGraph *g, Mode mode, const PortEntry *e) {
     if (e->type == DECL_VALTYPE_STRUCT) {
         if (mode == kStore) refs.d = refs.r = 0;
         if (mode == kEval) refs.f = 0;
-        if (mode == kBind) return struct_walk(g, mode, p, c->sim_copy, refs);
         return struct_walk(g, mode, p, c->sim_copy, refs);
     }
     switch (mode) {
