@@ -20,13 +20,6 @@ std::string squeeze(const std::string &text) {
     return out;
 }
 
-std::string between(const std::string &text, const std::string &from, const std::string &to) {
-    size_t a = text.find(from);
-    if (a == std::string::npos) return "";
-    size_t b = text.find(to, a + from.size());
-    return text.substr(a, b == std::string::npos ? std::string::npos : b + to.size() - a);
-}
-
 // The template judges one element (0 pass, -1 fail) in C and in C++, and
 // defines nothing where the simulation run-time's header takes over.
 TEST(SelvadEvalTemplate, JudgesElementsOrStandsAside) {
@@ -100,7 +93,7 @@ TEST(SelvadEvalUser, EvaluationTextsGiveCallsPrototypesAndIncludes) {
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;
     const std::string &s = c["s.c"];
-    std::string bench = between(s, "int _main(", "\n}\n");
+    std::string bench = s.substr(s.find("int _main("));
     // The global's reference copy is made first, then x, y, z of each call.
     auto y = [](int k) { return std::to_string(2 + 3 * k); };
     auto z = [](int k) { return std::to_string(3 + 3 * k); };
