@@ -89,6 +89,9 @@ TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
     EXPECT_NE(c.find("__brivan_cnst_000000 = 0.25"), std::string::npos) << c;
     EXPECT_NE(c.find("int __main("), std::string::npos) << c;
     EXPECT_NE(c.find("int _main("), std::string::npos) << c;
+    // The port list's block has no entries: nothing is read, so the replay
+    // loop, which only a short read ends, runs the target once.
+    EXPECT_NE(c.find("sysTurn = 1 ;\n        break ;\n"), std::string::npos) << c;
     EXPECT_TRUE(d.compiles_as_simulation({"a.c"}));
 }
 

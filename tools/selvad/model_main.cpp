@@ -189,11 +189,14 @@ int32_t evaluation(CdfgGraph *g, TargetModule *t) {
 
 int32_t replay_loop(CdfgGraph *g, TargetModule *t) {
     int32_t body = sim_model_io_walk(g, t, 1, 0);
+    // Only a short read ends the loop; a target without reads runs once.
+    bool reads = body != 0;
     body = sim_model_chain(g, body, target_call(g, t));
     body = sim_model_chain(g, body, sim_model_text_stmt(g, "_BVNSIM_SttPop()"));
     body = sim_model_chain(g, body, sim_model_io_walk(g, t, 0, 1));
     body = sim_model_chain(g, body, evaluation(g, t));
     body = sim_model_chain(g, body, sim_model_text_stmt(g, "sysTurn = 1"));
+    if (!reads) body = sim_model_chain(g, body, sim_model_text_stmt(g, "break"));
     int32_t loop = cdx_create_node_like(g, CFG_LOOP_BEGIN, 0);
     cdfg_set_int(g, loop, CfgLoopBegin_LOOPTYPE, LOOP_WHILE);
     int32_t cond = cdx_create_node_like(g, CFG_LOOP_COND, 0);
