@@ -137,6 +137,16 @@ TEST(SelvadModel, PortShapesGiveTheirStatements) {
     // The user's code no longer calls the targets.
     EXPECT_EQ(between(m, "int __main(", "int _main(").find("scale("), std::string::npos);
     EXPECT_TRUE(d.compiles_as_simulation({"m.c"}));
+
+    // No template here and no installation named: nothing is read from the
+    // file system's root, the run fails after writing everything.
+    std::filesystem::remove(d.file("bvn_evfunc.tmpl"));
+    RunResult bare = testutil::run("env -u BRIVAN '" + testutil::tool("selvad") + "' " + kDriverArgs, d.path());
+    EXPECT_EQ(bare.status, 255);
+    EXPECT_NE(bare.out.find("selvik:Error:Not found '$BRIVAN/evfunc/bvn_evfunc.tmpl'\n"), std::string::npos) << bare.out;
+    EXPECT_EQ(bare.out.find("copied"), std::string::npos) << bare.out;
+    EXPECT_FALSE(std::filesystem::exists(d.file("bvn_evfunc.tmpl")));
+    EXPECT_TRUE(std::filesystem::exists(d.file("qel_work/sim/sim_norvik.cdfg")));
 }
 
 TEST(SelvadModel, PortListDisagreementsAreReported) {
