@@ -27,10 +27,6 @@ using Sources = std::map<std::string, std::string>;
 inline const std::string kDriverArgs = "qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
                                        "qel_work/sim/sim_norvik.cdfg 32 0 1 1 a 0 -maxt 32 -dsp -stack_check";
 
-// The test stand-in of the simulation run-time header: retyped code that
-// the binding passes have not finished yet still compiles against it.
-inline std::string stub_include() { return std::string(BRIVAN_TESTS_SRC) + "/selvad/stub_include"; }
-
 inline std::string fixture(const std::string &name) {
     return read_file(std::string(BRIVAN_TESTS_SRC) + "/selvad/" + name);
 }
@@ -136,18 +132,20 @@ public:
         return c;
     }
 
-    // The simulation sources with their includes and the stand-in header
+    // The simulation sources with their includes and the run-time header
     // pass the C++ compiler.
     bool compiles_as_simulation(const std::vector<std::string> &sources) const {
         std::string names;
         for (const std::string &s : sources) names += " qel_work/sim/sim_" + s;
         RunResult h = testutil::run(testutil::tool("hedrin") + " -write -inc qel_work/infoinclude.icd" + names +
-                                        " -s _sim.c -add bvnsim2.h",
+                                        " -s _sim.c -add stdlib.h -add signal.h -add bvnsim2.h",
                                     dir_.path());
         EXPECT_EQ(h.status, 0) << h.out << h.err;
         std::string built;
         for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
-        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I . -I '" + stub_include() + "'" + built, dir_.path());
+        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + std::string(BRIVAN_STAGE) +
+                                        "/libbrivan/include' -I ." + built,
+                                    dir_.path());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.status == 0;
     }
