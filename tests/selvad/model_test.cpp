@@ -4,10 +4,14 @@
 // driver with the watch files of a real profiling run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "profile_result.h"
 #include "selvad_harness.h"
 
 namespace {
@@ -174,6 +178,26 @@ TEST(SelvadModel, PortListDisagreementsAreReported) {
 
 // a.c through the driver: the profiling run records the watch files, and
 // the simulation program built from selvad's graph replays them.
+// The doubles of a watch file, and the file written back.
+std::vector<double> watch_values(const std::string &path) {
+    std::string bytes = read_file(path);
+    std::vector<double> v(bytes.size() / sizeof(double));
+    std::memcpy(v.data(), bytes.data(), v.size() * sizeof(double));
+    return v;
+}
+
+void write_watch_values(const std::string &path, const std::vector<double> &v) {
+    write_file(path, std::string(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(double)));
+}
+
+// The result of the simulation run is a profile result the output phase can read.
+bool result_is_readable(const Design &d) {
+    ProfileTable *t = prof_read(d.file("qel_work/result.pfl").c_str());
+    if (!t) return false;
+    tk_hash_free(t);
+    return true;
+}
+
 TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
@@ -186,6 +210,9 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
                                            "\t\t$global : inout result a.c \n\t}\n}\n");
     std::filesystem::remove(d.file("bvn_evfunc.tmpl"));
     RunResult run = d.brivan("-amdl -g a.c");
+    // The replayed calls pass their evaluations: the run ends well.
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(result_is_readable(d));
     // The template is copied from the installation on first use.
     EXPECT_NE(run.out.find("'bvn_evfunc.tmpl' was copied to the current directory.\n"), std::string::npos) << run.out;
     EXPECT_EQ(read_file(d.file("bvn_evfunc.tmpl")), read_file(std::string(BRIVAN_STAGE) + "/evfunc/bvn_evfunc.tmpl"));
@@ -307,6 +334,77 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     RunResult again = d.selvad("qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
                                "qel_work/sim/sim_norvik.cdfg 32 0 1 1 a 0");
     EXPECT_EQ(again.out.find("copied"), std::string::npos) << again.out;
+
+    // One recorded result moved by 1.0: its evaluation fails, and so does the
+    // bit-size phase.
+    const std::string out = d.file("qel_work/" + names[0] + ".out.dat");
+    std::vector<double> recorded = watch_values(out);
+    ASSERT_EQ(recorded, (std::vector<double>{1.5, 0.25, 1.5, 1.0, 1.5, 1.75, 1.5, 2.5})); // gain, result per call
+    std::vector<double> moved = recorded;
+    moved[5] += 1.0;
+    write_watch_values(out, moved);
+    RunResult failed = d.brivan("-amdl -g a.c");
+    EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
+}
+
+// a.c with texts replaced (declarations, directives), recorded by the
+// profiling run.
+std::unique_ptr<Design> recorded_filter(const std::vector<std::pair<std::string, std::string>> &changes,
+                                        const std::map<std::string, std::string> &more = {}) {
+    std::string text = fixture("a.c");
+    for (const auto &[from, to] : changes) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    std::map<std::string, std::string> sources = more;
+    sources["a.c"] = text;
+    auto d = std::make_unique<Design>(sources);
+    EXPECT_TRUE(d->ok());
+    RunResult i = d->brivan("-amdl -i a.c");
+    EXPECT_EQ(i.status, 0) << i.out << i.err;
+    return d;
+}
+
+// A user's evaluation function decides the run: 0 passes, -1 fails it.
+TEST(SelvadModel, UserEvaluationDecidesTheRun) {
+    for (int verdict : {0, -1}) {
+        SCOPED_TRACE(verdict);
+        std::string eval = "int myEval(double gain1, double gain, double result1, double result)\n{\n"
+                           "    (void)gain1; (void)gain; (void)result1; (void)result;\n    return " +
+                           std::to_string(verdict) + ";\n}\n";
+        auto d = recorded_filter({{"#include <stdio.h>\n", "#include <stdio.h>\n#include \"myEval.h\"\n"},
+                                  {"//brivan module", "//brivan module evfunc=myEval"}},
+                                 {{"myEval.h", eval}});
+        RunResult run = d->brivan("-amdl -g a.c");
+        EXPECT_EQ(run.status, verdict == 0 ? 0 : 251) << run.out << run.err;
+        std::string sim = read_file(d->file("qel_work/sim/sim_a.c"));
+        EXPECT_NE(sim.find("evRet = myEval( __gain$R_000, gain, __result$R_001, result ) ;"), std::string::npos)
+            << sim;
+    }
+}
+
+// Per-port rates: result judged at 2% of its peak, gain at the default.
+// Every result moved by 1% of the peak passes; gain moved by 1% fails.
+TEST(SelvadModel, PortRatesJudgeEachOutput) {
+    auto d = recorded_filter({{"double result;", "double result; //brivan inout rate=2:m"}});
+    std::vector<std::string> names = d->module_names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string out = d->file("qel_work/" + names[0] + ".out.dat");
+    std::vector<double> recorded = watch_values(out);
+    ASSERT_EQ(recorded.size(), 8u);
+    struct Row { size_t first; double by; int status; } rows[] = {{1, 2.5 * 0.01, 0}, {0, 1.5 * 0.01, 251}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.first);
+        std::vector<double> moved = recorded;
+        for (size_t k = row.first; k < moved.size(); k += 2) moved[k] += row.by;
+        write_watch_values(out, moved);
+        RunResult run = d->brivan("-amdl -g a.c");
+        EXPECT_EQ(run.status, row.status) << run.out << run.err;
+    }
+    std::string sim = read_file(d->file("qel_work/sim/sim_a.c"));
+    EXPECT_NE(sim.find("0.0200000000000000"), std::string::npos) << sim;
+    EXPECT_NE(sim.find("0.0050000000000000"), std::string::npos) << sim;
 }
 
 } // namespace
