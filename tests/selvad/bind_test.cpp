@@ -33,10 +33,18 @@ size_t count_of(const std::string &c, const std::string &t) {
     return n;
 }
 
-// The variable number of a record in simvar.lst.
-std::string number_of(const Design &d, const std::string &name) {
-    std::string line = var_line(d.table("simvar.lst"), name);
-    return line.substr(0, line.find(' '));
+// The variable number of a record in simvar.lst; with a function, of the
+// record of that function (the test bench's copy of an argument has the
+// parameter's name too).
+std::string number_of(const Design &d, const std::string &name, const std::string &function = "") {
+    for (const std::string &line : lines_of(d.table("simvar.lst"))) {
+        std::string rest = " " + after_number(line) + " ";
+        size_t a = rest.find(' ', 1), b = rest.find(' ', a + 1);
+        if (b == std::string::npos || rest.substr(b + 1, name.size() + 1) != name + " ") continue;
+        if (function.empty() || rest.find(" " + function + " ", b + name.size()) != std::string::npos)
+            return line.substr(0, line.find(' '));
+    }
+    return "";
 }
 
 std::string stage_include() { return std::string(BRIVAN_STAGE) + "/libbrivan/include"; }
@@ -69,19 +77,24 @@ int32_t first_of_kind(const std::string &path, int32_t kind) {
     return found;
 }
 
-// Runs selvad and builds the simulation program of a.c (the design's main as
-// the test bench _main).
+// Records the module calls of a.c with the profiling run (port list, watch
+// files, profile; a loop count table the test wrote is kept), runs selvad and
+// builds the simulation program, whose test bench _main replays the recorded
+// calls through the simulated targets.
 RunResult build_and_run(const Design &d, std::string *source_text, const std::string &options = "") {
+    std::string loops = d.file("qel_work/loop.lst");
+    bool own_loops = std::filesystem::exists(loops);
+    std::string loop_text = own_loops ? read_file(loops) : "";
+    RunResult rec = d.brivan("-amdl -i a.c");
+    EXPECT_EQ(rec.status, 0) << rec.out << rec.err;
+    if (own_loops) write_file(loops, loop_text);
     RunResult r;
     d.simulate(options, &r);
     EXPECT_EQ(r.status, 0) << r.out;
-    std::string source = d.file("qel_work/sim/sim_a.c");
-    std::string text = read_file(source);
+    std::string text = read_file(d.file("qel_work/sim/sim_a.c"));
     if (source_text) *source_text = text;
-    size_t main_at = text.find("\nint main(");
-    EXPECT_NE(main_at, std::string::npos) << text;
-    if (main_at == std::string::npos) return r;
-    write_file(source, text.replace(main_at, 10, "\nint _main("));
+    EXPECT_NE(text.find("\nint __main("), std::string::npos) << text;
+    EXPECT_NE(text.find("\nint _main("), std::string::npos) << text;
     RunResult built = build_simulation(d, {"a.c"}, false);
     EXPECT_EQ(built.status, 0) << built.err;
     return testutil::run("./qel_work/run_sim </dev/null", d.path());
@@ -133,7 +146,7 @@ int main(int argc, char *argv[])
 TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
     Design d(Sources{{"a.c", kConverted}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -144,7 +157,7 @@ TEST(SelvadBind, ConvertedFunctionIsBoundAndItsCallsTreated) {
     // Push, argument binds (an array argument gets none), local binds (a
     // pointer gets none), a struct's address pair and member binds.
     expect_in_order(f, {"_BVNSIM_SttPush() ;",
-                        "x.bind(" + number_of(d, "x") + ", 0, 0, (void*)&_bvntmp_x) ;",
+                        "x.bind(" + number_of(d, "x", "f") + ", 0, 0, (void*)&_bvntmp_x) ;",
                         "a.bind(" + number_of(d, "a") + ", 0, 0, (void*)&_bvntmp_a) ;",
                         "k.bind(" + number_of(d, "k") + ", 0, (void*)&_bvntmp_k) ;",
                         "s->bind(" + number_of(d, "s") + ", 2, 0, 0, (void*)_bvntmp_s) ;",
@@ -211,7 +224,7 @@ int main(int argc, char *argv[])
 )";
     Design d(Sources{{"a.c", design}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult run = build_and_run(d, nullptr);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
@@ -256,7 +269,7 @@ int main(int argc, char *argv[])
 TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
     Design d(Sources{{"a.c", kProgramLevel}}, "-s_nopv");
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     int32_t loop = first_of_kind(d.file("qel_work/elb/elb_norvik.cdfg"), CFG_LOOP_BEGIN);
     ASSERT_NE(loop, 0);
     write_file(d.file("qel_work/loop.lst"), "# loop counts\n" + std::to_string(loop) + " 8\n");
@@ -292,7 +305,7 @@ TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
 
     // A count below the real trip count: the warning, the guard, a failed run.
     write_file(d.file("qel_work/loop.lst"), std::to_string(loop) + " 1\n");
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     run = build_and_run(d, nullptr);
     EXPECT_NE(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("Sim Warning : Over profile loop counter 'a.c:13', 1\n"), std::string::npos) << run.out;
@@ -385,7 +398,7 @@ int main(int argc, char *argv[])
 TEST(SelvadBind, DebugCallsAroundAssignmentsAndCalls) {
     Design d(Sources{{"a.c", kDebugDesign}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("-simdbg", &r);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -461,7 +474,7 @@ int main(int argc, char *argv[])
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     d.simulate("", &r);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -520,7 +533,7 @@ void g2(double x)
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -574,7 +587,7 @@ int main(int argc, char *argv[])
 )"}},
              "-s_nopv");
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     std::string c;
     RunResult run = build_and_run(d, &c);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -620,7 +633,7 @@ int main(int argc, char *argv[])
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -656,7 +669,7 @@ int main(int argc, char *argv[])
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r = d.selvad();
     ASSERT_EQ(r.status, 0) << r.out;
     std::string consts = d.table("simconst.lst"); // "0.25 __brivan_cnst_000000 <id>"

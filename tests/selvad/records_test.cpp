@@ -20,7 +20,7 @@ std::string rows(const std::string &table, std::initializer_list<const char *> n
 TEST(SelvadRecords, ConstantsOfConvertedArithmetic) {
     Design d(Sources{{"c.c", fixture("constants.c")}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def f_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     // Only the literal beyond every width is an error; the run writes everything.
@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def m_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -114,7 +114,10 @@ int main(int argc, char *argv[])
               "0 0 s.a 0 0 0 0 0 0 1 3 $ r.c double 1\n"
               "0 0 s.in.b 0 0 0 0 0 0 0 2 $ r.c int 0\n"
               "0 0 sq 0 0 0 0 0 0 1 7 sq r.c double 1\n"
-              "0 0 w 0 0 0 0 0 0 1 8 m r.c double 1\n");
+              "0 0 w 0 0 0 0 0 0 1 8 main r.c double 1\n");
+    // The first w is the simulated copy of the constant argument 0.5, named
+    // after its parameter, in the caller; the parameter keeps its own record.
+    EXPECT_NE(var.find(" w 0 0 0 0 0 0 1 8 m r.c double 1\n"), std::string::npos) << var;
     for (const char *absent : {" unused ", " s ", " ib ", " ic ", " log_file "})
         EXPECT_EQ(var.find(absent), std::string::npos) << absent << "\n" << var;
 }
@@ -139,7 +142,7 @@ void scale(double x)
 }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("!gain 3 sfloat 2 _GLOBAL_ a.c 3 1.5 0 0 ;\n", "$port_def scale_1 {\n}\n");
+    d.write_inputs("!gain 3 sfloat 2 _GLOBAL_ a.c 3 1.5 0 0 ;\n", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;

@@ -132,7 +132,7 @@ static double f2(double);
 double other(void) { return gain; }
 )"}});
     ASSERT_TRUE(d.ok());
-    d.write_inputs("", "$port_def m_1 {\n}\n");
+    d.write_inputs("", "");
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;

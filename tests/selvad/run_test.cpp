@@ -83,9 +83,15 @@ TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
     std::string cnst = var_line(var, "__brivan_cnst_000000");
     EXPECT_NE(cnst.find(" __brivan_cnst_000000 2 30 0 0 0 0 1 8 filter a.c double "), std::string::npos) << cnst;
 
-    // The simulation sources compile against the run-time header.
+    // The user's main gives way to the generated test bench, and the
+    // simulation source compiles against the run-time header.
     std::string c = d.gastor_c("qel_work/sim/sim_norvik.cdfg", "a.c", "sim_");
     EXPECT_NE(c.find("__brivan_cnst_000000 = 0.25"), std::string::npos) << c;
+    EXPECT_NE(c.find("int __main("), std::string::npos) << c;
+    EXPECT_NE(c.find("int _main("), std::string::npos) << c;
+    // The port list's block has no entries: nothing is read, so the replay
+    // loop, which only a short read ends, runs the target once.
+    EXPECT_NE(c.find("sysTurn = 1 ;\n        break ;\n"), std::string::npos) << c;
     EXPECT_TRUE(d.compiles_as_simulation({"a.c"}));
 }
 

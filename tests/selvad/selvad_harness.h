@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "../brivan/harness.h"
+#include "cdfg.h"
+#include "sim_options.h"
+#include "sim_ports.h"
 #include "testutil.h"
 
 namespace selvad_test {
@@ -23,9 +26,6 @@ using Sources = std::map<std::string, std::string>;
 // The driver's selvad line for `brivan -amdl -dsp` with the default options.
 inline const std::string kDriverArgs = "qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf ./qel_work/profile.pfl "
                                        "qel_work/sim/sim_norvik.cdfg 32 0 1 1 a 0 -maxt 32 -dsp -stack_check";
-
-// The test stand-in of the simulation run-time header.
-inline std::string stub_header() { return std::string(BRIVAN_TESTS_SRC) + "/selvad/stub_include/bvnsim2.h"; }
 
 inline std::string fixture(const std::string &name) {
     return read_file(std::string(BRIVAN_TESTS_SRC) + "/selvad/" + name);
@@ -57,6 +57,8 @@ public:
             write_file(dir_.file(name), text);
             if (name.size() > 2 && name.substr(name.size() - 2) == ".c") names += " " + name;
         }
+        // The evaluation template as a design directory keeps it after a first run.
+        std::filesystem::copy_file(std::string(BRIVAN_STAGE) + "/evfunc/bvn_evfunc.tmpl", dir_.file("bvn_evfunc.tmpl"));
         RunResult r = brivan("-amdl " + driver_options + names);
         ok_ = r.status == 0;
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -70,11 +72,33 @@ public:
                              dir_.path());
     }
 
-    // profile.pfl lines, a port list (empty: one module without entries) and
-    // empty pointer tables.
+    // The instance names of the module calls, in call order: callee and call node id.
+    std::vector<std::string> module_names() const {
+        std::vector<std::string> names;
+        CdfgGraph *g = cdfg_read(file("qel_work/elb/elb_norvik.cdfg").c_str());
+        if (!g) return names;
+        sim_options_reset();
+        sim_collect_target_calls(g);
+        for (TargetModule *m : sim_target_modules)
+            names.push_back(std::string(cdfg_get_string(g, m->call, DfgFuncCall_NAME)) + "_" + std::to_string(m->call));
+        sim_target_modules_free();
+        cdfg_free(g);
+        return names;
+    }
+
+    // One block without entries per module call of the elaborated graph,
+    // named as the profiling inserter names it (callee and call node id).
+    std::string empty_port_list() const {
+        std::string text;
+        for (const std::string &name : module_names()) text += "$port_def " + name + " {\n}\n";
+        return text;
+    }
+
+    // profile.pfl lines, a port list (empty: one block without entries per
+    // module call) and empty pointer tables.
     void write_inputs(const std::string &profile, const std::string &portlist) const {
         write_file(file("qel_work/profile.pfl"), profile);
-        write_file(file("qel_work/portlist.txt"), portlist.empty() ? "$port_def filter_1 {\n}\n" : portlist);
+        write_file(file("qel_work/portlist.txt"), portlist.empty() ? empty_port_list() : portlist);
         write_file(file("qel_work/vartab.lst"), "");
         write_file(file("qel_work/ptrtab.lst"), "");
     }
