@@ -29,7 +29,12 @@ extern int constTargetWidth;
 extern int unsignedRoundEnabled;
 // The helper headers the output calls.
 struct DspHeaderFlags {
+    int mul_func, mul_func_longlong;
+    int div_func, div_func_longlong;
+    int dword_mul, dword_mul_longlong;
+    int mul_dword;
     int rnd_func;
+    int ecalc_func, ecalc_func_longlong;
 };
 extern DspHeaderFlags dsp_header_flags;
 
@@ -77,12 +82,15 @@ int dsp_convert_expressions(CdfgGraph *g, InfoTable *info);
 int32_t dsp_align_result(CdfgGraph *g, int32_t target, int mode, int32_t x, OperandFormat T, int d, int s);
 void dsp_widen_operand(CdfgGraph *g, int32_t op, int32_t fallback, int side, const OperandFormat *T);
 int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+// Products and quotients; the expression that replaces op, or 0.
+int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op);
 int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op);
 int dsp_convert_returns(CdfgGraph *g, int32_t function);
 int dsp_convert_initialisers(CdfgGraph *g, int32_t first);
 int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
-// Copies dsp_rnd.h next to the output when a helper was called; 0, or -1
-// when the copy failed (after its message).
+// Copies the helper headers the output and sim_usedflg.txt need next to the
+// output; 0, or -1 when a needed copy failed (after its message).
 int dsp_copy_helper_headers(const char *install_root);
