@@ -2,6 +2,7 @@
 // with the driver's line, and the C lines gastor writes from its graph.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,116 @@ TEST_F(DasvikProducts, GoldenForms) {
     for (const Case &c : cases) {
         std::string out = design->convert(c.result, c.options);
         EXPECT_TRUE(has_statement(out, c.expected)) << c.what << ": " << c.expected << "\n" << out;
+    }
+}
+
+// Two products in one function under -fdp y: two generated functions, numbered
+// in order, standing right in front of the function that calls them.
+TEST_F(DasvikProducts, GeneratedFunctionsStandBeforeTheirCaller) {
+    ASSERT_TRUE(design->ok());
+    std::string formats = lines({"!x 12 16 sfloat 1 mul2 a.c", "!y 12 16 sfloat 1 mul2 a.c"});
+    for (int i = 2; i <= 5; ++i)
+        formats += lines({"!__brivan_mul_00000" + std::to_string(i) + " 8 12 sfloat 1 mul2 a.c"});
+    std::string out = design->convert(formats, "-rnd 0 -nogrp -fdp y");
+    EXPECT_TRUE(has_statement(out, "x = _FDP_MUL_0000( __brivan_mul_000002, __brivan_mul_000003 ) ;")) << out;
+    EXPECT_TRUE(has_statement(out, "y = _FDP_MUL_0001( __brivan_mul_000004, __brivan_mul_000005 ) ;")) << out;
+    size_t f0 = out.find("static inline int _FDP_MUL_0000("), f1 = out.find("static inline int _FDP_MUL_0001(");
+    size_t caller = out.find("void mul2("), before = out.find("void mul(");
+    ASSERT_NE(f0, std::string::npos) << out;
+    ASSERT_NE(f1, std::string::npos) << out;
+    EXPECT_LT(before, f0);
+    EXPECT_LT(f0, f1);
+    EXPECT_LT(f1, caller);
+    // The plain form: operands moved to the top of 32 bits, the 48-bit
+    // fraction of the product rounded to the target's 16.
+    for (const char *s : {"A = (A << 12) ;", "B = (B << 12) ;", "Y = ((long long)A * B) ;", "Y = _fixedInt64LsftRnd( Y, 32 ) ;",
+                          "return Y ;"})
+        EXPECT_TRUE(has_statement(out, s)) << s << "\n" << out;
+}
+
+// The headers copied next to the output: exactly those called or named in
+// sim_usedflg.txt, with the define lines and the 16-bit block; every copy
+// compiles in two translation units of one program.
+TEST_F(DasvikProducts, HelperHeaderCopies) {
+    ASSERT_TRUE(design->ok());
+    const std::string installed = std::string(BRIVAN_STAGE) + "/libbrivan/include/";
+    auto copied = [&](const char *name) { return testutil::read_file(design->file(std::string("qel_work/c/") + name)); };
+    auto exists = [&](const char *name) { return testutil::file_exists(design->file(std::string("qel_work/c/") + name)); };
+    auto after_first_define = [](const std::string &text, const std::string &addition) {
+        size_t at = text.find("#define");
+        size_t end = text.find('\n', at) + 1;
+        return text.substr(0, end) + addition + text.substr(end);
+    };
+    const char *all[] = {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h", "dsp_ecalc.h"};
+    // No product or quotient helper called, no sim_usedflg.txt: none of their headers.
+    design->convert(lines({"!x 4 12 sfloat 1 mul a.c"}), "-rnd 0 -nogrp");
+    for (const char *h : all) EXPECT_TRUE(!exists(h) || !std::strcmp(h, "dsp_rnd.h")) << h;
+
+    // A word of sim_usedflg.txt raises the long long define of the header.
+    design->convert(lines({"!x 4 12 sfloat 1 mul a.c"}), "-rnd 0 -nogrp", nullptr, "div_func_longlong=1\nother\n\n");
+    EXPECT_EQ(copied("dsp_div.h"),
+              after_first_define(testutil::read_file(installed + "dsp_div.h"), "\n#define _BVN_DIV_FUNC_LONGLONG\n\n"));
+    for (const char *h : {"dsp_mul.h", "dsp_mul_dw.h", "dsp_arith.h", "dsp_ecalc.h"}) EXPECT_FALSE(exists(h)) << h;
+
+    // Calls raise their headers: the double-word product brings dsp_mul_dw.h
+    // and dsp_arith.h, the 64-bit names their define lines.
+    const std::string wide = mul_formats("16 12", "16 12", "24 16") + div_formats("16 16", "8 12", "8 16");
+    design->convert(wide, "-rnd 0 -nogrp -max 40 -maxt 40 -mul_dword -div_func");
+    EXPECT_EQ(copied("dsp_mul_dw.h"), after_first_define(testutil::read_file(installed + "dsp_mul_dw.h"),
+                                                          "\n#define _BVN_DWORD_MUL_LONGLONG\n\n"));
+    EXPECT_EQ(copied("dsp_div.h"),
+              after_first_define(testutil::read_file(installed + "dsp_div.h"), "\n#define _BVN_DIV_FUNC_LONGLONG\n\n"));
+    EXPECT_EQ(copied("dsp_arith.h"), testutil::read_file(installed + "dsp_arith.h"));
+    design->convert(wide, "-rnd 0 -nogrp -max 40 -maxt 40 -mul_func", nullptr, "rnd_func\n");
+    EXPECT_EQ(copied("dsp_mul.h"),
+              after_first_define(testutil::read_file(installed + "dsp_mul.h"), "\n#define _BVN_LEFT_MUL_LONGLONG\n\n"));
+    EXPECT_FALSE(exists("dsp_mul_dw.h"));
+    EXPECT_FALSE(exists("dsp_div.h"));
+    EXPECT_EQ(copied("dsp_rnd.h"), testutil::read_file(installed + "dsp_rnd.h"));
+    testutil::write_file(design->file("tu1.c"), "int main(void) { return 0; }\n");
+    testutil::write_file(design->file("tu2.c"), "int tu2(void) { return 0; }\n");
+    auto compiles = [&](const std::string &what) {
+        for (const char *bits : {"-m32", ""}) {
+            RunResult b = testutil::run(std::string("gcc ") + bits +
+                                            " -std=c99 -Wall -Wextra -Werror "
+                                            "$(ls qel_work/c/dsp_*.h | sed 's/^/-include /') tu1.c tu2.c -o two_units",
+                                        design->path());
+            EXPECT_EQ(b.status, 0) << what << " " << bits << "\n" << b.err;
+        }
+    };
+    // Every header with its define line, then every header at 16 bits.
+    design->convert(wide, "-rnd 0 -nogrp -max 40 -maxt 40 -mul_dword -div_func", nullptr, "mul_func_longlong\nrnd_func\n");
+    for (const char *h : {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h"}) EXPECT_TRUE(exists(h)) << h;
+    compiles("define lines");
+
+    const std::string block = "\n#ifndef __BVN_MAX_16BIT\n#define __BVN_MAX_16BIT\n#endif\n\n";
+    const std::string used = "mul_func\ndiv_func\nrnd_func\nmul_dword\n";
+    design->convert(mul_formats("8 8", "8 8", "8 8"), "-rnd 0 -nogrp -max 16 -maxt 16 -tg -mul_dword", nullptr, used);
+    for (const char *h : {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h"})
+        EXPECT_EQ(copied(h), after_first_define(testutil::read_file(installed + h), block)) << h;
+    compiles("16-bit block");
+    design->convert(mul_formats("8 8", "8 8", "8 8"), "-rnd 0 -nogrp -max 32 -tg -mul_dword", nullptr, used);
+    for (const char *h : {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_arith.h"})
+        EXPECT_EQ(copied(h), testutil::read_file(installed + h)) << h;
+}
+
+// A header that is needed and cannot be copied fails the run and leaves no
+// file behind.
+TEST_F(DasvikProducts, HeaderThatCannotBeCopiedFailsTheRun) {
+    ASSERT_TRUE(design->ok());
+    testutil::write_file(design->file("qel_work/result.pfl"), div_formats("16 16", "8 12", "8 16"));
+    testutil::write_file(design->file("qel_work/simconst.lst"), "");
+    testutil::run("rm -f qel_work/c/dsp_*.h qel_work/sim/sim_usedflg.txt", design->path());
+    struct Case {
+        const char *what;
+        std::string env;
+    };
+    for (const Case &c : {Case{"BRIVAN unset", "env -u BRIVAN "}, Case{"installation without it", "env BRIVAN=/nonexistent "}}) {
+        RunResult r = testutil::run(c.env + testutil::tool("dasvik") + " " + kDriverLine + "-rnd 0 -nogrp -div_func",
+                                    design->path());
+        EXPECT_NE(r.status, 0) << c.what;
+        EXPECT_NE(r.out.find("dasvik : Error : "), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_FALSE(testutil::file_exists(design->file("qel_work/c/dsp_div.h"))) << c.what;
     }
 }
 

@@ -141,7 +141,8 @@ TEST_F(DasvikRewrite, HelperHeaderOnlyWhenCalled) {
     design->convert("!y 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n!x 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n"
                     "!out 4 8 sfloat 1 _GLOBAL_ a.c 1 1 -1 -1 ;\n",
                     "-rnd 0 -ovf 1 -nogrp -max 32");
-    EXPECT_FALSE(testutil::file_exists(design->file("qel_work/c/dsp_rnd.h")));
+    for (const char *h : {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h", "dsp_ecalc.h"})
+        EXPECT_FALSE(testutil::file_exists(design->file(std::string("qel_work/c/") + h))) << h;
     design->convert("!y 4 12 sfloat 1 assign a.c 1 1 -1 -1 ;\n!x 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n",
                     "-rnd 0 -ovf 1 -nogrp");
     ASSERT_TRUE(testutil::file_exists(design->file("qel_work/c/dsp_rnd.h")));
