@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "dasvik.h"
 #include "dasvik_harness.h"
+#include "rewrite.h"
+#include "sim_passes.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -151,6 +158,72 @@ TEST_F(DasvikProducts, GoldenForms) {
     for (const Case &c : cases) {
         std::string out = design->convert(c.result, c.options);
         EXPECT_TRUE(has_statement(out, c.expected)) << c.what << ": " << c.expected << "\n" << out;
+    }
+}
+
+// Operands stored with more fraction bits than their own precision (as a
+// shared format gives them): the rewrite run in process on records set by
+// hand, its graph written back as C by gastor.
+TEST_F(DasvikProducts, OperandsReducedToTheirOwnPrecision) {
+    ASSERT_TRUE(design->ok());
+    struct Case {
+        const char *what;
+        int own;
+        std::string options;
+        std::string expected;
+    };
+    const std::string a = kA, b = kB;
+    const std::vector<Case> cases = {
+        {"own precision 12: from (12, 12) fitted to (10, 10)", 12, "", "((" + a + " >> 6) * (" + b + " >> 6))"},
+        {"own precision 8: w0 = 32 fits without fitting", 8, "", "((" + a + " >> 8) * (" + b + " >> 8))"},
+        {"-mul_func: reduced operands, n = 12 + 12 - 16", 12, "-mul_func",
+         "_BVNSIM_mulLeftCalcSS32( (" + a + " >> 4), (" + b + " >> 4), 8, 1 )"},
+        {"-mul_dword: operands not reduced, L.F + R.F = 32", 12, "-mul_dword",
+         "_BVNSIM_Mul32x2_SS32( " + a + ", " + b + ", 32, 16, 1 )"},
+        {"-fdp y: the call takes the reduced operands", 12, "-fdp y",
+         "_FDP_MUL_0000( (" + a + " >> 4), (" + b + " >> 4) )"},
+    };
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    for (const Case &c : cases) {
+        testutil::write_file(design->file("qel_work/result.pfl"), mul_formats("8 12", "8 12", "12 16"));
+        testutil::write_file(design->file("qel_work/simconst.lst"), "");
+        ASSERT_EQ(chdir(design->path().c_str()), 0);
+        dsp_options_reset();
+        std::vector<std::string> words;
+        std::istringstream line(kDriverLine + "-rnd 0 -nogrp " + c.options);
+        for (std::string w; line >> w;) words.push_back(w);
+        std::vector<char *> argv{const_cast<char *>("dasvik")};
+        for (std::string &w : words) argv.push_back(w.data());
+        ASSERT_EQ(dsp_parse_options(static_cast<int>(argv.size()), argv.data()), 0) << c.what;
+        CdfgGraph *g = cdfg_read("qel_work/elb/elb_norvik.cdfg");
+        InfoTable *info = inf_read("qel_work/elaboration.inf");
+        ProfileTable *table = prof_read("qel_work/result.pfl");
+        ASSERT_TRUE(g && info && table);
+        dsp_read_const_file("qel_work/simconst.lst");
+        dsp_make_declare_table(g, info);
+        dsp_update_declare_table(g, table);
+        for (DspVarRecord *r = dsp_records; r; r = r->next)
+            if (!std::strncmp(r->name, "__brivan_mul_00000", 18) && r->function && !std::strcmp(r->function, "mul")) {
+                r->fracBits = 16;
+                r->ownFracBits = c.own;
+            }
+        testing::internal::CaptureStdout();
+        dsp_convert_expressions(g, info);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(cdfg_write(g, "qel_work/c/inproc.cdfg"), 0);
+        dsp_var_records_free(g);
+        dsp_member_list_free();
+        dsp_const_list_free();
+        cdfg_free(g);
+        tk_hash_free(info);
+        tk_hash_free(table);
+        ASSERT_EQ(chdir(here), 0);
+        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/inproc.cdfg qel_work/c/inproc.c",
+                                    design->path());
+        ASSERT_EQ(w.status, 0) << w.out;
+        std::string out = testutil::read_file(design->file("qel_work/c/inproc.c"));
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.what << ": " << c.expected << "\n" << out;
     }
 }
 
