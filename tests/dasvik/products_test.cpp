@@ -19,25 +19,9 @@ namespace {
 
 using namespace dasvik_test;
 
-class ProductsDesign : public selvad_test::Design {
+class ProductsDesign : public ConvertDesign {
 public:
-    ProductsDesign() : selvad_test::Design(selvad_test::Sources{{"a.c", fixture("products.c")}}) {}
-    std::string convert(const std::string &result, const std::string &options, RunResult *run = nullptr,
-                        const std::string &used = "") const {
-        testutil::write_file(file("qel_work/result.pfl"), result);
-        testutil::write_file(file("qel_work/simconst.lst"), "");
-        testutil::run("rm -f qel_work/c/dsp_*.h qel_work/sim/sim_usedflg.txt", path());
-        if (!used.empty()) testutil::write_file(file("qel_work/sim/sim_usedflg.txt"), used);
-        RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
-                                        kDriverLine + options,
-                                    path());
-        EXPECT_EQ(r.status, 0) << r.out;
-        if (run) *run = r;
-        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/out.c",
-                                    path());
-        EXPECT_EQ(w.status, 0) << w.out;
-        return testutil::read_file(file("qel_work/c/out.c"));
-    }
+    ProductsDesign() : ConvertDesign("products.c") {}
 };
 
 ProductsDesign *design = nullptr;
@@ -50,15 +34,6 @@ protected:
         design = nullptr;
     }
 };
-
-bool has_statement(const std::string &text, const std::string &statement) {
-    for (std::string l : brivan_test::lines_of(text)) {
-        l.erase(0, l.find_first_not_of(' '));
-        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        if (l == statement) return true;
-    }
-    return false;
-}
 
 // Result lines with signed bounds, or unsigned ones for a line ending in " u".
 std::string lines(const std::vector<std::string> &l) {

@@ -11,23 +11,9 @@ namespace {
 
 using namespace dasvik_test;
 
-class RewriteDesign : public selvad_test::Design {
+class RewriteDesign : public ConvertDesign {
 public:
-    RewriteDesign() : selvad_test::Design(selvad_test::Sources{{"a.c", fixture("rewrite.c")}}) {}
-    std::string convert(const std::string &result, const std::string &options, RunResult *run = nullptr) const {
-        testutil::write_file(file("qel_work/result.pfl"), result);
-        testutil::write_file(file("qel_work/simconst.lst"), "");
-        testutil::run("rm -f qel_work/c/dsp_rnd.h", path());
-        RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
-                                        kDriverLine + options,
-                                    path());
-        EXPECT_EQ(r.status, 0) << r.out;
-        if (run) *run = r;
-        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/out.c",
-                                    path());
-        EXPECT_EQ(w.status, 0) << w.out;
-        return testutil::read_file(file("qel_work/c/out.c"));
-    }
+    RewriteDesign() : ConvertDesign("rewrite.c") {}
 };
 
 RewriteDesign *design = nullptr;
@@ -40,17 +26,6 @@ protected:
         design = nullptr;
     }
 };
-
-// A line of the text is the statement, after its indentation (and before
-// a directive comment).
-bool has_statement(const std::string &text, const std::string &statement) {
-    for (std::string l : brivan_test::lines_of(text)) {
-        l.erase(0, l.find_first_not_of(' '));
-        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        if (l == statement) return true;
-    }
-    return false;
-}
 
 std::string lines(const std::vector<std::string> &l) {
     std::string s;

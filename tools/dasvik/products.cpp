@@ -271,13 +271,9 @@ int32_t make_fdp_mul_call(CdfgGraph *g, int32_t Ln, int32_t Rn, const OperandFor
 int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
     (void)holder;
     const int W = dsp_opt.wordBits;
-    int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
-    int32_t Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
-    OperandFormat L{}, R{}, T{};
-    dsp_format_of_node(g, Ln, &L);
-    dsp_format_of_node(g, Rn, &R);
-    if (L.pointerDepth || R.pointerDepth) return 0;
-    if (target) dsp_format_of_node(g, target, &T);
+    int32_t Ln, Rn;
+    OperandFormat L, R, T;
+    if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
     int M = dsp_opt.maxtBits;
     if (T.intBits + T.fracBits > M) M = T.intBits + T.fracBits;
     // Formats in the shift forms or kept floating: the float/fixed conversion pass.
@@ -382,13 +378,9 @@ int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32
     (void)holder;
     if (!target) return 0;
     const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
-    int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
-    int32_t Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
-    OperandFormat L{}, R{}, T{};
-    dsp_format_of_node(g, Ln, &L);
-    dsp_format_of_node(g, Rn, &R);
-    if (L.pointerDepth || R.pointerDepth) return 0;
-    dsp_format_of_node(g, target, &T);
+    int32_t Ln, Rn;
+    OperandFormat L, R, T;
+    if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
     if (T.widthMode != L.widthMode || R.widthMode) return 0;
     const int LF = L.fixed ? L.fracBits : 0, RF = R.fixed ? R.fracBits : 0, TF = T.fixed ? T.fracBits : 0;
     const int TF0 = T.fixed ? T.ownFracBits : 0;
@@ -410,53 +402,35 @@ int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32
         put_in_place(g, op, c);
         x = c;
     };
-    if (k > 0) {
-        bool called = false;
-        if (L.intBits + LF + k > max) {
-            int h = L.intBits + TF0 + RF;
-            if (dsp_opt.divFunc && h > max) {
-                div_call();
-                called = true;
-            } else {
-                int room = max - L.intBits - LF;
-                p = k - room > 0 ? k - room : 0;
-                k = room;
-            }
+    // The dividend is shifted when the quotient needs more fraction bits, the
+    // divisor when it needs fewer; h is the width the shifted operand needs
+    // for the target's own precision, the helper's condition.
+    const bool dividend = k > 0;
+    const OperandFormat &X = dividend ? L : R;
+    const int32_t Xn = dividend ? Ln : Rn;
+    const int XF = dividend ? LF : RF;
+    if (!dividend) k = -k;
+    bool called = false;
+    if (X.intBits + XF + k > max) {
+        int d = TF0 - LF + RF;
+        int h = dividend ? L.intBits + TF0 + RF : (d < 0 ? -d : d) + R.intBits + RF;
+        if (dsp_opt.divFunc && h > max) {
+            div_call();
+            called = true;
+        } else {
+            int room = max - X.intBits - XF;
+            p = k - room > 0 ? k - room : 0;
+            k = room;
         }
-        if (!called && k > 0) {
-            if (is_literal(g, Ln)) {
-                if (L.fixed) dsp_scale_constant(g, Ln, k + LF, L.ownFracBits, L.roundMode);
-                else dsp_scale_int_up(g, Ln, k + LF);
-            } else {
-                int dw = dsp_needs_dword(&L, &R);
-                if (L.intBits + LF + k > W && max > W) dw = 1;
-                dsp_set_child(g, op, DfgOpe_LEFT, dsp_make_lshift(g, Ln, k, dw));
-            }
-        }
-    } else {
-        k = -k;
-        bool called = false;
-        if (R.intBits + RF + k > max) {
-            int d = TF0 - LF + RF;
-            int h = (d < 0 ? -d : d) + R.intBits + RF;
-            if (dsp_opt.divFunc && h > max) {
-                div_call();
-                called = true;
-            } else {
-                int room = max - R.intBits - RF;
-                p = k - room > 0 ? k - room : 0;
-                k = room;
-            }
-        }
-        if (!called && k > 0) {
-            if (is_literal(g, Rn)) {
-                if (R.fixed) dsp_scale_constant(g, Rn, k + RF, R.ownFracBits, R.roundMode);
-                else dsp_scale_int_up(g, Rn, k + RF);
-            } else {
-                int dw = dsp_needs_dword(&L, &R);
-                if (R.intBits + RF + k > W && max > W) dw = 1;
-                dsp_set_child(g, op, DfgOpe_RIGHT, dsp_make_lshift(g, Rn, k, dw));
-            }
+    }
+    if (!called && k > 0) {
+        if (is_literal(g, Xn)) {
+            if (X.fixed) dsp_scale_constant(g, Xn, k + XF, X.ownFracBits, X.roundMode);
+            else dsp_scale_int_up(g, Xn, k + XF);
+        } else {
+            int dw = dsp_needs_dword(&L, &R);
+            if (X.intBits + XF + k > W && max > W) dw = 1;
+            dsp_set_child(g, op, dividend ? DfgOpe_LEFT : DfgOpe_RIGHT, dsp_make_lshift(g, Xn, k, dw));
         }
     }
     int32_t r = 0;

@@ -49,6 +49,11 @@ OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat 
 OperandFormat *dsp_format_of_return(CdfgGraph *g, int32_t function, OperandFormat *f);
 // Either operand format of a node: a literal or a reference.
 void dsp_format_of_node(CdfgGraph *g, int32_t node, OperandFormat *f);
+// The operands of a binary operation: the last nodes of its two chains, their
+// formats and the target's (all zero without a target); false when an
+// operand is a pointer.
+bool dsp_binary_formats(CdfgGraph *g, int32_t op, int32_t target, int32_t *Ln, int32_t *Rn, OperandFormat *L,
+                        OperandFormat *R, OperandFormat *T);
 
 int dsp_needs_dword(const OperandFormat *a, const OperandFormat *b);
 int64_t dsp_round_scaled(double x, int mode, int F, int P);
