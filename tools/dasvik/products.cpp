@@ -38,12 +38,18 @@ int32_t helper_call(CdfgGraph *g, const std::string &name, const std::vector<int
     return call;
 }
 
-// The call stands where op stood; linked only when op has a prev.
+// The call stands where op stood, in whichever link of its prev held op;
+// linked only when op has a prev.
 void put_in_place(CdfgGraph *g, int32_t op, int32_t call) {
     int32_t p = cdfg_prev(g, op);
     if (!p) return;
-    if (cdfg_get_node(g, p, DfgOpeman_OPE) == op && cdfg_kind(g, p) == DFG_MANAGE_OPERATION)
+    int kind = cdfg_kind(g, p);
+    if (kind == DFG_MANAGE_OPERATION && cdfg_get_node(g, p, DfgOpeman_OPE) == op)
         dsp_set_child(g, p, DfgOpeman_OPE, call);
+    else if (kind == DFG_OPERATION && cdfg_get_node(g, p, DfgOpe_LEFT) == op)
+        dsp_set_child(g, p, DfgOpe_LEFT, call);
+    else if (kind == DFG_OPERATION && cdfg_get_node(g, p, DfgOpe_RIGHT) == op)
+        dsp_set_child(g, p, DfgOpe_RIGHT, call);
     else
         dsp_set_next(g, p, call);
 }
