@@ -63,4 +63,39 @@ inline std::string dspout_line(const std::string &text, const std::string &name)
     return "";
 }
 
+// A one-file design whose conversion is read back as C: the tables written
+// by hand (and sim_usedflg.txt when given), dasvik run with the driver's line
+// and the installation of the build, gastor's C of its graph.
+class ConvertDesign : public selvad_test::Design {
+public:
+    explicit ConvertDesign(const std::string &source) : selvad_test::Design(selvad_test::Sources{{"a.c", fixture(source)}}) {}
+    std::string convert(const std::string &result, const std::string &options, RunResult *run = nullptr,
+                        const std::string &used = "") const {
+        testutil::write_file(file("qel_work/result.pfl"), result);
+        testutil::write_file(file("qel_work/simconst.lst"), "");
+        testutil::run("rm -f qel_work/c/dsp_*.h qel_work/sim/sim_usedflg.txt", path());
+        if (!used.empty()) testutil::write_file(file("qel_work/sim/sim_usedflg.txt"), used);
+        RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                        kDriverLine + options,
+                                    path());
+        EXPECT_EQ(r.status, 0) << r.out;
+        if (run) *run = r;
+        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/out.c",
+                                    path());
+        EXPECT_EQ(w.status, 0) << w.out;
+        return testutil::read_file(file("qel_work/c/out.c"));
+    }
+};
+
+// A line of the text is the statement, after its indentation (and before
+// a directive comment).
+inline bool has_statement(const std::string &text, const std::string &statement) {
+    for (std::string l : brivan_test::lines_of(text)) {
+        l.erase(0, l.find_first_not_of(' '));
+        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
+        if (l == statement) return true;
+    }
+    return false;
+}
+
 } // namespace dasvik_test

@@ -44,4 +44,51 @@ TEST(DasvikKernel, CompilesAndComputesWhatTheHelpersPredict) {
     }
 }
 
+// A product and a quotient whose formats force each form, converted under
+// every option that selects one; the kernel file compiled 32- and 64-bit
+// against the headers dasvik copied, and checked by a hand driver.
+TEST(DasvikKernel, ProductAndQuotientFormsComputeTheirPredictions) {
+    selvad_test::Design d(selvad_test::Sources{{"kmul.c", fixture("kmul.c")}, {"main.c", fixture("kmul_main.c")}});
+    ASSERT_TRUE(d.ok());
+    const std::string bounds = " 1 1 -1 -1 ;\n";
+    std::string result;
+    for (const char *n : {"a", "b", "__brivan_mul_000000", "__brivan_mul_000001"})
+        result += std::string("!") + n + " 8 12 sfloat 1 kmul kmul.c" + bounds;
+    for (const char *n : {"d", "__brivan_div_000000"}) result += std::string("!") + n + " 16 16 sfloat 1 kmul kmul.c" + bounds;
+    for (const char *n : {"c", "__brivan_div_000001"}) result += std::string("!") + n + " 8 12 sfloat 1 kmul kmul.c" + bounds;
+    result += "!p_out 12 20 sfloat 1 _GLOBAL_ kmul.c" + bounds + "!q_out 8 16 sfloat 1 _GLOBAL_ kmul.c" + bounds;
+    testutil::write_file(d.file("qel_work/result.pfl"), result);
+    testutil::write_file(d.file("qel_work/simconst.lst"), "");
+    testutil::write_file(d.file("driver.c"), fixture("kmul_driver.c"));
+    struct Run {
+        const char *options;
+        const char *product;
+        const char *quotient;
+    };
+    for (const Run &run : {Run{"", "fit", "cut"}, Run{"-mul_func", "rnd", "cut"}, Run{"-mul_dword", "rnd", "cut"},
+                           Run{"-fdp y", "rnd", "cut"}, Run{"-fdp m", "rnd", "cut"}, Run{"-maxt 40d", "rnd", "cut"},
+                           Run{"-div_func", "fit", "exact"}, Run{"-max 40", "rnd", "cut40"},
+                           Run{"-max 40 -div_func", "rnd", "exact"}}) {
+        testutil::run("rm -f qel_work/c/dsp_*", d.path());
+        RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                        kDriverLine + "-rnd 0 -ovf 1 -nogrp " + run.options,
+                                    d.path());
+        ASSERT_EQ(r.status, 0) << run.options << "\n" << r.out;
+        RunResult w = testutil::run(
+            testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg -mfile qel_work/c/dsp_", d.path());
+        ASSERT_EQ(w.status, 0) << w.out;
+        const std::string c_file = testutil::read_file(d.file("qel_work/c/dsp_kmul.c"));
+        for (const char *bits : {"-m32", ""}) {
+            RunResult b = testutil::run(std::string("gcc ") + bits +
+                                            " -std=c99 -Wall -Werror=implicit-function-declaration "
+                                            "$(ls qel_work/c/dsp_*.h 2>/dev/null | sed 's/^/-include /') "
+                                            "qel_work/c/dsp_kmul.c driver.c -o kernel_run",
+                                        d.path());
+            ASSERT_EQ(b.status, 0) << run.options << " " << bits << "\n" << b.err << c_file;
+            RunResult x = testutil::run(std::string("./kernel_run ") + run.product + " " + run.quotient, d.path());
+            EXPECT_EQ(x.out, "OK\n") << run.options << " " << bits << "\n" << c_file;
+        }
+    }
+}
+
 } // namespace

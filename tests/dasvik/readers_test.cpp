@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "dasvik.h"
 #include "testutil.h"
 #include "toolkit.h"
@@ -135,6 +136,35 @@ TEST(DasvikConstFile, Table) {
     EXPECT_EQ(dsp_read_const_file(dir.file("none.lst").c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(dsp_const_list, nullptr);
+}
+
+// Directive nodes read with this tool's fixedp parser, also inside a port directive.
+TEST(DasvikFixedp, DirectiveNodes) {
+    CdfgGraph *g = cdfg_new();
+    struct Case {
+        const char *text;
+        int recognised, set, sign, overflow, rounding, intBits, fracBits;
+    } cases[] = {
+        {"input varname=q fixedP s 16:8 s.r", 1, 1, 's', 's', 'r', 8, 8},
+        {"fixedP 8:10", 1, 1, 0, 0, 0, 1, 7}, // accepted here: the fraction wider than the total
+        {"output varname=q int u 12 s fixedp u 12:4 i", 1, 1, 'u', 'i', 0, 8, 4},
+        {"float", 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        int32_t d = cdx_create_node_like(g, INFO_DIRECTIVE, 0);
+        cdfg_set_int(g, d, DfgDirective_TYPE, CDFG_DIRE_BRIVAN);
+        cdfg_set_string(g, d, DfgDirective_STR, c.text);
+        DirectiveSpec spec;
+        EXPECT_EQ(dsp_read_directive(g, d, &spec), c.recognised) << c.text;
+        EXPECT_EQ(spec.fixed_format.set, c.set) << c.text;
+        EXPECT_EQ(spec.fixed_format.sign, c.sign) << c.text;
+        EXPECT_EQ(spec.fixed_format.overflow, c.overflow) << c.text;
+        EXPECT_EQ(spec.fixed_format.rounding, c.rounding) << c.text;
+        EXPECT_EQ(spec.fixed_format.int_bits, c.intBits) << c.text;
+        EXPECT_EQ(spec.fixed_format.frac_bits, c.fracBits) << c.text;
+        sim_directive_spec_release(&spec);
+    }
+    cdfg_free(g);
 }
 
 } // namespace

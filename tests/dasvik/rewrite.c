@@ -54,8 +54,17 @@ void neg(double y)
     x = -y;
     out = x;
 }
+void usum(double a, unsigned int u, double b)
+{
+    double x;
+    double y;
+    x = a + u;
+    y = a + b;
+    out = x + y;
+}
 void kernel(double v)
 {
+    usum(v, 3, v);
     neg(v);
     assign(v);
     to_int(v);

@@ -11,23 +11,9 @@ namespace {
 
 using namespace dasvik_test;
 
-class RewriteDesign : public selvad_test::Design {
+class RewriteDesign : public ConvertDesign {
 public:
-    RewriteDesign() : selvad_test::Design(selvad_test::Sources{{"a.c", fixture("rewrite.c")}}) {}
-    std::string convert(const std::string &result, const std::string &options, RunResult *run = nullptr) const {
-        testutil::write_file(file("qel_work/result.pfl"), result);
-        testutil::write_file(file("qel_work/simconst.lst"), "");
-        testutil::run("rm -f qel_work/c/dsp_rnd.h", path());
-        RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
-                                        kDriverLine + options,
-                                    path());
-        EXPECT_EQ(r.status, 0) << r.out;
-        if (run) *run = r;
-        RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/out.c",
-                                    path());
-        EXPECT_EQ(w.status, 0) << w.out;
-        return testutil::read_file(file("qel_work/c/out.c"));
-    }
+    RewriteDesign() : ConvertDesign("rewrite.c") {}
 };
 
 RewriteDesign *design = nullptr;
@@ -40,17 +26,6 @@ protected:
         design = nullptr;
     }
 };
-
-// A line of the text is the statement, after its indentation (and before
-// a directive comment).
-bool has_statement(const std::string &text, const std::string &statement) {
-    for (std::string l : brivan_test::lines_of(text)) {
-        l.erase(0, l.find_first_not_of(' '));
-        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        if (l == statement) return true;
-    }
-    return false;
-}
 
 std::string lines(const std::vector<std::string> &l) {
     std::string s;
@@ -115,6 +90,13 @@ TEST_F(DasvikRewrite, GoldenStatements) {
         {"a negated literal is rescaled in place; a negated variable is dropped with rounding",
          lines({line("!x 4 8 sfloat 1 neg a.c"), line("!y 4 12 sfloat 1 neg a.c")}), "-rnd 0 -ovf 1 -nogrp",
          {"x = -640 ;", "x = _fixedIntLsftRnd(  -y, 4 ) ;"}},
+        {"unsigned rounding names for the one addition with a declared unsigned int",
+         lines({"!a 4 12 ufloat 1 usum a.c 1 1 0 0 ;\n", "!u 4 uint 1 usum a.c 3 3 0 0 ;\n",
+                "!b 4 12 ufloat 1 usum a.c 1 1 0 0 ;\n", "!x 8 8 ufloat 1 usum a.c 1 1 0 0 ;\n",
+                "!y 8 8 ufloat 1 usum a.c 1 1 0 0 ;\n"}),
+         "-rnd 0 -ovf 1 -nogrp",
+         {"x = _fixedUIntLsftRnd( _fixedIntMaskRnd( (a + (u << 12)), 4 ), 4 ) ;",
+          "y = _fixedIntLsftRnd( _fixedIntMaskRnd( (a + b), 4 ), 4 ) ;"}},
         {"an unsigned overflowed target wraps modulo its width; a long literal gets LL",
          lines({"?x 20 20 ufloat 1 assign a.c 1 1 0 0 ;\n", "!y 20 20 ufloat 1 assign a.c 1 1 0 0 ;\n",
                 line("!g 20 20 sfloat 1 _GLOBAL_ a.c")}),
@@ -134,7 +116,8 @@ TEST_F(DasvikRewrite, HelperHeaderOnlyWhenCalled) {
     design->convert("!y 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n!x 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n"
                     "!out 4 8 sfloat 1 _GLOBAL_ a.c 1 1 -1 -1 ;\n",
                     "-rnd 0 -ovf 1 -nogrp -max 32");
-    EXPECT_FALSE(testutil::file_exists(design->file("qel_work/c/dsp_rnd.h")));
+    for (const char *h : {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h", "dsp_ecalc.h"})
+        EXPECT_FALSE(testutil::file_exists(design->file(std::string("qel_work/c/") + h))) << h;
     design->convert("!y 4 12 sfloat 1 assign a.c 1 1 -1 -1 ;\n!x 4 8 sfloat 1 assign a.c 1 1 -1 -1 ;\n",
                     "-rnd 0 -ovf 1 -nogrp");
     ASSERT_TRUE(testutil::file_exists(design->file("qel_work/c/dsp_rnd.h")));

@@ -162,4 +162,31 @@ TEST_F(DasvikRun, UnreadableAndUnwritableFiles) {
     testutil::run("rmdir qel_work/dspout.pfl", design->path());
 }
 
+TEST_F(DasvikRun, DebugPrintsTheBannerProgressAndEndLines) {
+    ASSERT_TRUE(design->ok());
+    RunResult r = design->dasvik(kResult, "-max 32 -debug");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string shown;
+    for (const std::string &l : brivan_test::lines_of(brivan_test::mask_dates(r.out)))
+        if (l.rfind("dasvik : Warning", 0) != 0) shown += l + "\n";
+    EXPECT_EQ(shown, "dasvik command (Ver. 0.01.08) started...\n<date>\n"
+                     "--- Reading of 'qel_work/elaboration.inf' file ...\n"
+                     "--- Reading of './qel_work/result.pfl' file ...\n"
+                     "--- Reading of 'qel_work/simconst.lst' file ...\n"
+                     "--- Reading of 'qel_work/elb/elb_norvik.cdfg' file ...\n"
+                     "--- Makeing of name's table ...\n"
+                     "--- Reading of pointer information ...\n"
+                     "--- Makeing declare table ...\n"
+                     "--- Updateing declare table ...\n"
+                     "--- Float point Grouping ...\n"
+                     "--- Change declation type (float to int) ...\n"
+                     "--- Change exp ...\n"
+                     "--- Change fixedP dhirective ...\n"
+                     "--- Writeing of 'qel_work/c/dsp_norvik.cdfg' file ...\n"
+                     "--- Makeing of qel_math.h ...\n"
+                     "--- Writeing of 'qel_work/dspout.pfl' file ...\n"
+                     "--- Deleteing of used memory ...\n"
+                     "End of dasvik ...\n");
+}
+
 } // namespace

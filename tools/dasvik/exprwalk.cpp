@@ -175,8 +175,8 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
     case CALC_Minus:
     case CALC_Not:
     case CALC_BitNot: e = dsp_convert_unary(g, target, op); break;
-    case CALC_Mul:
-    case CALC_Div: break; // products and quotients come with their own forms
+    case CALC_Mul: e = dsp_convert_multiplication(g, holder, target, op); break;
+    case CALC_Div: e = dsp_convert_division(g, holder, target, op); break;
     case CALC_Add:
     case CALC_Sub:
         dsp_comparison_flag = 0;

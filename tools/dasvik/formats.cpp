@@ -169,6 +169,18 @@ void dsp_format_of_node(CdfgGraph *g, int32_t node, OperandFormat *f) {
     else dsp_format_of_operand(g, node, f);
 }
 
+bool dsp_binary_formats(CdfgGraph *g, int32_t op, int32_t target, int32_t *Ln, int32_t *Rn, OperandFormat *L,
+                        OperandFormat *R, OperandFormat *T) {
+    *Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
+    *Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
+    dsp_format_of_node(g, *Ln, L);
+    dsp_format_of_node(g, *Rn, R);
+    *T = OperandFormat{};
+    if (L->pointerDepth || R->pointerDepth) return false;
+    if (target) dsp_format_of_node(g, target, T);
+    return true;
+}
+
 int dsp_needs_dword(const OperandFormat *a, const OperandFormat *b) {
     return (a && a->intBits + a->fracBits > dsp_opt.wordBits) || (b && b->intBits + b->fracBits > dsp_opt.wordBits);
 }

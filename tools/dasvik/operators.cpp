@@ -121,13 +121,9 @@ bool declared_unsigned_word(const OperandFormat &X) {
 int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
     (void)holder;
     const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
-    int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
-    int32_t Rn = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
-    OperandFormat L{}, R{}, T{};
-    dsp_format_of_node(g, Ln, &L);
-    dsp_format_of_node(g, Rn, &R);
-    if (L.pointerDepth || R.pointerDepth) return 0;
-    if (target) dsp_format_of_node(g, target, &T);
+    int32_t Ln, Rn;
+    OperandFormat L, R, T;
+    if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
     // Formats in the shift forms or kept floating: the float/fixed conversion pass.
     if (L.widthMode || R.widthMode) return 0;
     int f = 0;

@@ -29,7 +29,12 @@ extern int constTargetWidth;
 extern int unsignedRoundEnabled;
 // The helper headers the output calls.
 struct DspHeaderFlags {
+    int mul_func, mul_func_longlong;
+    int div_func, div_func_longlong;
+    int dword_mul, dword_mul_longlong;
+    int mul_dword;
     int rnd_func;
+    int ecalc_func, ecalc_func_longlong;
 };
 extern DspHeaderFlags dsp_header_flags;
 
@@ -44,6 +49,11 @@ OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat 
 OperandFormat *dsp_format_of_return(CdfgGraph *g, int32_t function, OperandFormat *f);
 // Either operand format of a node: a literal or a reference.
 void dsp_format_of_node(CdfgGraph *g, int32_t node, OperandFormat *f);
+// The operands of a binary operation: the last nodes of its two chains, their
+// formats and the target's (all zero without a target); false when an
+// operand is a pointer.
+bool dsp_binary_formats(CdfgGraph *g, int32_t op, int32_t target, int32_t *Ln, int32_t *Rn, OperandFormat *L,
+                        OperandFormat *R, OperandFormat *T);
 
 int dsp_needs_dword(const OperandFormat *a, const OperandFormat *b);
 int64_t dsp_round_scaled(double x, int mode, int F, int P);
@@ -77,12 +87,15 @@ int dsp_convert_expressions(CdfgGraph *g, InfoTable *info);
 int32_t dsp_align_result(CdfgGraph *g, int32_t target, int mode, int32_t x, OperandFormat T, int d, int s);
 void dsp_widen_operand(CdfgGraph *g, int32_t op, int32_t fallback, int side, const OperandFormat *T);
 int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+// Products and quotients; the expression that replaces op, or 0.
+int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op);
 int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op);
 int dsp_convert_returns(CdfgGraph *g, int32_t function);
 int dsp_convert_initialisers(CdfgGraph *g, int32_t first);
 int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
-// Copies dsp_rnd.h next to the output when a helper was called; 0, or -1
-// when the copy failed (after its message).
+// Copies the helper headers the output and sim_usedflg.txt need next to the
+// output; 0, or -1 when a needed copy failed (after its message).
 int dsp_copy_helper_headers(const char *install_root);
