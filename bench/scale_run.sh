@@ -7,10 +7,13 @@
 #
 #   scale_run.sh STAGE [N]     STAGE: the installation tree (bin/, libbrivan/)
 #
-# Growth near 2.0 per doubling is linear; 4.0 is quadratic.
+# Growth near 2.0 per doubling is linear; 4.0 is quadratic. Each step runs
+# BENCH_SCALE_REPEAT times (default 3) and counts its fastest run, so that a
+# busy machine disturbs the figures less.
 set -e
 stage=$(cd "${1:?usage: scale_run.sh STAGE [N]}" && pwd)
 n=${2:-${BENCH_SCALE_N:-1000}}
+repeat=${BENCH_SCALE_REPEAT:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 export BRIVAN="$stage" PATH="$stage/bin:$PATH"
 work=$(mktemp -d "${TMPDIR:-/tmp}/brivan-scale.XXXXXX")
@@ -21,22 +24,28 @@ if /usr/bin/time -f %M true >/dev/null 2>&1; then gnutime=/usr/bin/time; fi
 now() { date +%s%N; }
 
 # step NAME INPUT COMMAND...: runs COMMAND in the current directory, records
-# its time in milliseconds, its peak memory in kilobytes and the size of INPUT.
+# its best time in milliseconds, its peak memory in kilobytes and the size of
+# INPUT.
 step() {
     name=$1 input=$2
     shift 2
     insize=-
     [ -n "$input" ] && [ -f "$input" ] && insize=$(($(wc -c < "$input") / 1024))
-    start=$(now)
-    if [ -n "$gnutime" ]; then
-        "$gnutime" -f %M -o rss.txt "$@" > out.txt 2>&1 || { echo "scale: '$*' failed:" >&2; cat out.txt >&2; exit 1; }
-        rss=$(tail -n 1 rss.txt)
-    else
-        "$@" > out.txt 2>&1 || { echo "scale: '$*' failed:" >&2; cat out.txt >&2; exit 1; }
-        rss=-
-    fi
-    ms=$((($(now) - start) / 1000000))
-    echo "$size $name $ms $rss $insize" >> "$work/results.txt"
+    best= rss=-
+    i=0
+    while [ "$i" -lt "$repeat" ]; do
+        i=$((i + 1))
+        start=$(now)
+        if [ -n "$gnutime" ]; then
+            "$gnutime" -f %M -o rss.txt "$@" > out.txt 2>&1 || { echo "scale: '$*' failed:" >&2; cat out.txt >&2; exit 1; }
+            rss=$(tail -n 1 rss.txt)
+        else
+            "$@" > out.txt 2>&1 || { echo "scale: '$*' failed:" >&2; cat out.txt >&2; exit 1; }
+        fi
+        ms=$((($(now) - start) / 1000000))
+        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    done
+    echo "$size $name $best $rss $insize" >> "$work/results.txt"
 }
 
 for size in "$n" $((2 * n)) $((4 * n)); do
@@ -55,7 +64,6 @@ for size in "$n" $((2 * n)) $((4 * n)); do
     step gastor qel_work/elb/elb_norvik.cdfg gastor -notitle qel_work/elb/elb_norvik.cdfg -mfile qel_work/elb/elb_
     step brivanChk-nochk qel_work/elb/elb_norvik.cdfg brivanChk qel_work/elb/elb_norvik.cdfg qel_work/elaboration.inf -nochk -dsp -mev
     step hedrin-write "" hedrin -write -inc qel_work/infoinclude.icd qel_work/elb/elb_a.c -s _elb.c -add
-    rm -rf qel_work
     step "brivan a.c" "" brivan a.c
     step "gcc -O0 -c" "" gcc -O0 -c a.c -o a.o
     cd "$work"
