@@ -56,7 +56,10 @@ struct CdfgHolder {
 // The id index grows with the ids actually present: a dense table for the
 // ids near the node count and a map for stray huge ids, so a file naming id
 // 2^31-1 costs one map entry instead of gigabytes.
+struct CdfgRecordPools; // the graph's own storage of its records (graph.cpp)
+
 struct CdfgGraph {
+    CdfgRecordPools *pools = nullptr; // node, holder and attribute records
     CdfgHolder *head = nullptr;
     CdfgHolder *tail = nullptr;
     int32_t last_id = 0;

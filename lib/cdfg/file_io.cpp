@@ -16,9 +16,19 @@ struct StringBuffer {
 };
 StringBuffer g_buffer;
 
+// Graphs are read a few bytes at a time; the unlocked stdio calls keep that
+// cheap (no tool shares a graph stream between threads).
 bool read_bytes(FILE *f, unsigned char *out, size_t n) {
-    return std::fread(out, 1, n, f) == n;
+    for (size_t i = 0; i < n; ++i) {
+        int c = getc_unlocked(f);
+        if (c == EOF) return false;
+        out[i] = static_cast<unsigned char>(c);
+    }
+    return true;
 }
+
+// Big stream buffers: a graph file is megabytes.
+constexpr size_t kStreamBuffer = 1 << 20;
 
 } // namespace
 
@@ -76,39 +86,76 @@ int cdfg_read_string(FILE *f, const char **text) {
         g_buffer.size = len + 1;
     }
     // A text cut off by the end of the file keeps the bytes that were there.
-    size_t got = std::fread(g_buffer.data, 1, len, f);
+    size_t got = fread_unlocked(g_buffer.data, 1, len, f);
     g_buffer.data[got] = '\0';
     *text = g_buffer.data;
     return 1;
 }
 
-void cdfg_write_byte(FILE *f, int8_t value) { std::fputc(static_cast<unsigned char>(value), f); }
+namespace {
+
+// The writers put a record's bytes into a buffer first; the stream gets the
+// buffer in large pieces instead of a few bytes per call.
+void put_byte(std::string &out, int8_t value) { out.push_back(static_cast<char>(value)); }
+
+void put_int32(std::string &out, int32_t value) {
+    uint32_t v = static_cast<uint32_t>(value);
+    char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(b, 4);
+}
+
+void put_int64(std::string &out, int64_t value) {
+    uint64_t v = static_cast<uint64_t>(value);
+    char b[8];
+    for (int i = 7; i >= 0; --i, v >>= 8) b[i] = char(v);
+    out.append(b, 8);
+}
+
+void put_double(std::string &out, double value) {
+    int64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_int64(out, bits);
+}
+
+void put_string(std::string &out, const char *text) {
+    size_t len = text ? std::strlen(text) : 0;
+    if (len > CDFG_MAX_STRING) len = CDFG_MAX_STRING; // callers refuse such graphs first
+    char b[2] = {char(len >> 8), char(len)};
+    out.append(b, 2);
+    if (len) out.append(text, len);
+}
+
+void flush(std::string &out, FILE *f) {
+    if (!out.empty()) fwrite_unlocked(out.data(), 1, out.size(), f);
+    out.clear();
+}
+
+} // namespace
+
+void cdfg_write_byte(FILE *f, int8_t value) { putc_unlocked(static_cast<unsigned char>(value), f); }
 
 void cdfg_write_int32(FILE *f, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    unsigned char b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    std::fwrite(b, 1, 4, f);
+    std::string out;
+    put_int32(out, value);
+    flush(out, f);
 }
 
 void cdfg_write_int64(FILE *f, int64_t value) {
-    uint64_t v = static_cast<uint64_t>(value);
-    unsigned char b[8];
-    for (int i = 7; i >= 0; --i, v >>= 8) b[i] = uint8_t(v);
-    std::fwrite(b, 1, 8, f);
+    std::string out;
+    put_int64(out, value);
+    flush(out, f);
 }
 
 void cdfg_write_double(FILE *f, double value) {
-    int64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    cdfg_write_int64(f, bits);
+    std::string out;
+    put_double(out, value);
+    flush(out, f);
 }
 
 void cdfg_write_string(FILE *f, const char *text) {
-    size_t len = text ? std::strlen(text) : 0;
-    if (len > CDFG_MAX_STRING) len = CDFG_MAX_STRING; // callers refuse such graphs first
-    unsigned char b[2] = {uint8_t(len >> 8), uint8_t(len)};
-    std::fwrite(b, 1, 2, f);
-    if (len) std::fwrite(text, 1, len, f);
+    std::string out;
+    put_string(out, text);
+    flush(out, f);
 }
 
 CdfgGraph *cdfg_read_nodes(FILE *f) {
@@ -183,6 +230,7 @@ CdfgGraph *cdfg_read(const char *path) {
     if (!path) return nullptr;
     FILE *f = std::fopen(path, "rb");
     if (!f) return nullptr;
+    std::setvbuf(f, nullptr, _IOFBF, kStreamBuffer);
     g_buffer.data = static_cast<char *>(std::malloc(1024));
     if (!g_buffer.data) {
         std::printf("Error:Cdfg read short of memory\n");
@@ -199,29 +247,29 @@ CdfgGraph *cdfg_read(const char *path) {
 
 namespace {
 
-void write_record(CdfgNode *n, FILE *f) {
-    cdfg_write_int32(f, n->id);
-    cdfg_write_int32(f, n->kind);
-    cdfg_write_int32(f, n->prev);
-    cdfg_write_int32(f, n->next);
-    cdfg_write_int32(f, n->jump);
-    cdfg_write_int32(f, n->attr_count);
+void write_record(CdfgNode *n, std::string &out) {
+    put_int32(out, n->id);
+    put_int32(out, n->kind);
+    put_int32(out, n->prev);
+    put_int32(out, n->next);
+    put_int32(out, n->jump);
+    put_int32(out, n->attr_count);
     for (CdfgAttr *a = n->attrs; a; a = a->next) {
-        cdfg_write_int32(f, a->id);
-        cdfg_write_int32(f, a->kind);
+        put_int32(out, a->id);
+        put_int32(out, a->kind);
         switch (a->kind) {
-        case ATTR_CHAR: cdfg_write_byte(f, a->value.c); break;
+        case ATTR_CHAR: put_byte(out, a->value.c); break;
         case ATTR_INT:
-        case ATTR_NODE: cdfg_write_int32(f, a->value.i); break;
-        case ATTR_LONGLONG: cdfg_write_int64(f, a->value.ll); break;
-        case ATTR_FLOAT: cdfg_write_double(f, a->value.d); break;
-        case ATTR_STRING: cdfg_write_string(f, a->value.s); break;
+        case ATTR_NODE: put_int32(out, a->value.i); break;
+        case ATTR_LONGLONG: put_int64(out, a->value.ll); break;
+        case ATTR_FLOAT: put_double(out, a->value.d); break;
+        case ATTR_STRING: put_string(out, a->value.s); break;
         default: break;
         }
     }
-    cdfg_write_string(f, n->file_name);
-    cdfg_write_int32(f, n->line);
-    cdfg_write_int32(f, n->column);
+    put_string(out, n->file_name);
+    put_int32(out, n->line);
+    put_int32(out, n->column);
 }
 
 bool too_long(const char *text) { return text && std::strlen(text) > CDFG_MAX_STRING; }
@@ -230,7 +278,11 @@ bool too_long(const char *text) { return text && std::strlen(text) > CDFG_MAX_ST
 
 int cdfg_write_node(CdfgGraph *g, int32_t id, FILE *f) {
     CdfgNode *n = cdfg_node(g, id);
-    if (n) write_record(n, f);
+    if (n) {
+        std::string out;
+        write_record(n, out);
+        flush(out, f);
+    }
     return 0;
 }
 
@@ -248,8 +300,15 @@ int cdfg_write(CdfgGraph *g, const char *path) {
     std::string tmp = std::string(path) + ".tmp" + std::to_string(getpid());
     FILE *f = std::fopen(tmp.c_str(), "wb");
     if (!f) return -1;
-    for (CdfgHolder *h = g->head; h; h = h->next)
-        if (h->node) write_record(h->node, f); // by holder: nodes sharing an id all survive
+    std::setvbuf(f, nullptr, _IOFBF, kStreamBuffer);
+    std::string out;
+    out.reserve(kStreamBuffer + 2 * CDFG_MAX_STRING);
+    for (CdfgHolder *h = g->head; h; h = h->next) {
+        if (!h->node) continue;
+        write_record(h->node, out); // by holder: nodes sharing an id all survive
+        if (out.size() >= kStreamBuffer) flush(out, f);
+    }
+    flush(out, f);
     bool ok = !std::ferror(f);
     ok = (std::fclose(f) == 0) && ok;
     if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;

@@ -3,9 +3,96 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <unordered_set>
 
 #include "cdfg.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define CDFG_POOL_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define CDFG_POOL_CHECKED 1
+#endif
+#endif
+
+namespace {
+
+// Records of one kind, carved out of large blocks: a graph of a large design
+// has millions of them, and one allocation each made reading, building and
+// freeing a graph spend most of their time in the allocator. Released records
+// are reused. Under AddressSanitizer a released record is poisoned and never
+// handed out again, so a use after release is still caught.
+template <class T> class RecordPool {
+public:
+    RecordPool() = default;
+    RecordPool(const RecordPool &) = delete;
+    RecordPool &operator=(const RecordPool &) = delete;
+    ~RecordPool() {
+        for (void *b : blocks_) {
+#ifdef CDFG_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(b, kBlock * sizeof(T));
+#endif
+            std::free(b);
+        }
+    }
+
+    // A zeroed record; null when memory runs out.
+    T *take() {
+        void *slot = nullptr;
+        if (free_) {
+            slot = free_;
+            free_ = *static_cast<void **>(slot);
+        } else {
+            if (used_ == kBlock) {
+                void *block = std::malloc(kBlock * sizeof(T));
+                if (!block) return nullptr;
+                try {
+                    blocks_.push_back(block);
+                } catch (const std::bad_alloc &) {
+                    std::free(block);
+                    return nullptr;
+                }
+#ifdef CDFG_POOL_CHECKED
+                ASAN_POISON_MEMORY_REGION(block, kBlock * sizeof(T));
+#endif
+                used_ = 0;
+            }
+            slot = static_cast<T *>(blocks_.back()) + used_++;
+#ifdef CDFG_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(slot, sizeof(T));
+#endif
+        }
+        return new (slot) T{};
+    }
+
+    void give_back(T *record) {
+        if (!record) return;
+#ifdef CDFG_POOL_CHECKED
+        ASAN_POISON_MEMORY_REGION(record, sizeof(T));
+#else
+        *reinterpret_cast<void **>(record) = free_;
+        free_ = record;
+#endif
+    }
+
+private:
+    static_assert(sizeof(T) >= sizeof(void *) && std::is_trivially_destructible_v<T>);
+    static constexpr size_t kBlock = 4096;
+    std::vector<void *> blocks_;
+    size_t used_ = kBlock; // records handed out of the newest block
+    void *free_ = nullptr;
+};
+
+} // namespace
+
+struct CdfgRecordPools {
+    RecordPool<CdfgNode> nodes;
+    RecordPool<CdfgHolder> holders;
+    RecordPool<CdfgAttr> attrs;
+};
 
 namespace {
 
@@ -20,9 +107,9 @@ char *copy_text(const char *text) {
     return copy;
 }
 
-void free_attr(CdfgAttr *a) {
+void free_attr(CdfgGraph *g, CdfgAttr *a) {
     if (a->kind == ATTR_STRING) std::free(a->value.s);
-    delete a;
+    g->pools->attrs.give_back(a);
 }
 
 CdfgAttr *find_attr(CdfgNode *n, int32_t attr_id) {
@@ -39,13 +126,13 @@ CdfgAttr *find_attr_at(CdfgNode *n, int32_t pos) {
 }
 
 // Finds or appends the attribute a setter writes to; null when memory runs out.
-CdfgAttr *slot_for(CdfgNode *n, int32_t attr_id) {
+CdfgAttr *slot_for(CdfgGraph *g, CdfgNode *n, int32_t attr_id) {
     CdfgAttr *last = nullptr;
     for (CdfgAttr *a = n->attrs; a; a = a->next) {
         if (a->id == attr_id) return a;
         last = a;
     }
-    CdfgAttr *a = new (std::nothrow) CdfgAttr{};
+    CdfgAttr *a = g->pools->attrs.take();
     if (!a) return nullptr;
     a->id = attr_id;
     if (last) last->next = a; else n->attrs = a;
@@ -60,24 +147,24 @@ void retype(CdfgAttr *a, int32_t kind) {
     a->kind = kind;
 }
 
-void release_node(CdfgNode *n) {
+void release_node(CdfgGraph *g, CdfgNode *n) {
     for (CdfgAttr *a = n->attrs; a;) {
         CdfgAttr *next = a->next;
-        free_attr(a);
+        free_attr(g, a);
         a = next;
     }
     std::free(n->file_name);
     if (n->holder) n->holder->node = nullptr;
-    delete n;
+    g->pools->nodes.give_back(n);
 }
 
 // Creates a node record under an id; 0 when memory runs out.
 int32_t enter_node(CdfgGraph *g, int32_t id, int32_t kind) {
-    CdfgNode *n = new (std::nothrow) CdfgNode{};
-    CdfgHolder *h = new (std::nothrow) CdfgHolder{};
+    CdfgNode *n = g->pools->nodes.take();
+    CdfgHolder *h = g->pools->holders.take();
     if (!n || !h) {
-        delete n;
-        delete h;
+        g->pools->nodes.give_back(n);
+        g->pools->holders.give_back(h);
         return 0;
     }
     n->id = id;
@@ -85,8 +172,8 @@ int32_t enter_node(CdfgGraph *g, int32_t id, int32_t kind) {
     n->holder = h;
     h->node = n;
     if (cdfg_index_insert(g, h) != 0) {
-        delete n;
-        delete h;
+        g->pools->nodes.give_back(n);
+        g->pools->holders.give_back(h);
         return 0;
     }
     if (g->tail) g->tail->next = h; else g->head = h;
@@ -114,22 +201,34 @@ void delete_owned_tree(CdfgGraph *g, CdfgNode *start) {
             if (t && seen.insert(t).second) stack.push_back(t);
         }
     }
-    for (CdfgNode *n : order) release_node(n);
+    for (CdfgNode *n : order) release_node(g, n);
 }
 
 } // namespace
 
-CdfgGraph *cdfg_new() { return new (std::nothrow) CdfgGraph(); }
+CdfgGraph *cdfg_new() {
+    CdfgGraph *g = new (std::nothrow) CdfgGraph();
+    if (!g) return nullptr;
+    g->pools = new (std::nothrow) CdfgRecordPools();
+    if (!g->pools) {
+        delete g;
+        return nullptr;
+    }
+    return g;
+}
 
 void cdfg_free(CdfgGraph *graph) {
     if (!graph) return;
-    // Every node goes, so ownership need not be followed.
-    for (CdfgHolder *h = graph->head; h;) {
-        CdfgHolder *next = h->next;
-        if (h->node) release_node(h->node);
-        delete h;
-        h = next;
+    // Every node goes, so ownership need not be followed; the records go
+    // with their pools, only the texts they own are freed one by one.
+    for (CdfgHolder *h = graph->head; h; h = h->next) {
+        CdfgNode *n = h->node;
+        if (!n) continue;
+        for (CdfgAttr *a = n->attrs; a; a = a->next)
+            if (a->kind == ATTR_STRING) std::free(a->value.s);
+        std::free(n->file_name);
     }
+    delete graph->pools;
     delete graph;
 }
 
@@ -207,7 +306,7 @@ int32_t copy_node_into(CdfgNode *src, CdfgGraph *target) {
         default: {
             // A value kind outside the vocabulary is carried as it is.
             CdfgNode *n = cdfg_node(target, nid);
-            CdfgAttr *c = slot_for(n, a->id);
+            CdfgAttr *c = slot_for(target, n, a->id);
             if (!c) { r = -1; break; }
             c->kind = a->kind;
             c->value = a->value;
@@ -245,7 +344,7 @@ int32_t cdfg_copy_node_to(CdfgGraph *g, int32_t id, CdfgGraph *target) {
 
 void cdfg_delete_node(CdfgGraph *g, int32_t id) {
     CdfgNode *n = cdfg_node(g, id);
-    if (n) release_node(n);
+    if (n) release_node(g, n);
 }
 
 void cdfg_delete_subtree(CdfgGraph *g, int32_t id) {
@@ -409,7 +508,7 @@ int32_t cdfg_get_node(CdfgGraph *g, int32_t id, int32_t attr_id) {
     int name(CdfgGraph *g, int32_t id, int32_t attr_id, type value) {     \
         CdfgNode *n = cdfg_node(g, id);                                   \
         if (!n) return -1;                                                \
-        CdfgAttr *a = slot_for(n, attr_id);                               \
+        CdfgAttr *a = slot_for(g, n, attr_id);                            \
         if (!a) return -1;                                                \
         retype(a, kind_code);                                             \
         a->value.member = value;                                          \
@@ -430,7 +529,7 @@ int cdfg_set_string(CdfgGraph *g, int32_t id, int32_t attr_id, const char *value
     if (existing && existing->kind != ATTR_STRING) return -1;
     char *copy = nullptr;
     if (value && !(copy = copy_text(value))) return -1;
-    CdfgAttr *a = existing ? existing : slot_for(n, attr_id);
+    CdfgAttr *a = existing ? existing : slot_for(g, n, attr_id);
     if (!a) {
         std::free(copy);
         return -1;

@@ -3,7 +3,8 @@
 // end without return (537), in the manner of a C compiler's diagnostics.
 // The prototype pass covers every function of every file, converted or
 // not; the return check covers the converted functions only.
-#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cdfg_edit.h"
@@ -18,21 +19,26 @@ namespace {
 
 // The function declarations a call can see: those met so far at file level
 // in the current file, and the prototypes met so far in the current
-// function. Neither reaches past its function or file.
-std::vector<int32_t> g_file_visible;
-std::vector<int32_t> g_local_visible;
+// function. Neither reaches past its function or file. Each maps a name to
+// the first declaration of it met, so a call finds it in one lookup.
+using VisibleNames = std::unordered_map<std::string, int32_t>;
+VisibleNames g_file_visible;
+VisibleNames g_local_visible;
 
-bool same(const char *a, const char *b) { return a && b && std::strcmp(a, b) == 0; }
-
-int32_t find_in(CdfgGraph *g, const std::vector<int32_t> &list, const char *name) {
-    for (int32_t f : list)
-        if (same(cdfg_get_string(g, f, CfgFunc_NAME), name)) return f;
-    return 0;
+// A declaration without a name is never found.
+void make_visible(CdfgGraph *g, VisibleNames &names, int32_t declaration) {
+    if (const char *name = cdfg_get_string(g, declaration, CfgFunc_NAME)) names.emplace(name, declaration);
 }
 
-int32_t find_visible(CdfgGraph *g, const char *name) {
-    int32_t f = find_in(g, g_local_visible, name);
-    return f ? f : find_in(g, g_file_visible, name);
+int32_t find_in(const VisibleNames &names, const char *name) {
+    auto it = names.find(name);
+    return it == names.end() ? 0 : it->second;
+}
+
+int32_t find_visible(const char *name) {
+    if (!name) return 0;
+    int32_t f = find_in(g_local_visible, name);
+    return f ? f : find_in(g_file_visible, name);
 }
 
 class PrototypeWalk : public CheckWalk {
@@ -44,7 +50,7 @@ public:
             switch (cdfg_kind(g, e)) {
             case CFG_FUNCTION:
                 // A function sees itself: recursion needs no prototype.
-                g_file_visible.push_back(e);
+                make_visible(g, g_file_visible, e);
                 local_ = true;
                 declarations(cdfg_get_node(g, e, CfgFunc_DECLARE));
                 statements(cdfg_get_node(g, e, CfgFunc_STARTCFG));
@@ -52,7 +58,7 @@ public:
                 local_ = false;
                 break;
             case CFG_DECLARE_DEF: declarations(cdfg_get_node(g, e, CfgDeclDef_DECL)); break;
-            case CFG_PROTO_FUNC: g_file_visible.push_back(e); break;
+            case CFG_PROTO_FUNC: make_visible(g, g_file_visible, e); break;
             default: break;
             }
         }
@@ -82,7 +88,7 @@ protected:
 private:
     bool local_ = false;
 
-    void visible(int32_t prototype) { (local_ ? g_local_visible : g_file_visible).push_back(prototype); }
+    void visible(int32_t prototype) { make_visible(g, local_ ? g_local_visible : g_file_visible, prototype); }
 };
 
 // The type of an argument as the comparison sees it: a string literal is a
@@ -143,7 +149,7 @@ int chk_check_prototypes(CdfgGraph *graph) {
 int chk_check_call_prototype(CdfgGraph *g, int32_t call) {
     const char *name = cdfg_get_string(g, call, DfgFuncCall_NAME);
     int32_t definition = cdfg_jump(g, call);
-    int32_t declared = find_visible(g, name);
+    int32_t declared = find_visible(name);
     if (!definition) {
         // A return type on the call comes from a declaration in a header
         // outside the design's sources.

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <set>
+#include <unordered_set>
 
 namespace tsl {
 
 namespace {
 
-void declared_in(const Stmt *s, std::set<std::string> &names) {
+void declared_in(const Stmt *s, std::unordered_set<std::string> &names) {
     if (!s) return;
     for (const DeclItem &item : s->decls.items)
         if (item.kind == DeclItem::Var) names.insert(item.var->name);
@@ -37,7 +38,9 @@ void function_level(Stmt *s, std::vector<VarDecl *> &out) {
 } // namespace
 
 void rename_function_locals(TranslationUnit &tu, Diagnostics &diag) {
-    std::set<std::string> file_names;
+    // The file-level names are gathered once and looked up beside each
+    // function's own, never copied per function.
+    std::unordered_set<std::string> file_names;
     for (const auto &v : tu.vars)
         if (v->file_scope) file_names.insert(v->name);
     for (const auto &f : tu.funcs) file_names.insert(f->name);
@@ -46,7 +49,7 @@ void rename_function_locals(TranslationUnit &tu, Diagnostics &diag) {
     for (TopItem &item : tu.items) {
         if (item.kind != TopItem::Function) continue;
         FunctionDecl *f = item.func;
-        std::set<std::string> taken = file_names;
+        std::unordered_set<std::string> taken;
         for (VarDecl *p : f->params) taken.insert(p->name);
         declared_in(f->body, taken);
         std::vector<VarDecl *> locals(f->params.begin(), f->params.end());
@@ -57,7 +60,7 @@ void rename_function_locals(TranslationUnit &tu, Diagnostics &diag) {
             char name[512];
             for (int counter = 0;; ++counter) {
                 std::snprintf(name, sizeof name, "%s%03d", v->name.c_str(), counter);
-                if (!taken.count(name)) break;
+                if (!file_names.count(name) && !taken.count(name)) break;
             }
             diag.note_renamed(v->pos, v->name, name);
             v->emit_name = name;
