@@ -10,6 +10,7 @@
 
 #include "cdfg.h"
 #include "info_file.h"
+#include "mev_builders.h"
 
 struct SimDeclRecord;
 
@@ -73,10 +74,6 @@ int mev_param_direction(CdfgGraph *g, int32_t param);
 // prefix+name when undeclared, else prefix_name_NNN; joins the declared
 // names; the caller frees it.
 char *mev_unique_name(const char *prefix, const char *name);
-// The innermost member operand (the operand itself without members).
-int32_t mev_last_member(CdfgGraph *g, int32_t operand);
-// A DFG_DIMENSION whose node is the decimal constant of the index.
-int32_t mev_make_index_dim(CdfgGraph *g, int index);
 
 // The rework context of the current target call.
 void mev_holder_add_decl(CdfgGraph *g, int32_t decl);
