@@ -49,7 +49,7 @@ void replace_in_place(CdfgGraph *g, int32_t old, int32_t replacement) {
         cdfg_set_next(g, p, replacement);
         return;
     }
-    for (int32_t i = 0, n = cdfg_attr_count(g, p); i < n; ++i) {
+    for (int32_t i = 1, n = cdfg_attr_count(g, p); i <= n; ++i) {
         int32_t id = cdfg_attr_id_at(g, p, i);
         if (cdfg_attr_kind_at(g, p, i) == ATTR_NODE && cdfg_get_node(g, p, id) == old) {
             cdfg_set_node(g, p, id, replacement);

@@ -2,21 +2,12 @@
 // those is a placeholder that leaves the graph and the records as they are
 // and returns 0, so the pass sequence runs end to end meanwhile.
 #include "cdfg_edit.h"
+#include "sim_bind.h"
 #include "sim_passes.h"
 #include "sim_retype.h"
 
 PtrGroupChain *sim_ptr_chains = nullptr;
 int sim_group_counter = 0;
-
-// Placeholder: the pointer relation is built from the pointer table later.
-int sim_ptr_relation_build(CdfgGraph *, VartabTables *) { return 0; }
-PtrSource *sim_ptr_source_find(int32_t, int, int, const char *) { return nullptr; }
-PtrSource *sim_ptr_source_find_member(int, int) { return nullptr; }
-void sim_ptr_relation_free() {}
-
-// Placeholder: pointer groups are analysed later; tests hang chains by hand.
-int sim_ptr_groups_analyse(CdfgGraph *, VartabTables *) { return 0; }
-void sim_ptr_groups_free() {}
 
 void sim_ptr_chains_free() {
     for (PtrGroupChain *chain = sim_ptr_chains; chain;) {
@@ -30,28 +21,6 @@ void sim_ptr_chains_free() {
         chain = next_chain;
     }
     sim_ptr_chains = nullptr;
-}
-
-// Placeholders of the call-result temporaries, the record sort, the
-// argument initialisers, the division list, loop counters, debug calls, the
-// stack check and the block information.
-int sim_make_call_result_temps(CdfgGraph *, InfoTable *) { return 0; }
-int sim_sort_declare_table() { return 0; }
-int sim_move_arg_inits_to_stmts(CdfgGraph *, InfoTable *) { return 0; }
-int sim_write_division_list(CdfgGraph *, InfoTable *) { return 0; }
-int sim_add_loop_counters(CdfgGraph *, InfoTable *) { return 0; }
-int sim_insert_debug_calls(CdfgGraph *, InfoTable *) { return 0; }
-int insertStackCheck(CdfgGraph *) { return 0; }
-int sim_convert_bs_info() { return 0; }
-void sim_loop_cond_vars_free() {}
-int sim_is_loop_cond_var(int32_t) { return 0; }
-
-// Placeholder of the source binding: of its steps only the struct copies of
-// the retyped code are made here, so the copies show meanwhile.
-int sim_bind_source_data(CdfgGraph *g, InfoTable *) {
-    sim_make_struct_copies(g);
-    sim_struct_types_free();
-    return 0;
 }
 
 int32_t sim_make_text_stmt(CdfgGraph *g, const char *text, int flag) {

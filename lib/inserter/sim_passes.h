@@ -17,7 +17,7 @@
 
 struct PtrTarget {
     int32_t decl;
-    int member_key;
+    int member_key;           // object: a dynamic entry's outermost variable number, else 0
     int elem_index;
     int elem_count;
     int storage;              // 0 auto, 1 global, 2 static, 3 dynamic
@@ -28,10 +28,10 @@ struct PtrTarget {
 
 struct PtrSource {
     int32_t decl;
-    int member_key;
+    int member_key;           // object: a dynamic entry's outermost variable number, else 0
     int elem_index;
     const char *index_path;   // null or "-" for none
-    int32_t slot;             // work slot of later passes
+    int32_t slot;             // the copy declaration a later pass makes
     int target_count;
     PtrTarget **targets;
     PtrtabRelation *relation;

@@ -46,7 +46,7 @@ TEST(SelvadRecords, ConstantsOfConvertedArithmetic) {
     EXPECT_NE(values.find("\n" + number + " 2 2 2 2\n"), std::string::npos) << values;
     const std::string &f = c["c.c"];
     for (const char *text : {"y = (__brivan_mul_000000 * __brivan_cnst_000002) ;", "i = (i + 1) ;", "y = 3 ;",
-                             "z = __brivan_cnst_000004 ;", "y = g2( __brivan_cnst_000006 ) ;", "return 0 ;",
+                             "z = __brivan_cnst_000004 ;", "y = _bvn_FNC_g2 = g2( __brivan_cnst_000006 ) ;", "return 0 ;",
                              "return __brivan_cnst_000001 ;", "z = (x + 7.5) ;"})
         EXPECT_NE(f.find(text), std::string::npos) << text << "\n" << f;
 

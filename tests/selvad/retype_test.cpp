@@ -163,7 +163,7 @@ double other(void) { return gain; }
                         "    struct _bvn_Outer o;\n    struct Outer _bvntmp_o;\n"});
     expect_in_order(a, {"bvn_Fixed f2(\n    bvn_Fixed v\n){\n"});
     // Return values and struct members get no shadow; main is not converted.
-    for (const char *absent : {"_bvntmp__bvn_FNC", "_bvntmp_s.a", "const double", "_bvntmp_argc"})
+    for (const char *absent : {"_bvntmp__bvn_FNC", "_bvntmp_s.a;", "const double", "_bvntmp_argc"})
         EXPECT_EQ(a.find(absent), std::string::npos) << absent << "\n" << a;
     // b.c: the simulated global, the plain one at the end of the chain; the
     // static prototype of another source keeps its type.

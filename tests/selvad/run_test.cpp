@@ -44,15 +44,6 @@ std::string initialised_name(const std::string &graph_path, int32_t constant) {
     return name;
 }
 
-// Built as C, or as C++ against the test stand-in of the simulation header.
-std::string run_program(const std::string &dir, const std::string &sources, const std::string &program,
-                        bool simulation = false) {
-    std::string compiler = simulation ? "g++ -m32 -x c++ -include '" + stub_header() + "'" : "gcc -m32";
-    RunResult built = testutil::run(compiler + " -O0 -w " + sources + " -lm -o " + program, dir);
-    EXPECT_EQ(built.status, 0) << sources << "\n" << built.err;
-    return testutil::run("./" + program, dir).out;
-}
-
 TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
     Design d(Sources{{"a.c", fixture("a.c")}});
     ASSERT_TRUE(d.ok());
@@ -92,12 +83,10 @@ TEST(SelvadRun, TablesConstantsAndGraphOfTheFixture) {
     std::string cnst = var_line(var, "__brivan_cnst_000000");
     EXPECT_NE(cnst.find(" __brivan_cnst_000000 2 30 0 0 0 0 1 8 filter a.c double "), std::string::npos) << cnst;
 
-    // The simulation sources still behave like the design while the
-    // binding passes are missing.
+    // The simulation sources compile against the run-time header.
     std::string c = d.gastor_c("qel_work/sim/sim_norvik.cdfg", "a.c", "sim_");
     EXPECT_NE(c.find("__brivan_cnst_000000 = 0.25"), std::string::npos) << c;
-    testutil::write_file(d.file("sim.c"), "#include <stdio.h>\n" + c);
-    EXPECT_EQ(run_program(d.path(), "sim.c", "sim", true), run_program(d.path(), "a.c", "original"));
+    EXPECT_TRUE(d.compiles_as_simulation({"a.c"}));
 }
 
 TEST(SelvadRun, OptionsTableKeepsAGivenRunLevel) {

@@ -108,19 +108,20 @@ public:
         return c;
     }
 
-    // The simulation sources with their includes and the stand-in header
+    // The simulation sources with their includes and the run-time header
     // pass the C++ compiler.
     bool compiles_as_simulation(const std::vector<std::string> &sources) const {
         std::string names;
         for (const std::string &s : sources) names += " qel_work/sim/sim_" + s;
         RunResult h = testutil::run(testutil::tool("hedrin") + " -write -inc qel_work/infoinclude.icd" + names +
-                                        " -s _sim.c -add bvnsim2.h",
+                                        " -s _sim.c -add stdlib.h -add signal.h -add bvnsim2.h",
                                     dir_.path());
         EXPECT_EQ(h.status, 0) << h.out << h.err;
         std::string built;
         for (const std::string &s : sources) built += " qel_work/sim/sim_" + s + "_sim.c";
-        std::string include = std::filesystem::path(stub_header()).parent_path().string();
-        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + include + "'" + built, dir_.path());
+        RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -I '" + std::string(BRIVAN_STAGE) +
+                                        "/libbrivan/include' -I ." + built,
+                                    dir_.path());
         EXPECT_EQ(r.status, 0) << r.err;
         return r.status == 0;
     }

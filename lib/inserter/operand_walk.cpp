@@ -1,0 +1,327 @@
+// The operand walk over converted functions with a caller's visitor, the
+// renaming of converted globals, the marking of global records, and the
+// casts that give C a plain integer where converted integer objects stand
+// as indices, pointer offsets and bare conditions.
+#include <cstring>
+
+#include "cdfg_edit.h"
+#include "cdfg_temps.h"
+#include "sim_bind.h"
+#include "sim_directive.h"
+#include "sim_walk_util.h"
+
+namespace {
+
+bool is_port_kind(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
+
+void port_visit(CdfgGraph *g, int32_t port, SimPortVisitor visitor) {
+    for (int32_t d = cdfg_get_node(g, port, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+        sim_opwalk_expr(g, cdfg_get_node(g, d, DfgDim_NODE), visitor);
+    for (int32_t m = cdfg_get_node(g, port, DfgPort_STRSON); m; m = cdfg_get_node(g, m, DfgPort_STRSON))
+        for (int32_t d = cdfg_get_node(g, m, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+            sim_opwalk_expr(g, cdfg_get_node(g, d, DfgDim_NODE), visitor);
+    visitor(g, port);
+}
+
+void operands_of(CdfgGraph *g, int32_t op, SimPortVisitor visitor) {
+    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND}) sim_opwalk_expr(g, cdfg_get_node(g, op, attr), visitor);
+}
+
+} // namespace
+
+void sim_opwalk_expr(CdfgGraph *g, int32_t first_node, SimPortVisitor visitor) {
+    for (int32_t n = first_node; n; n = cdfg_next(g, n)) {
+        int32_t kind = cdfg_kind(g, n);
+        if (kind == DFG_OPERATION) {
+            operands_of(g, n, visitor);
+        } else if (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING) {
+            for (int32_t t = sim_statement_head(g, n); t && t != n; t = cdfg_next(g, t)) {
+                if (sim_is_var(cdfg_kind(g, t))) port_visit(g, t, visitor);
+                else if (cdfg_kind(g, t) == DFG_OPERATION) operands_of(g, t, visitor);
+            }
+        } else if (is_port_kind(kind)) {
+            port_visit(g, n, visitor);
+        } else if (kind == DFG_FUNC_CALL) {
+            for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
+                sim_opwalk_expr(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL), visitor);
+        }
+    }
+}
+
+void sim_opwalk_oplist(CdfgGraph *g, int32_t first_operation, SimPortVisitor visitor) {
+    for (int32_t op = first_operation; op; op = cdfg_next(g, op))
+        sim_opwalk_expr(g, cdfg_get_node(g, op, DfgOpeman_OPE), visitor);
+}
+
+void sim_opwalk_decls(CdfgGraph *g, int32_t first_decl, SimPortVisitor visitor) {
+    for (int32_t d = first_decl; d; d = cdfg_next(g, d)) {
+        if (cdfg_kind(g, d) != CFG_DECLARE) continue;
+        for (int32_t dim = cdfg_get_node(g, d, CfgDecl_DIMNODE); dim; dim = cdfg_next(g, dim))
+            sim_opwalk_expr(g, cdfg_get_node(g, dim, DfgDim_NODE), visitor);
+        sim_opwalk_decls(g, cdfg_get_node(g, cdfg_get_node(g, d, CfgDecl_STRUCTNODE), CfgStruct_MEMBER), visitor);
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        int32_t kind = cdfg_kind(g, init);
+        if (kind == DFG_OPERATION || kind == DFG_EDGE_PRESEDENCE) {
+            sim_opwalk_expr(g, init, visitor);
+        } else {
+            for (int32_t i = init; i; i = cdfg_next(g, i)) {
+                if (cdfg_kind(g, i) == CFG_MEMBER_LIST) {
+                    for (int32_t m = cdfg_get_node(g, i, 1); m; m = cdfg_next(g, m))
+                        if (cdfg_kind(g, m) == CFG_MEMBER)
+                            sim_opwalk_expr(g, cdfg_get_node(g, m, CfgMember_SIGNAL), visitor);
+                } else if (cdfg_kind(g, i) == CFG_MEMBER) {
+                    sim_opwalk_expr(g, cdfg_get_node(g, i, CfgMember_SIGNAL), visitor);
+                }
+            }
+        }
+    }
+}
+
+void sim_opwalk_stmts(CdfgGraph *g, int32_t first_statement, SimPortVisitor visitor) {
+    for (int32_t s = first_statement; s; s = cdfg_next(g, s)) {
+        switch (cdfg_kind(g, s)) {
+        case CFG_DECLARE_DEF: sim_opwalk_decls(g, cdfg_get_node(g, s, CfgDeclDef_DECL), visitor); break;
+        case CFG_STATE_DATAPATH: sim_opwalk_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST), visitor); break;
+        case CFG_RETURN: sim_opwalk_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP), visitor); break;
+        default:
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { sim_opwalk_oplist(g, list, visitor); },
+                [&](int32_t body) { sim_opwalk_stmts(g, body, visitor); });
+        }
+    }
+}
+
+void sim_opwalk_files(CdfgGraph *g, InfoTable *info, SimPortVisitor visitor) {
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        sim_opwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG), visitor);
+        sim_opwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE), visitor);
+    });
+}
+
+void sim_rename_global_operand(CdfgGraph *g, int32_t port) {
+    int32_t decl = cdfg_get_node(g, port, DfgPort_DECL);
+    const SimDeclRecord *r = sim_record_of(g, decl);
+    if (r && r->is_global == 1) cdfg_set_string(g, port, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+}
+
+namespace {
+
+void mark_members(CdfgGraph *g, int32_t decl, int value, const char *file) {
+    for (int32_t m = cdfg_get_node(g, cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER); m;
+         m = cdfg_next(g, m)) {
+        if (cdfg_kind(g, m) != CFG_DECLARE) continue;
+        auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, m));
+        if (!r) continue;
+        r->is_global = value;
+        if (file) r->file_name = file;
+        if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mark_members(g, m, value, file);
+    }
+}
+
+} // namespace
+
+void sim_mark_global_record_file(CdfgGraph *g, int32_t decl, int value, const char *file) {
+    auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl));
+    if (!r) return;
+    r->is_global = value;
+    if (file) r->file_name = file;
+    if (cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mark_members(g, decl, value, file);
+}
+
+void sim_mark_global_record(CdfgGraph *g, int32_t decl, int value) { sim_mark_global_record_file(g, decl, value, nullptr); }
+
+// ---- Index casts ------------------------------------------------------------------------------
+
+namespace {
+
+int cast_depth = 0;   // open translate_off regions of this step
+bool in_return = false;
+
+// The variable of an expression that needs a cast, or 0.
+int32_t cast_target(CdfgGraph *g, int32_t expr) {
+    if (!expr) return 0;
+    ExprType t;
+    cdx_expr_type(g, expr, &t);
+    if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return 0;
+    for (int32_t n = expr; n; n = cdfg_next(g, n)) {
+        int32_t kind = cdfg_kind(g, n);
+        if (kind == DFG_SPEC || kind == DFG_EDGE_BLOCKING) return 0;
+        if (sim_is_var(kind)) {
+            int32_t inner = sim_innermost_member(g, n);
+            if (cdfg_kind(g, inner) == DFG_FUNC_CALL || !cdfg_get_node(g, inner, DfgPort_DECL)) return 0;
+            return n;
+        }
+    }
+    return 0;
+}
+
+int32_t make_index_cast(CdfgGraph *g, int32_t var) {
+    int32_t decl = cdfg_get_node(g, sim_innermost_member(g, var), DfgPort_DECL);
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, var);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, cdfg_get_int(g, decl, CfgDecl_VALTYPE));
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, cdfg_get_int(g, decl, CfgDecl_SIGNED));
+    return cast;
+}
+
+// Casts the variable; when it is the holder's own operand (its prev), the
+// holder's attribute takes the cast, else the cast follows the variable's prev.
+bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
+    if (!var) return false;
+    int32_t cast = make_index_cast(g, var);
+    int32_t before = cdfg_prev(g, var);
+    if (before == holder && cdfg_get_node(g, holder, attr) == var) {
+        cdfg_set_node(g, holder, attr, cast);
+    } else if (cdfg_next(g, before) == var) {
+        cdfg_set_next(g, before, cast);
+    } else {
+        // The head of another owner's chain (a wrapper's operand).
+        for (int32_t i = 1, n = cdfg_attr_count(g, before); i <= n; ++i) {
+            int32_t id = cdfg_attr_id_at(g, before, i);
+            if (cdfg_attr_kind_at(g, before, i) == ATTR_NODE && cdfg_get_node(g, before, id) == var) {
+                cdfg_set_node(g, before, id, cast);
+                break;
+            }
+        }
+    }
+    cdfg_set_prev(g, cast, before);
+    cdfg_set_next(g, cast, var);
+    cdfg_set_prev(g, var, cast);
+    return true;
+}
+
+void cast_dim_chain(CdfgGraph *g, int32_t first_dim) {
+    for (int32_t d = first_dim; d; d = cdfg_next(g, d))
+        cast_in(g, cast_target(g, cdfg_get_node(g, d, DfgDim_NODE)), d, DfgDim_NODE);
+}
+
+void cast_port_dims(CdfgGraph *g, int32_t port) {
+    cast_dim_chain(g, cdfg_get_node(g, port, DfgPort_DIMNODE));
+    for (int32_t m = cdfg_get_node(g, port, DfgPort_STRSON); m; m = cdfg_get_node(g, m, DfgPort_STRSON))
+        cast_dim_chain(g, cdfg_get_node(g, m, DfgPort_DIMNODE));
+}
+
+void castwalk_expr(CdfgGraph *g, int32_t first);
+
+bool is_allocation(const char *name) {
+    return name && (!std::strcmp(name, "malloc") || !std::strcmp(name, "calloc") || !std::strcmp(name, "realloc"));
+}
+
+void cast_cond_operands(CdfgGraph *g, int32_t op) {
+    for (int32_t attr : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t operand = cdfg_get_node(g, op, attr);
+        if (!cast_in(g, cast_target(g, operand), op, attr) && cdfg_kind(g, operand) == DFG_OPERATION)
+            cast_cond_operands(g, operand);
+    }
+}
+
+void cast_pointer_operands(CdfgGraph *g, int32_t op) {
+    int type = cdfg_get_int(g, op, DfgOpe_TYPE);
+    if (type >= CALC_Plus && type <= CALC_BitNot) return;
+    if (type == CALC_LogCond) {
+        cast_cond_operands(g, op);
+        return;
+    }
+    int32_t left = cdfg_get_node(g, op, DfgOpe_LEFT), right = cdfg_get_node(g, op, DfgOpe_RIGHT);
+    if (!left || !right) return;
+    ExprType lt, rt;
+    cdx_expr_type(g, left, &lt);
+    cdx_expr_type(g, right, &rt);
+    if (lt.pointer_depth > 0 && rt.pointer_depth == 0)
+        cast_in(g, cast_target(g, right), op, DfgOpe_RIGHT);
+    else if (lt.pointer_depth == 0 && rt.pointer_depth > 0)
+        cast_in(g, cast_target(g, left), op, DfgOpe_LEFT);
+}
+
+void cast_operands(CdfgGraph *g, int32_t op) {
+    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND}) castwalk_expr(g, cdfg_get_node(g, op, attr));
+}
+
+void castwalk_expr(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        int32_t kind = cdfg_kind(g, n);
+        if (kind == DFG_OPERATION) {
+            cast_operands(g, n);
+            cast_pointer_operands(g, n);
+        } else if (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING) {
+            for (int32_t t = sim_statement_head(g, n); t && t != n; t = cdfg_next(g, t)) {
+                if (cdfg_kind(g, t) == DFG_OPERATION) cast_operands(g, t);
+                else if (sim_is_var(cdfg_kind(g, t))) cast_port_dims(g, t);
+            }
+        } else if (is_port_kind(kind)) {
+            cast_port_dims(g, n);
+        } else if (kind == DFG_FUNC_CALL) {
+            bool allocation = is_allocation(cdfg_get_string(g, n, DfgFuncCall_NAME));
+            for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
+                castwalk_expr(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
+                // A size held by a converted integer has no implicit conversion to size_t.
+                if (allocation)
+                    cast_in(g, cast_target(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL)), arg, DfgPortInfo_SIGNAL);
+            }
+        }
+    }
+}
+
+void castwalk_oplist(CdfgGraph *g, int32_t first) {
+    for (int32_t op = first; op; op = cdfg_next(g, op)) {
+        castwalk_expr(g, cdfg_get_node(g, op, DfgOpeman_OPE));
+        if (in_return) continue;
+        cast_in(g, cast_target(g, cdfg_get_node(g, op, DfgOpeman_OPE)), op, DfgOpeman_OPE);
+    }
+}
+
+void castwalk_decls(CdfgGraph *g, int32_t first) {
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        if (cdfg_kind(g, d) != CFG_DECLARE) continue;
+        cast_dim_chain(g, cdfg_get_node(g, d, CfgDecl_DIMNODE));
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        if (cdfg_kind(g, init) == DFG_OPERATION) {
+            castwalk_expr(g, init);
+            continue;
+        }
+        for (int32_t i = init; i; i = cdfg_next(g, i)) {
+            if (cdfg_kind(g, i) == CFG_MEMBER_LIST) {
+                for (int32_t m = cdfg_get_node(g, i, 1); m; m = cdfg_next(g, m))
+                    if (cdfg_kind(g, m) == CFG_MEMBER) castwalk_expr(g, cdfg_get_node(g, m, CfgMember_SIGNAL));
+            } else if (cdfg_kind(g, i) == CFG_MEMBER) {
+                castwalk_expr(g, cdfg_get_node(g, i, CfgMember_SIGNAL));
+            }
+        }
+    }
+}
+
+void castwalk_stmts(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        int32_t kind = cdfg_kind(g, s);
+        if (kind == CFG_STATE_BEGIN) {
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, CfgStateBegin_DIRECTIVE), "translate_off")) ++cast_depth;
+            continue;
+        }
+        if (kind == CFG_STATE_END) {
+            if (sim_first_directive_is(g, cdfg_get_node(g, s, kSimStateEndDirective), "translate_on")) --cast_depth;
+            continue;
+        }
+        if (cast_depth > 0) continue;
+        switch (kind) {
+        case CFG_DECLARE_DEF: castwalk_decls(g, cdfg_get_node(g, s, CfgDeclDef_DECL)); break;
+        case CFG_STATE_DATAPATH: castwalk_oplist(g, cdfg_get_node(g, s, CfgDatapath_OPELIST)); break;
+        case CFG_RETURN:
+            in_return = true;
+            castwalk_oplist(g, cdfg_get_node(g, s, CfgReturn_EXP));
+            in_return = false;
+            break;
+        default:
+            sim_statement_parts(
+                g, s, true, [&](int32_t list) { castwalk_oplist(g, list); }, [&](int32_t body) { castwalk_stmts(g, body); });
+        }
+    }
+}
+
+} // namespace
+
+int sim_insert_index_casts(CdfgGraph *g, InfoTable *info) {
+    sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
+        castwalk_stmts(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        castwalk_decls(g, cdfg_get_node(g, f, CfgFunc_DECLARE));
+    });
+    return 0;
+}
