@@ -133,6 +133,10 @@ void insert_transfer(CdfgGraph *g, int32_t decl, int32_t op, int after, const st
 
 } // namespace
 
+std::string sim_transfer_text(CdfgGraph *g, int32_t decl, int direction) {
+    return transfer_text(g, decl, transfer_call(direction).c_str());
+}
+
 void sim_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t op, int after) {
     insert_transfer(g, decl, op, after, "ToShadowData(" + std::to_string(sim_shadow_argument) + ")");
 }

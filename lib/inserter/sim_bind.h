@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "cdfg.h"
@@ -40,6 +41,9 @@ int32_t sim_make_text_op(CdfgGraph *g, int32_t node, const char *text);
 // Links the chain first..last in front of `op` (first takes op's place in
 // its list) or, with after 1, behind the last operation of op's list.
 void sim_insert_stmts(CdfgGraph *g, int32_t op, int32_t first, int after);
+// "x.", "x->" or "(*x)->" by the declaration's pointer depth, then
+// FromShadowData(0) (direction 1) or ToShadowData(<shadow argument>) (0).
+std::string sim_transfer_text(CdfgGraph *g, int32_t decl, int direction);
 void sim_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t op, int after);
 void sim_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t op, int after, int n);
 // Transfer statements of a struct declaration (direction 0 to the shadow,

@@ -2,7 +2,7 @@
 // take converted file-scope copies with shadow transfers as the parameter's
 // direction asks, and file-scope variables that the bench and the target
 // share are converted around each call. The written program passes the C++
-// compiler with a stand-in of the run-time header.
+// compiler against the run-time header.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,12 +30,7 @@ size_t count_of(const std::string &text, const std::string &part) {
     return n;
 }
 
-bool compiles(const Design &d) {
-    std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
-    RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -include '" + stub + "' sim_all.c", d.path());
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.status == 0;
-}
+bool compiles(const Design &d) { return compiles_against_runtime(d); }
 
 const char kEv[] = "int ev(double v) { return v > 1.0; }\n";
 
@@ -45,13 +40,13 @@ TEST(SelvikArgs, ArrayArgumentsByDirection) {
         std::vector<std::string> statements;
     } cases[] = {
         {"", {"    _bvntmp_a->FromShadowData(0) ;", "    _bvntmp_b->FromShadowData(0) ;",
-              "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;",
+              "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;", "    _BVNSIM_SttPop() ;",
               "    _bvntmp_a->ToShadowData(1) ;", "    _bvntmp_b->ToShadowData(1) ;"}},
         {" //brivan input", {"    _bvntmp_a->FromShadowData(0) ;", "    _bvntmp_b->FromShadowData(0) ;",
-                             "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;",
+                             "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;", "    _BVNSIM_SttPop() ;",
                              "    _bvntmp_b->ToShadowData(1) ;"}},
         {" //brivan output", {"    _bvntmp_b->FromShadowData(0) ;",
-                              "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;",
+                              "    filt( _bvntmp_a, _bvntmp_b, 8 )  // brivan module", "     ;", "    _BVNSIM_SttPop() ;",
                               "    _bvntmp_a->ToShadowData(1) ;", "    _bvntmp_b->ToShadowData(1) ;"}},
     };
     for (const Case &k : cases) {
@@ -100,7 +95,7 @@ TEST(SelvikArgs, OneCopyForTwoCallsAndAddressesOfScalars) {
     EXPECT_EQ(count_of(c, "_bvntmp__a_000->FromShadowData(0) ;"), 2u) << c;
     EXPECT_EQ(count_of(c, "_bvntmp__a_000->ToShadowData(1) ;"), 2u) << c;
     EXPECT_EQ(around(c, "_bvntmp_s.FromShadowData(0)", "_bvntmp_s.ToShadowData(1)"),
-              "    _bvntmp_s.FromShadowData(0) ;\n    one( &_bvntmp_s )  // brivan module\n     ;\n"
+              "    _bvntmp_s.FromShadowData(0) ;\n    one( &_bvntmp_s )  // brivan module\n     ;\n    _BVNSIM_SttPop() ;\n"
               "    _bvntmp_s.ToShadowData(1) ;")
         << c;
     // The copy's record carries the copied variable's name and caller.
@@ -126,7 +121,8 @@ TEST(SelvikArgs, GlobalsSharedWithTheBench) {
     std::string c = simulation_c(d, &r);
     EXPECT_EQ(r.status, 0) << r.out;
     std::string main_text = c.substr(c.find("int _main("));
-    main_text = main_text.substr(0, main_text.find("\n}\n"));
+    // The stack check's set-up block in _main closes at column 0 too.
+    main_text = main_text.substr(0, main_text.find("\n}\n", main_text.find("return k")));
     struct Case {
         const char *call;
         size_t count; // calls in _main: one per target call, or none
@@ -186,7 +182,7 @@ TEST(SelvikArgs, StructArguments) {
     // Through a pointer marked output: nothing in front, the results behind.
     EXPECT_EQ(count_of(c, "_bvntmp_b.re.FromShadowData"), 0u) << c;
     EXPECT_EQ(around(c, "byptr(", "_bvntmp_b.im.ToShadowData(1)"),
-              "    byptr( &_bvntmp_b, 1 )  // brivan module\n     ;\n    _bvntmp_b.re.ToShadowData(1) ;\n"
+              "    byptr( &_bvntmp_b, 1 )  // brivan module\n     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_b.re.ToShadowData(1) ;\n"
               "    _bvntmp_b.im.ToShadowData(1) ;")
         << c;
     // An array of structs inside a struct, both ways.
@@ -194,7 +190,12 @@ TEST(SelvikArgs, StructArguments) {
               "    _bvntmp_w.p[_bvn_i0].re.FromShadowData(0) ;\n    _bvntmp_w.p[_bvn_i0].im.FromShadowData(0) ;\n"
               "    }\n    _bvntmp_w.k.FromShadowData(0) ;\n    nested( &_bvntmp_w )  // brivan module")
         << c;
-    EXPECT_EQ(count_of(c, "for( int _bvn_i0 = 0; _bvn_i0 < 2; _bvn_i0++ ){"), 2u) << c;
+    // Two loops of transfers around the call, one of the copy's member binds.
+    EXPECT_EQ(count_of(c, "for( int _bvn_i0 = 0; _bvn_i0 < 2; _bvn_i0++ ){"), 3u) << c;
+    EXPECT_NE(c.find("    for( int _bvn_i0 = 0; _bvn_i0 < 2; _bvn_i0++ ){\n"
+                     "    _BVNSIM_SttSetAddr((void*)&_bvntmp_w.p[_bvn_i0], (void*)&w.p[_bvn_i0]) ;\n"),
+              std::string::npos)
+        << c;
     EXPECT_EQ(count_of(c, "_bvntmp_w.k.ToShadowData(1) ;"), 1u) << c;
     // The copies take the simulation copies of their struct types.
     EXPECT_LT(c.find("struct _bvn_pair _bvntmp_a;"), c.find("int _main(")) << c;

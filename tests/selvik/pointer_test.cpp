@@ -111,7 +111,7 @@ TEST(SelvikPointer, PointerArgumentReachesOneArray) {
     } cases[] = {
         {0, 1, 0, "    _bvntmp_CA_in = _bvntmp_CA_buf ;\n    _bvntmp_CA_buf->bind( N, 64, 0, 0, (void*)q ) ;\n"
                   "    _bvntmp_CA_buf->FromShadowData(0) ;\n    filt( _bvntmp_CA_in, 64 )",
-         "     ;\n    _bvntmp_CA_buf->ToShadowData(1) ;\n", ""},
+         "     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_CA_buf->ToShadowData(1) ;\n", ""},
         {10, 1, 0, "    _bvntmp_CA_buf->bind( N, 54, 0, 0, (void*)q ) ;", "", ""},
         {0, 2, 255, "    filt( _bvntmp_CA_in, 64 )", "",
          "selvik error : in <- Multiple address assign\nselvik error : in <- Multiple address assign\n"},
@@ -186,9 +186,7 @@ TEST(SelvikPointer, DirectionOfTheParameter) {
         std::string all = read_file(d.file("sim_all.c"));
         EXPECT_LT(all.find("bvn_Fixed _bvntmp_CA_buf[64];"), all.find("int _main(")) << all;
         EXPECT_LT(all.find("bvn_Fixed *_bvntmp_CA_in;"), all.find("int _main(")) << all;
-        std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
-        RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include '" + stub + "' sim_all.c", d.path());
-        EXPECT_EQ(built.status, 0) << built.err;
+        compiles_against_runtime(d);
     }
 }
 
@@ -259,16 +257,12 @@ TEST(SelvikPointer, StructPointerMembers) {
                                                      "    _bvntmp_s.p = _bvntmp_buf ;\n    _bvntmp_buf->bind( ",
                              ", 16, 0, 0, (void*)s.p ) ;\n    _bvntmp_buf->FromShadowData(0) ;\n"
                              "    _bvntmp_s.q = NULL ;\n    filt( &_bvntmp_s, 16 )",
-                             "     ;\n    _bvntmp_s.x.ToShadowData(1) ;\n    _bvntmp_buf->ToShadowData(1) ;\n"
+                             "     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_s.x.ToShadowData(1) ;\n    _bvntmp_buf->ToShadowData(1) ;\n"
                              "    _bvntmp_s.q = NULL ;\n"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     std::string all = read_file(d.file("sim_all.c"));
     EXPECT_LT(all.find("bvn_Fixed _bvntmp_buf[16];"), all.find("int _main(")) << all;
-    std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
-    // The C writer leaves the includes to the include restorer.
-    RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stddef.h -include '" + stub + "' sim_all.c",
-                                    d.path());
-    EXPECT_EQ(built.status, 0) << built.err;
+    compiles_against_runtime(d);
 }
 
 const char kStructPointerDesign[] = R"(#include <stdio.h>
@@ -330,16 +324,13 @@ TEST(SelvikPointer, StructPointerArgument) {
     for (const char *part : {"    _bvntmp_CA_v = &_bvntmp_b ;\n    _bvntmp_b.re.bind( ",
                              ", (void*)&(b.re) ) ;\n    _bvntmp_b.re.FromShadowData(0) ;\n",
                              "    _bvntmp_b.im.FromShadowData(0) ;\n    scale( _bvntmp_CA_v, 2 )",
-                             "     ;\n    _bvntmp_b.re.ToShadowData(1) ;\n    _bvntmp_b.im.ToShadowData(1) ;\n",
+                             "     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_b.re.ToShadowData(1) ;\n    _bvntmp_b.im.ToShadowData(1) ;\n",
                              "    scale( _bvntmp_CA_v, 1 )"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(count_in(text, "_bvntmp_CA_v = &_bvntmp_b"), 1u) << text;
     std::string all = read_file(d.file("sim_all.c"));
     EXPECT_LT(all.find("struct _bvn_pair *_bvntmp_CA_v;"), all.find("int _main(")) << all;
-    std::string stub = std::string(BRIVAN_TESTS_SRC) + "/selvik/stub_include/bvnsim2.h";
-    RunResult built = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stddef.h -include '" + stub + "' sim_all.c",
-                                    d.path());
-    EXPECT_EQ(built.status, 0) << built.err;
+    compiles_against_runtime(d);
     // The pointer copy's records are not simulated.
     EXPECT_EQ(d.table("simvar.lst").find(" _bvntmp_CA_v"), std::string::npos) << d.table("simvar.lst");
 }

@@ -105,7 +105,7 @@ TEST(SelvikRun, ExampleFir) {
     // which the reference also reads, are converted in front of the call.
     EXPECT_NE(c.find("    _bvntmp_x->FromShadowData(0) ;\n    _bvntmp_y->FromShadowData(0) ;\n"
                      "    _BVN_GLOBAL_DtoF__bvntmp_coef() ;\n    fir( _bvntmp_x, _bvntmp_y, 64 )  // brivan module\n"
-                     "     ;\n    _bvntmp_x->ToShadowData(1) ;\n    _bvntmp_y->ToShadowData(1) ;\n"),
+                     "     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_x->ToShadowData(1) ;\n    _bvntmp_y->ToShadowData(1) ;\n"),
               std::string::npos)
         << c;
     EXPECT_LT(c.find("bvn_Fixed _bvntmp_x[64];\nbvn_Fixed _bvntmp_y[64];\n"), c.find("int _main(")) << c;

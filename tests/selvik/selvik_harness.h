@@ -23,6 +23,17 @@ inline std::string simulation_c(const Design &d, RunResult *result = nullptr, co
     return read_file(d.file("sim_all.c"));
 }
 
+// The one-file simulation source passes the C++ compiler against the staged
+// run-time header, with the system headers the driver puts in front of it;
+// `extra` goes on the command line before the file.
+inline bool compiles_against_runtime(const Design &d, const std::string &extra = "") {
+    RunResult r = testutil::run("g++ -m32 -x c++ -fsyntax-only -include stdio.h -include stdlib.h -include signal.h -I '" +
+                                    std::string(BRIVAN_STAGE) + "/libbrivan/include' -include bvnsim2.h " + extra + " sim_all.c",
+                                d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.status == 0;
+}
+
 // The last word of the simvar.lst line of a variable.
 inline std::string last_word(const std::string &line) { return line.substr(line.rfind(' ') + 1); }
 

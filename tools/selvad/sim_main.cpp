@@ -76,6 +76,7 @@ int sim_main(int argc, char **argv) {
     sim_ptr_groups_analyse(g, tables);
     sim_progress("--- Reading of portlist.txt file ...\n");
     if (sim_read_port_list(kPortList)) {
+        sim_ptr_groups_free();
         sim_ptr_relation_free();
         release_inputs();
         return -1;

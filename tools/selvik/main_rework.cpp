@@ -209,21 +209,6 @@ void reset_context() {
 
 } // namespace
 
-int32_t mev_last_member(CdfgGraph *g, int32_t operand) {
-    if (!operand) return 0;
-    for (int32_t son; (son = cdfg_get_node(g, operand, DfgPort_STRSON)) != 0;) operand = son;
-    return operand;
-}
-
-int32_t mev_make_index_dim(CdfgGraph *g, int index) {
-    int32_t dim = cdx_create_node_like(g, DFG_DIMENSION, 0);
-    std::string text = std::to_string(index);
-    int32_t c = cdx_create_const(g, text.c_str(), index, 3, 0, 0, 0);
-    cdfg_set_node(g, dim, DfgDim_NODE, c);
-    cdfg_set_prev(g, c, dim);
-    return dim;
-}
-
 char *mev_unique_name(const char *prefix, const char *name) {
     std::string candidate = std::string(prefix) + name;
     for (int counter = 0; cdx_name_exists(candidate.c_str()); ++counter) {
@@ -325,6 +310,13 @@ int mev_rework_target_call(CdfgGraph *g, TargetCall *call) {
         mev_holder_add_decl(g, d);
     }
     ctx.pending.clear();
+    // Then the saved pointers made for this call.
+    for (int32_t d = mev_orig_copies_chain(g); d;) {
+        int32_t next = cdfg_next(g, d);
+        cdfg_set_next(g, d, 0);
+        mev_holder_add_decl(g, d);
+        d = next;
+    }
     return 0;
 }
 

@@ -59,13 +59,7 @@ int32_t make_bind_statement(CdfgGraph *g, int32_t copy, int32_t source, const Si
     int32_t bind = mev_make_bind_call(g, "bind", r, count, source, address, position);
     cdfg_set_node(g, var, DfgPort_STRSON, bind);
     cdfg_set_node(g, bind, DfgPort_STRPARENT, var);
-    int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position);
-    cdfg_set_node(g, manage, DfgOpeman_OPE, var);
-    cdfg_set_prev(g, var, manage);
-    int32_t statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, position);
-    cdfg_set_node(g, statement, CfgDatapath_OPELIST, manage);
-    cdfg_set_prev(g, manage, statement);
-    return statement;
+    return mev_make_datapath(g, var, var);
 }
 
 // The record of a copy: the copied declaration's facts, hung on the copied

@@ -121,30 +121,15 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
 }
 
 // The pointer copy (its element i) takes the target copy, or its address.
-int32_t make_pointer_assignment(CdfgGraph *g, int32_t pointer_copy, PtrTarget *t, int index, int32_t position) {
-    int32_t target = cdx_create_node_like(g, DFG_OUTPUT_VAR, position);
-    cdfg_set_string(g, target, DfgPort_NAME, name_of(g, pointer_copy).c_str());
-    cdfg_set_node(g, target, DfgPort_DECL, pointer_copy);
-    if (index >= 0) {
-        int32_t dim = mev_make_index_dim(g, index);
-        cdfg_set_node(g, target, DfgPort_DIMNODE, dim);
-        cdfg_set_prev(g, dim, target);
-        cdfg_set_int(g, target, DfgPort_DIMCNT, 1);
-    }
-    int32_t c = t->slot[kCopySlot];
-    int32_t source = cdx_create_node_like(g, DFG_INPUT_VAR, position);
-    cdfg_set_string(g, source, DfgPort_NAME, name_of(g, c).c_str());
-    cdfg_set_node(g, source, DfgPort_DECL, c);
+int32_t make_pointer_assignment(CdfgGraph *g, int32_t pointer_copy, PtrTarget *t, int index, int32_t) {
+    int32_t target = mev_make_member_operand(g, 0, pointer_copy, index);
+    int32_t source = mev_make_member_operand(g, 0, t->slot[kCopySlot], -1);
     if (t->elem_count <= 0) cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
-    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, position);
-    cdfg_set_next(g, target, edge);
-    cdfg_set_prev(g, edge, target);
-    cdfg_set_next(g, edge, source);
-    cdfg_set_prev(g, source, edge);
-    // The operation names the edge; the chain starts at the target.
-    int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position);
-    cdfg_set_node(g, manage, DfgOpeman_OPE, edge);
-    cdfg_set_prev(g, target, manage);
+    // The assignment's operation joins the other operations of one statement.
+    int32_t statement = mev_make_assignment_stmt(g, target, source);
+    int32_t manage = cdfg_get_node(g, statement, CfgDatapath_OPELIST);
+    cdfg_set_node(g, statement, CfgDatapath_OPELIST, 0);
+    cdfg_delete_node(g, statement);
     return manage;
 }
 

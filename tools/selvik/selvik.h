@@ -10,6 +10,7 @@
 
 #include "cdfg.h"
 #include "info_file.h"
+#include "mev_builders.h"
 
 struct SimDeclRecord;
 
@@ -73,10 +74,6 @@ int mev_param_direction(CdfgGraph *g, int32_t param);
 // prefix+name when undeclared, else prefix_name_NNN; joins the declared
 // names; the caller frees it.
 char *mev_unique_name(const char *prefix, const char *name);
-// The innermost member operand (the operand itself without members).
-int32_t mev_last_member(CdfgGraph *g, int32_t operand);
-// A DFG_DIMENSION whose node is the decimal constant of the index.
-int32_t mev_make_index_dim(CdfgGraph *g, int index);
 
 // The rework context of the current target call.
 void mev_holder_add_decl(CdfgGraph *g, int32_t decl);
@@ -106,13 +103,12 @@ int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
 
 // ---- Shadow transfers and statements around a target call ------------------------------
 
-// "X->FromShadowData(0)" (by X's pointer depth) in front of the operation.
-void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32_t operation);
-// "X->ToShadowData(1)" behind the last operation of the operation's list.
-void mev_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t operation);
-// Both around the current target call as the direction asks (0 both, 1 in, 2 out).
+// "X->FromShadowData(0)" in front of the current target call's operation and
+// "X->ToShadowData(1)" behind the last operation of its list, as the
+// direction asks (0 both, 1 in, 2 out).
 void mev_shadow_transfers(CdfgGraph *g, int32_t decl, int direction);
-// "X.FromShadowData(0)" / "X->ToShadowData(1)" ... by X's pointer depth.
+// "X.FromShadowData(0)" / "X->ToShadowData(1)" ... by X's pointer depth (the
+// copy-out texts of the target-call passes hand back with argument 1).
 std::string mev_transfer_text(CdfgGraph *g, int32_t decl, int from);
 // Links a new statement (or operation) directly behind another.
 void mev_insert_statement_after(CdfgGraph *g, int32_t statement, int32_t fresh);
@@ -133,11 +129,13 @@ int32_t mev_make_bind_call(CdfgGraph *g, const char *name, const SimDeclRecord *
 // The copy of the target that a pointer argument reaches, bound and
 // transferred around the call; the declaration the argument is to name, or 0.
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
-// The slot of a PtrTarget that keeps its converted copy for the run, and
-// those that mark its copy-in and copy-out statements as made.
-constexpr int kTargetCopySlot = 2;
-constexpr int kTargetInMadeSlot = 0;
-constexpr int kTargetOutMadeSlot = 1;
+// The slot of a PtrTarget that keeps its converted copy for the run (the
+// relation's copy declaration, slot 0, which the shared pointer passes read as
+// such), and the work slots that mark its copy-in and copy-out statements as
+// made.
+constexpr int kTargetCopySlot = 0;
+constexpr int kTargetInMadeSlot = 1;
+constexpr int kTargetOutMadeSlot = 2;
 // The "_bvntmp_CA_" copy of a declaration, declared with the call's copies.
 int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl);
 // The pointer-relation lookup the copies use (the shared one; tests put

@@ -1,24 +1,22 @@
 // Shadow transfers of the target-call copies: the copy takes the test bench's
 // double values in front of the call (FromShadowData) and hands the results
-// back behind it (ToShadowData), written as text statements of the call's
-// statement.
+// back behind it (ToShadowData with argument 1), written as text statements of
+// the call's statement with the shared transfer builders.
 #include <string>
 
 #include "cdfg_edit.h"
 #include "selvik.h"
-#include "sim_passes.h"
+#include "sim_bind.h"
 
 namespace {
 
-// "x.", "x->" or "(*..x)->" by the pointer depth of the declaration.
-std::string access_of(CdfgGraph *g, int32_t decl) {
-    const char *name = cdfg_get_string(g, decl, CfgDecl_NAME);
-    int depth = cdfg_get_int(g, decl, CfgDecl_POINTERCNT) + cdfg_get_int(g, decl, CfgDecl_DIMCNT);
-    std::string n = name ? name : "";
-    if (depth <= 0) return n + ".";
-    if (depth == 1) return n + "->";
-    return "(" + std::string(depth - 1, '*') + n + ")->";
-}
+// The shared shadow argument is 1 while a target-call pass builds copy-out
+// texts, and 0 again for the binding walk.
+struct CopyOutArgument {
+    int saved = sim_shadow_argument;
+    CopyOutArgument() { sim_shadow_argument = 1; }
+    ~CopyOutArgument() { sim_shadow_argument = saved; }
+};
 
 void link_after(CdfgGraph *g, int32_t at, int32_t op) {
     int32_t after = cdfg_next(g, at);
@@ -31,36 +29,19 @@ void link_after(CdfgGraph *g, int32_t at, int32_t op) {
 } // namespace
 
 std::string mev_transfer_text(CdfgGraph *g, int32_t decl, int from) {
-    return access_of(g, decl) + (from ? "FromShadowData(0)" : "ToShadowData(1)");
+    CopyOutArgument one;
+    return sim_transfer_text(g, decl, from);
 }
 
 void mev_insert_statement_after(CdfgGraph *g, int32_t statement, int32_t fresh) { link_after(g, statement, fresh); }
 
-void mev_insert_from_shadow(CdfgGraph *g, int32_t decl, int32_t statement, int32_t operation) {
-    int32_t op = sim_make_text_stmt(g, mev_transfer_text(g, decl, 1).c_str(), 0);
-    cdx_copy_position(g, op, operation);
-    int32_t before = cdfg_prev(g, operation);
-    if (before == statement || !before) {
-        cdfg_set_node(g, statement, CfgDatapath_OPELIST, op);
-        cdfg_set_prev(g, op, statement);
-    } else {
-        cdfg_set_next(g, before, op);
-        cdfg_set_prev(g, op, before);
-    }
-    cdfg_set_next(g, op, operation);
-    cdfg_set_prev(g, operation, op);
-}
-
-void mev_insert_to_shadow(CdfgGraph *g, int32_t decl, int32_t operation) {
-    int32_t op = sim_make_text_stmt(g, mev_transfer_text(g, decl, 0).c_str(), 0);
-    cdx_copy_position(g, op, operation);
-    link_after(g, cdx_chain_last(g, operation), op);
-}
-
 void mev_shadow_transfers(CdfgGraph *g, int32_t decl, int direction) {
     TargetCall *call = mev_current_call();
-    if (direction == 0 || direction == 1) mev_insert_from_shadow(g, decl, call->statement, call->operation);
-    if (direction == 0 || direction == 2) mev_insert_to_shadow(g, decl, call->operation);
+    if (direction == 0 || direction == 1) sim_insert_from_shadow(g, decl, call->operation, 0, 0);
+    if (direction == 0 || direction == 2) {
+        CopyOutArgument one;
+        sim_insert_to_shadow(g, decl, call->operation, 1);
+    }
 }
 
 void mev_insert_statement_before(CdfgGraph *g, int32_t statement, int32_t fresh) {

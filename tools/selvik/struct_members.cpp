@@ -44,27 +44,6 @@ int element_count(CdfgGraph *g, int32_t decl) { return sim_bind_dim_count(g, cdf
 
 int32_t position() { return mev_current_call()->call; }
 
-// A variable node naming the declaration (element `index` when 0 or more),
-// alone or appended as the innermost member of a copy of the base.
-int32_t member_operand(CdfgGraph *g, int32_t base, int32_t decl, int index) {
-    int32_t n = cdx_create_node_like(g, DFG_INPUT_VAR, position());
-    cdfg_set_string(g, n, DfgPort_NAME, name_of(g, decl).c_str());
-    cdfg_set_node(g, n, DfgPort_DECL, decl);
-    if (index >= 0) {
-        int32_t dim = mev_make_index_dim(g, index);
-        cdfg_set_node(g, n, DfgPort_DIMNODE, dim);
-        cdfg_set_prev(g, dim, n);
-        cdfg_set_int(g, n, DfgPort_DIMCNT, 1);
-    }
-    if (!base) return n;
-    int32_t copy = cdx_copy_port(g, base);
-    int32_t last = mev_last_member(g, copy);
-    cdfg_set_node(g, last, DfgPort_STRSON, n);
-    cdfg_set_node(g, n, DfgPort_STRPARENT, last);
-    cdfg_set_prev(g, n, last);
-    return copy;
-}
-
 // The operand with element `index` on its innermost member (a copy).
 int32_t indexed(CdfgGraph *g, int32_t operand, int index) {
     if (!operand) return 0;
@@ -78,36 +57,21 @@ int32_t indexed(CdfgGraph *g, int32_t operand, int index) {
 }
 
 void add_statement(CdfgGraph *g, Context *c, int32_t operation_node) {
-    int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position());
-    cdfg_set_node(g, manage, DfgOpeman_OPE, operation_node);
-    int32_t head = operation_node;
-    for (int32_t p; (p = cdfg_prev(g, head)) != 0 && cdfg_next(g, p) == head;) head = p;
-    cdfg_set_prev(g, head, manage);
-    int32_t statement = cdx_create_node_like(g, CFG_STATE_DATAPATH, position());
-    cdfg_set_node(g, statement, CfgDatapath_OPELIST, manage);
-    cdfg_set_prev(g, manage, statement);
-    c->statements.push_back(statement);
+    c->statements.push_back(mev_make_datapath(g, operation_node, operation_node));
 }
 
 void add_assignment(CdfgGraph *g, Context *c, int32_t target_operand, int32_t source) {
-    int32_t target = cdx_copy_port(g, target_operand);
-    cdx_rekind_members(g, target, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
-    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, position());
-    cdfg_set_next(g, target, edge);
-    cdfg_set_prev(g, edge, target);
-    cdfg_set_next(g, edge, source);
-    cdfg_set_prev(g, source, edge);
-    add_statement(g, c, edge);
+    c->statements.push_back(mev_make_assignment_stmt(g, target_operand, source));
 }
 
 void add_null_assignment(CdfgGraph *g, Context *c, int32_t operand) {
-    add_assignment(g, c, operand, cdx_create_const(g, "NULL", 0, 3, 0, position(), 0));
+    c->statements.push_back(mev_make_null_assignment(g, operand));
 }
 
 // The copy's data: the copy innermost operand extended by the declaration,
 // or an operand naming just the declaration.
 int32_t copy_access(CdfgGraph *g, const Context &c, int32_t decl) {
-    return c.copy_inner ? member_operand(g, c.copy_inner, decl, -1) : member_operand(g, 0, decl, -1);
+    return c.copy_inner ? mev_make_member_operand(g, c.copy_inner, decl, -1) : mev_make_member_operand(g, 0, decl, -1);
 }
 
 void append_member_call(CdfgGraph *g, int32_t access, int32_t call) {
@@ -122,7 +86,7 @@ void add_bind(CdfgGraph *g, Context *c, int32_t decl, int offset, bool append) {
     if (!r) return;
     int count = element_count(g, decl) - offset;
     int32_t data = c->user_inner ? c->user_inner : c->user_op;
-    int32_t source = append ? member_operand(g, data, decl, -1) : cdx_copy_port(g, data);
+    int32_t source = append ? mev_make_member_operand(g, data, decl, -1) : cdx_copy_port(g, data);
     bool address = count <= 0 &&
                    cdfg_get_int(g, cdfg_get_node(g, mev_last_member(g, source), DfgPort_DECL), CfgDecl_POINTERCNT) <= 0;
     int32_t call = mev_make_bind_call(g, "bind", r, count, source, address, position());
@@ -185,10 +149,10 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     child.statements.clear();
     child.user_decl = m;
     child.copy_decl = m2;
-    int32_t user_inner = c->user_inner ? member_operand(g, c->user_inner, m, -1) : 0;
-    int32_t user_op = member_operand(g, c->user_op, m2, -1);
-    int32_t copy_inner = c->copy_inner ? member_operand(g, c->copy_inner, m2, -1) : 0;
-    int32_t copy_op = member_operand(g, c->copy_op, m2, -1);
+    int32_t user_inner = c->user_inner ? mev_make_member_operand(g, c->user_inner, m, -1) : 0;
+    int32_t user_op = mev_make_member_operand(g, c->user_op, m2, -1);
+    int32_t copy_inner = c->copy_inner ? mev_make_member_operand(g, c->copy_inner, m2, -1) : 0;
+    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, -1);
     int n = element_count(g, m);
     if (n <= 0) {
         child.element_path = c->element_path.empty() ? "-1" : c->element_path + ",-1";
@@ -210,7 +174,7 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
 // A plain pointer member and the one variable it reaches.
 void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
-    int32_t copy_op = member_operand(g, c->copy_op, m2, -1);
+    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, -1);
     if (!s || s->target_count == 0) {
         add_null_assignment(g, c, copy_op);
         return;
@@ -227,9 +191,9 @@ void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     child.statements.clear();
     child.user_inner = child.copy_inner = 0;
     child.copy_op = copy_op;
-    child.user_op = member_operand(g, c->user_op, m, -1);
+    child.user_op = mev_make_member_operand(g, c->user_op, m, -1);
     if (!c->after) {
-        int32_t source = member_operand(g, 0, copy, -1);
+        int32_t source = mev_make_member_operand(g, 0, copy, -1);
         if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
             cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
@@ -299,13 +263,13 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     child.statements.clear();
     child.user_decl = t->decl;
     child.copy_decl = copy;
-    child.user_inner = member_operand(g, 0, t->decl, -1);
-    child.copy_inner = member_operand(g, 0, copy, -1);
+    child.user_inner = mev_make_member_operand(g, 0, t->decl, -1);
+    child.copy_inner = mev_make_member_operand(g, 0, copy, -1);
     child.user_op = child.user_inner;
     child.copy_op = child.copy_inner;
     int made_slot = p->after ? kTargetOutMadeSlot : kTargetInMadeSlot;
     if (!p->after) {
-        int32_t source = member_operand(g, 0, copy, -1);
+        int32_t source = mev_make_member_operand(g, 0, copy, -1);
         if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
             cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
@@ -355,7 +319,7 @@ void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy,
     c.copy_decl = copy;
     c.user_op = user_operand;
     c.user_inner = mev_last_member(g, user_operand);
-    c.copy_op = member_operand(g, 0, copy, -1);
+    c.copy_op = mev_make_member_operand(g, 0, copy, -1);
     c.copy_inner = c.copy_op;
     c.direction = direction;
     c.element_path = "-1";
@@ -400,7 +364,7 @@ int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operan
     c.user_decl = param;
     c.copy_decl = s->slot;
     c.user_op = cdx_copy_port(g, operand);
-    c.copy_op = member_operand(g, 0, s->slot, -1);
+    c.copy_op = mev_make_member_operand(g, 0, s->slot, -1);
     c.direction = direction;
     const char *name = cdfg_get_string(g, param, CfgDecl_NAME);
     c.member_path = name ? name : "";

@@ -1,0 +1,122 @@
+// A small design through the whole driver with the real tools: the check and
+// elaboration, the pointer profile and profile, then the bit-size phase, in
+// which selvik's simulation program (the user's main as test bench, the
+// filter in fixed point) runs and leaves qel_work/result.pfl.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "testutil.h"
+
+namespace {
+
+using testutil::RunResult;
+
+const char kDesign[] = R"(#include <stdio.h>
+#include <math.h>
+
+#define N 12
+
+static const double w[3] = {0.25, 0.5, 0.25};
+
+void smooth(const double *in, double *out, int n)
+{
+    double acc; //brivan fixedP S 20:16
+    int i, k;
+    for (i = 0; i < n; i++) {
+        acc = 0.0;
+        for (k = 0; k < 3; k++)
+            if (i - k >= 0)
+                acc += w[k] * in[i - k];
+        out[i] = acc;
+    }
+}
+
+static void smooth_reference(const double *in, double *ref, int n)
+{
+    int i;
+    for (i = 0; i < n; i++)
+        ref[i] = 0.25 * (i >= 2 ? in[i - 2] : 0.0) + 0.5 * (i >= 1 ? in[i - 1] : 0.0) + 0.25 * in[i];
+}
+
+int check(const double *out, const double *ref, int n)
+{
+    double err = 0.0;
+    int i;
+    for (i = 0; i < n; i++)
+        err += fabs(out[i] - ref[i]);
+    printf("error %.6f\n", err);
+    return err > 0.01;
+}
+
+int main(int argc, char *argv[])
+{
+    double in[N], out[N], ref[N];
+    int i;
+    for (i = 0; i < N; i++) {
+        in[i] = 0.5 * sin(0.4 * i);
+        out[i] = 0.0;
+    }
+    smooth_reference(in, ref, N);
+    smooth(in, out, N); //brivan module
+    check(out, ref, N); //brivan evFunc
+    for (i = 0; i < N; i += 4)
+        printf("out[%d] = %.5f\n", i, out[i]);
+    return 0;
+}
+)";
+
+RunResult brivan(const testutil::ScratchDir &dir, const std::string &args) {
+    std::string stage = BRIVAN_STAGE;
+    return testutil::run("env BRIVAN='" + stage + "' PATH='" + stage + "/bin':\"$PATH\" '" + testutil::tool("brivan") +
+                             "' " + args + " </dev/null",
+                         dir.path());
+}
+
+// The "out[i] = v" lines and the "error e" line of a run's output.
+std::map<std::string, double> values_of(const std::string &out) {
+    std::map<std::string, double> v;
+    std::istringstream in(out);
+    std::string line;
+    char name[32];
+    double x;
+    while (std::getline(in, line)) {
+        if (std::sscanf(line.c_str(), "out[%31[0-9]] = %lf", name, &x) == 2) v[std::string("out") + name] = x;
+        if (std::sscanf(line.c_str(), "error %lf", &x) == 1) v["error"] = x;
+    }
+    return v;
+}
+
+TEST(SelvikPipeline, SmallFilterRunsThroughTheBitSizePhase) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("smooth.c"), kDesign);
+    RunResult check = brivan(dir, "smooth.c");
+    ASSERT_EQ(check.status, 0) << check.out << check.err;
+    RunResult profile = brivan(dir, "-i smooth.c");
+    ASSERT_EQ(profile.status, 0) << profile.out << profile.err;
+    RunResult bits = brivan(dir, "-g smooth.c");
+    ASSERT_EQ(bits.status, 0) << bits.out << bits.err;
+
+    // The simulation judged the fixed-point filter good enough.
+    EXPECT_NE(bits.out.find(": passed\n"), std::string::npos) << bits.out;
+    std::string result = testutil::read_file(dir.file("qel_work/result.pfl"));
+    EXPECT_NE(result.find("!acc "), std::string::npos) << result;
+
+    // The profile run computes in double, the simulation in fixed point: the
+    // bench's check sees a small error, not none, and the printed outputs
+    // stay close to the double ones.
+    std::map<std::string, double> exact = values_of(profile.out), fixed = values_of(bits.out);
+    ASSERT_EQ(exact.size(), 4u) << profile.out;
+    ASSERT_EQ(fixed.size(), 4u) << bits.out;
+    EXPECT_EQ(exact["error"], 0.0);
+    EXPECT_GT(fixed["error"], 0.0) << bits.out;
+    EXPECT_LT(fixed["error"], 0.01) << bits.out;
+    for (const char *k : {"out0", "out4", "out8"}) EXPECT_NEAR(fixed[k], exact[k], 1e-3) << k;
+    EXPECT_NE(exact["out4"], 0.0);
+}
+
+} // namespace
