@@ -100,6 +100,8 @@ TEST_F(DasvikProducts, GoldenForms) {
          "x = _BVNSIM_mulLeftCalcSU32( " + a + ", " + b + ", 8, 1 ) ;"},
         {"a wide target: M = T.I + T.F = 40 > W and the 64-bit helper", mul_formats("16 12", "16 12", "24 16"),
          "-rnd 0 -nogrp -max 40 -maxt 40 -mul_dword", "x = _BVNSIM_Mul32x2_SS64( " + a + ", " + b + ", 24, 16, 1 ) ;"},
+        {"M = T.I + T.F when wider than maxt: fitted to 36 bits, (8, 8)", mul_formats("8 12", "8 12", "20 16"),
+         "-rnd 0 -nogrp", "x = (((long long)" + a + " >> 4) * ((long long)" + b + " >> 4)) ;"},
         {"-maxt 40d: the suffixed form at width max", mul_formats("8 12", "8 12", "8 16"), "-rnd 0 -nogrp -maxt 40d",
          "x = _BVNSIM_Mul32x2_SS32( " + a + ", " + b + ", 24, 16, 1 ) ;"},
         {"-maxt 40 without the suffix: the plain wide product", mul_formats("8 12", "8 12", "8 16"),
