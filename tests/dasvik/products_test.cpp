@@ -234,6 +234,17 @@ TEST_F(DasvikProducts, GeneratedFunctionsStandBeforeTheirCaller) {
         EXPECT_TRUE(has_statement(out, s)) << s << "\n" << out;
 }
 
+// Operands wider than the word under -fdp y: the generated function takes
+// double words and calls the multiply-and-shift helper on them, unreduced.
+TEST_F(DasvikProducts, GeneratedFunctionOfDoubleWords) {
+    ASSERT_TRUE(design->ok());
+    std::string out = design->convert(mul_formats("16 20", "16 20", "24 16"), "-rnd 0 -nogrp -max 40 -maxt 40 -fdp y");
+    EXPECT_TRUE(has_statement(out, "x = _FDP_MUL_0000( __brivan_mul_000000, __brivan_mul_000001 ) ;")) << out;
+    EXPECT_NE(out.find("static inline long long _FDP_MUL_0000("), std::string::npos) << out;
+    EXPECT_TRUE(has_statement(out, "Y = _BVNSIM_mulLeftCalcSS64( A, B, 24, 1 ) ;")) << out;
+    EXPECT_TRUE(testutil::file_exists(design->file("qel_work/c/dsp_mul.h")));
+}
+
 // The headers copied next to the output: exactly those called or named in
 // sim_usedflg.txt, with the define lines and the 16-bit block; every copy
 // compiles in two translation units of one program.
