@@ -46,7 +46,9 @@ TEST(DasvikKernel, CompilesAndComputesWhatTheHelpersPredict) {
 
 // A product and a quotient whose formats force each form, converted under
 // every option that selects one; the kernel file compiled 32- and 64-bit
-// against the headers dasvik copied, and checked by a hand driver.
+// against the headers dasvik copied, and checked by a hand driver. Signed
+// overflow traps; shifts of negative values are the arithmetic shifts gcc
+// defines, which the integer output relies on.
 TEST(DasvikKernel, ProductAndQuotientFormsComputeTheirPredictions) {
     selvad_test::Design d(selvad_test::Sources{{"kmul.c", fixture("kmul.c")}, {"main.c", fixture("kmul_main.c")}});
     ASSERT_TRUE(d.ok());
@@ -81,12 +83,13 @@ TEST(DasvikKernel, ProductAndQuotientFormsComputeTheirPredictions) {
         for (const char *bits : {"-m32", ""}) {
             RunResult b = testutil::run(std::string("gcc ") + bits +
                                             " -std=c99 -Wall -Werror=implicit-function-declaration "
+                                            "-fsanitize=undefined -fno-sanitize=shift-base -fno-sanitize-recover=all "
                                             "$(ls qel_work/c/dsp_*.h 2>/dev/null | sed 's/^/-include /') "
                                             "qel_work/c/dsp_kmul.c driver.c -o kernel_run",
                                         d.path());
             ASSERT_EQ(b.status, 0) << run.options << " " << bits << "\n" << b.err << c_file;
             RunResult x = testutil::run(std::string("./kernel_run ") + run.product + " " + run.quotient, d.path());
-            EXPECT_EQ(x.out, "OK\n") << run.options << " " << bits << "\n" << c_file;
+            EXPECT_EQ(x.out, "OK\n") << run.options << " " << bits << "\n" << x.err << c_file;
         }
     }
 }

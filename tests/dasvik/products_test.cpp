@@ -100,6 +100,8 @@ TEST_F(DasvikProducts, GoldenForms) {
          "x = _BVNSIM_mulLeftCalcSU32( " + a + ", " + b + ", 8, 1 ) ;"},
         {"a wide target: M = T.I + T.F = 40 > W and the 64-bit helper", mul_formats("16 12", "16 12", "24 16"),
          "-rnd 0 -nogrp -max 40 -maxt 40 -mul_dword", "x = _BVNSIM_Mul32x2_SS64( " + a + ", " + b + ", 24, 16, 1 ) ;"},
+        {"M = T.I + T.F when wider than maxt: fitted to 36 bits, (8, 8)", mul_formats("8 12", "8 12", "20 16"),
+         "-rnd 0 -nogrp", "x = (((long long)" + a + " >> 4) * ((long long)" + b + " >> 4)) ;"},
         {"-maxt 40d: the suffixed form at width max", mul_formats("8 12", "8 12", "8 16"), "-rnd 0 -nogrp -maxt 40d",
          "x = _BVNSIM_Mul32x2_SS32( " + a + ", " + b + ", 24, 16, 1 ) ;"},
         {"-maxt 40 without the suffix: the plain wide product", mul_formats("8 12", "8 12", "8 16"),
@@ -230,6 +232,17 @@ TEST_F(DasvikProducts, GeneratedFunctionsStandBeforeTheirCaller) {
     for (const char *s : {"A = (A << 12) ;", "B = (B << 12) ;", "Y = ((long long)A * B) ;", "Y = _fixedInt64LsftRnd( Y, 32 ) ;",
                           "return Y ;"})
         EXPECT_TRUE(has_statement(out, s)) << s << "\n" << out;
+}
+
+// Operands wider than the word under -fdp y: the generated function takes
+// double words and calls the multiply-and-shift helper on them, unreduced.
+TEST_F(DasvikProducts, GeneratedFunctionOfDoubleWords) {
+    ASSERT_TRUE(design->ok());
+    std::string out = design->convert(mul_formats("16 20", "16 20", "24 16"), "-rnd 0 -nogrp -max 40 -maxt 40 -fdp y");
+    EXPECT_TRUE(has_statement(out, "x = _FDP_MUL_0000( __brivan_mul_000000, __brivan_mul_000001 ) ;")) << out;
+    EXPECT_NE(out.find("static inline long long _FDP_MUL_0000("), std::string::npos) << out;
+    EXPECT_TRUE(has_statement(out, "Y = _BVNSIM_mulLeftCalcSS64( A, B, 24, 1 ) ;")) << out;
+    EXPECT_TRUE(testutil::file_exists(design->file("qel_work/c/dsp_mul.h")));
 }
 
 // The headers copied next to the output: exactly those called or named in
