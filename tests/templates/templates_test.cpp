@@ -29,6 +29,23 @@ std::set<std::string> installed(const std::string &suffix_pattern) {
     return s;
 }
 
+std::set<std::string> expected_ac() {
+    std::set<std::string> s;
+    for (const char *f : {"acos", "asin", "atan", "atan2", "cos", "sin", "tan", "sqrt", "exp", "log", "log10", "pow",
+                          "frexp", "fabs", "floor", "fmod", "ldexp", "modf"})
+        s.insert(std::string("qel_") + f + "_ac.tmpl");
+    for (const char *f : {"acos", "asin", "atan", "atan2", "cos", "sin", "tan", "sqrt"})
+        s.insert(std::string("qel_") + f + "_ac_n.tmpl");
+    s.insert("qel_sqrt_ac_n2.tmpl");
+    return s;
+}
+
+TEST(Templates, AlgorithmicCSetIsTheFunctionsAndTableVariants) {
+    std::set<std::string> want = expected_ac();
+    EXPECT_EQ(want.size(), 27u);
+    EXPECT_EQ(installed("qel_.*_ac(_n2?)?\\.tmpl"), want);
+}
+
 TEST(Templates, AnsiCSetIsTheCalledNames) {
     std::set<std::string> want = expected_c();
     EXPECT_EQ(want.size(), 41u);
