@@ -62,14 +62,6 @@ std::string dispatcher() {
     return s + "    }\n    *s = p;\n    return q;\n}\n";
 }
 
-const char kMain[] = "#include <stdio.h>\n#include \"fix_b.h\"\n#include \"qel_math_hw.h\"\n"
-                     "long long call(int k, long long a, int fa, long long b, int fb, int fr, long long *s);\n"
-                     "int main(void) {\n    int k, fa, fb, fr;\n    long long a, b, s;\n"
-                     "    while (scanf(\"%d %lld %d %lld %d %d\", &k, &a, &fa, &b, &fb, &fr) == 6) {\n"
-                     "        long long q = call(k, a, fa, b, fb, fr, &s);\n"
-                     "        printf(\"%lld %lld\\n\", q, s);\n    }\n"
-                     "    return (int)qel_sqrt_hw(0, 0, 0);\n}\n";
-
 long long saturate(long long q, int bits) {
     if (bits == 64) return q;
     return q > INT_MAX ? INT_MAX : (q < INT_MIN ? INT_MIN : q);
@@ -93,7 +85,7 @@ testutil::RunResult build(const Config &cfg, const testutil::ScratchDir &dir) {
     order.insert(order.end(), fs.begin(), fs.end());
     testutil::write_file(dir.file("qel_math_hw.h"), header(order, cfg.tables, !cfg.fix64));
     testutil::write_file(dir.file("math.c"), dispatcher());
-    testutil::write_file(dir.file("main.c"), kMain);
+    testutil::write_file(dir.file("main.c"), driver_main("#include \"fix_b.h\"\n#include \"qel_math_hw.h\"\n"));
     if (cfg.fix64) // the driver copies fix_b64.h under the name fix_b.h
         testutil::write_file(dir.file("fix_b.h"), testutil::read_file(std::string(TEMPLATES_INCLUDE) + "/fix_b64.h"));
     std::string cc = std::string(cfg.compile) + " -Wall -Wextra -Werror -I . -I '" + TEMPLATES_INCLUDE + "' ";
@@ -108,30 +100,11 @@ TEST_P(CFamily, AssembledHeaderComputesTheCoreResults) {
     ASSERT_EQ(b.status, 0) << b.err.substr(0, 3000);
     int bits = cfg.fix64 ? 64 : 32;
     std::vector<Call> calls = random_calls(60, bits, 7u + bits);
-    testutil::write_file(dir.file("calls.txt"), calls_text(calls));
-    auto r = testutil::run("./t < calls.txt", dir.path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::istringstream out(r.out);
-    int mismatches = 0;
-    for (const Call &c : calls) {
-        long long q = 0, s = 0, s_ref;
-        ASSERT_TRUE(out >> q >> s) << "output ends early";
-        std::string f = functions()[c.k].f;
-        long long q_ref = saturate(core_call(f, c.a, c.fa, c.b, c.fb, c.fr, cfg.tables, &s_ref), bits);
-        s_ref = saturate(s_ref, bits);
-        if (q != q_ref || s != s_ref) {
-            if (++mismatches <= 10)
-                ADD_FAILURE() << f << "(" << c.a << "@" << c.fa << ", " << c.b << "@" << c.fb << ") at " << c.fr
-                              << ": " << q << " " << s << ", the core gives " << q_ref << " " << s_ref;
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
-    if (cfg.fix64) return;
-    // the math unit holds no floating point at all
-    auto d = testutil::run("objdump -d math.o", dir.path());
-    ASSERT_EQ(d.status, 0) << d.err;
-    auto fp = fp_instructions(d.out);
-    EXPECT_TRUE(fp.empty()) << fp.size() << " floating-point instructions, first: " << fp[0];
+    expect_results(dir, calls, [&](const Call &c, long long *q, long long *s) {
+        *q = saturate(core_call(functions()[c.k].f, c.a, c.fa, c.b, c.fb, c.fr, cfg.tables, s), bits);
+        *s = saturate(*s, bits);
+    });
+    if (!cfg.fix64) expect_no_fp(dir, "math.o"); // the math unit holds no floating point at all
 }
 
 INSTANTIATE_TEST_SUITE_P(

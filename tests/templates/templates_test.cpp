@@ -46,6 +46,30 @@ TEST(Templates, AlgorithmicCSetIsTheFunctionsAndTableVariants) {
     EXPECT_EQ(installed("qel_.*_ac(_n2?)?\\.tmpl"), want);
 }
 
+std::set<std::string> expected_sw() {
+    std::set<std::string> s;
+    for (const tmpl::Fn &fn : tmpl::functions()) s.insert(std::string("qel_") + fn.f + "_sw.tmpl");
+    for (const char *f : {"cos", "sin", "tan", "acos", "asin", "atan", "atan2", "sqrt"})
+        s.insert(std::string("qel_") + f + "_sw_n.tmpl");
+    s.insert("qel_sqrt_sw_n2.tmpl");
+    return s;
+}
+
+TEST(Templates, DspSetIsTheFunctionsAndTableVariants) {
+    std::set<std::string> want = expected_sw();
+    EXPECT_EQ(want.size(), 31u);
+    EXPECT_EQ(installed("qel_.*_sw(_n2?)?\\.tmpl"), want);
+}
+
+// Nothing else is installed: the three families make the 99 files.
+TEST(Templates, InstalledSetIsTheThreeFamilies) {
+    std::set<std::string> want = expected_c(), ac = expected_ac(), sw = expected_sw();
+    want.insert(ac.begin(), ac.end());
+    want.insert(sw.begin(), sw.end());
+    EXPECT_EQ(want.size(), 99u);
+    EXPECT_EQ(installed(".*"), want);
+}
+
 TEST(Templates, AnsiCSetIsTheCalledNames) {
     std::set<std::string> want = expected_c();
     EXPECT_EQ(want.size(), 41u);

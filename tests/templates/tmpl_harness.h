@@ -185,6 +185,44 @@ inline std::vector<std::string> fp_instructions(const std::string &disassembly) 
     return found;
 }
 
+// main.c of a batch program: reads calls from standard input and prints the
+// two results of call(), which the dispatcher unit defines.
+inline std::string driver_main(const std::string &includes) {
+    return "#include <stdio.h>\n" + includes +
+           "long long call(int k, long long a, int fa, long long b, int fb, int fr, long long *s);\n"
+           "int main(void) {\n    int k, fa, fb, fr;\n    long long a, b, s;\n"
+           "    while (scanf(\"%d %lld %d %lld %d %d\", &k, &a, &fa, &b, &fb, &fr) == 6) {\n"
+           "        long long q = call(k, a, fa, b, fb, fr, &s);\n"
+           "        printf(\"%lld %lld\\n\", q, s);\n    }\n    return 0;\n}\n";
+}
+
+// Runs ./t in dir on the calls and compares each pair of results with
+// expect(call, &q, &s); reports the first ten differences.
+template <class Expect> void expect_results(const testutil::ScratchDir &dir, const std::vector<Call> &calls, Expect expect) {
+    testutil::write_file(dir.file("calls.txt"), calls_text(calls));
+    auto r = testutil::run("./t < calls.txt", dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream out(r.out);
+    int mismatches = 0;
+    for (const Call &c : calls) {
+        long long q = 0, s = 0, q_ref, s_ref;
+        ASSERT_TRUE(out >> q >> s) << "output ends early";
+        expect(c, &q_ref, &s_ref);
+        if ((q != q_ref || s != s_ref) && ++mismatches <= 10)
+            ADD_FAILURE() << functions()[c.k].f << "(" << c.a << "@" << c.fa << ", " << c.b << "@" << c.fb << ") at "
+                          << c.fr << ": " << q << " " << s << ", the core gives " << q_ref << " " << s_ref;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Expects the object file in dir to hold no floating-point instruction.
+inline void expect_no_fp(const testutil::ScratchDir &dir, const std::string &object) {
+    auto d = testutil::run("objdump -d " + object, dir.path());
+    ASSERT_EQ(d.status, 0) << d.err;
+    auto fp = fp_instructions(d.out);
+    EXPECT_TRUE(fp.empty()) << fp.size() << " floating-point instructions, first: " << fp[0];
+}
+
 inline std::string template_text(const std::string &name) { return testutil::read_file(std::string(TEMPLATES_DIR) + "/" + name); }
 
 } // namespace tmpl
