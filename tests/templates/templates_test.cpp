@@ -29,30 +29,33 @@ std::set<std::string> installed(const std::string &suffix_pattern) {
     return s;
 }
 
-std::set<std::string> expected_ac() {
+// A family with variants: qel_<f>_<suffix>.tmpl for the plain functions, _n
+// for the table functions and sqrt, and sqrt's _n2.
+std::set<std::string> family(const std::vector<std::string> &plain, const std::string &suffix) {
     std::set<std::string> s;
-    for (const char *f : {"acos", "asin", "atan", "atan2", "cos", "sin", "tan", "sqrt", "exp", "log", "log10", "pow",
-                          "frexp", "fabs", "floor", "fmod", "ldexp", "modf"})
-        s.insert(std::string("qel_") + f + "_ac.tmpl");
+    for (const std::string &f : plain) s.insert("qel_" + f + "_" + suffix + ".tmpl");
     for (const char *f : {"acos", "asin", "atan", "atan2", "cos", "sin", "tan", "sqrt"})
-        s.insert(std::string("qel_") + f + "_ac_n.tmpl");
-    s.insert("qel_sqrt_ac_n2.tmpl");
+        s.insert(std::string("qel_") + f + "_" + suffix + "_n.tmpl");
+    s.insert("qel_sqrt_" + suffix + "_n2.tmpl");
     return s;
+}
+
+std::set<std::string> expected_ac() {
+    return family({"acos", "asin", "atan", "atan2", "cos", "sin", "tan", "sqrt", "exp", "log", "log10", "pow",
+                   "frexp", "fabs", "floor", "fmod", "ldexp", "modf"},
+                  "ac");
+}
+
+std::set<std::string> expected_sw() {
+    std::vector<std::string> all;
+    for (const tmpl::Fn &fn : tmpl::functions()) all.push_back(fn.f);
+    return family(all, "sw");
 }
 
 TEST(Templates, AlgorithmicCSetIsTheFunctionsAndTableVariants) {
     std::set<std::string> want = expected_ac();
     EXPECT_EQ(want.size(), 27u);
     EXPECT_EQ(installed("qel_.*_ac(_n2?)?\\.tmpl"), want);
-}
-
-std::set<std::string> expected_sw() {
-    std::set<std::string> s;
-    for (const tmpl::Fn &fn : tmpl::functions()) s.insert(std::string("qel_") + fn.f + "_sw.tmpl");
-    for (const char *f : {"cos", "sin", "tan", "acos", "asin", "atan", "atan2", "sqrt"})
-        s.insert(std::string("qel_") + f + "_sw_n.tmpl");
-    s.insert("qel_sqrt_sw_n2.tmpl");
-    return s;
 }
 
 TEST(Templates, DspSetIsTheFunctionsAndTableVariants) {
