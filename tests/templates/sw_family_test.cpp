@@ -95,4 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SwConfig{"cxx11_tables_off", "g++ -x c++ -std=c++11", "g++", true, false, "short", false}),
     [](const ::testing::TestParamInfo<SwConfig> &i) { return std::string(i.param.name); });
 
+// Each template alone, after only its own .def (with tables): any subset compiles.
+TEST(SwFamily, EachTemplateCompilesAlone) {
+    testutil::ScratchDir dir;
+    std::string files;
+    for (const Fn &fn : functions())
+        for (const char *v : {"_sw", "_sw_n", "_sw_n2"}) {
+            std::string f = fn.f, name = "qel_" + f + v + ".tmpl";
+            if (!testutil::file_exists(std::string(TEMPLATES_DIR) + "/" + name)) continue;
+            testutil::write_file(dir.file(name + ".c"), def_text(f, f, true) + template_text(name));
+            files += " " + name + ".c";
+        }
+    auto r = testutil::run("gcc -fsyntax-only -std=c99 -Wall -Wextra -Werror" + files, dir.path());
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 3000);
+}
+
 } // namespace
