@@ -5,6 +5,8 @@
 # fix_b64.h come from one text that differs only in its value type.
 # The result goes to ${BRIVAN_GENERATED_HEADERS_DIR}, staged with runtime/include.
 
+include(${CMAKE_CURRENT_LIST_DIR}/../generated_text.cmake)
+
 set(BRIVAN_GENERATED_HEADERS_DIR ${CMAKE_CURRENT_BINARY_DIR}/generated_include)
 set(BRIVAN_GENERATED_HEADERS)
 set(_hdr_src ${CMAKE_CURRENT_LIST_DIR})
@@ -29,18 +31,8 @@ function(brivan_assemble_header name source)
     string(REPLACE "@${key}@" "${value}" text "${text}")
   endforeach()
   string(REPLACE "@NAME@" "${name}" text "${text}")
-  string(REGEX MATCH "@[A-Za-z0-9_ ]+@" left "${text}")
-  if(left)
-    message(FATAL_ERROR "${source}: nothing substitutes ${left} in ${name}")
-  endif()
   set(out ${BRIVAN_GENERATED_HEADERS_DIR}/${name})
-  set(old "")
-  if(EXISTS ${out})
-    file(READ ${out} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${out} "${text}")
-  endif()
+  brivan_write_generated(${out} "${text}" ${source})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${deps})
   set(BRIVAN_GENERATED_HEADERS ${BRIVAN_GENERATED_HEADERS} ${out} PARENT_SCOPE)
 endfunction()

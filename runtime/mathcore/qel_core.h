@@ -1052,8 +1052,8 @@ QEL_CORE_FN long long qel_q61_to_fix(long long v, int fr) { return qel_round_shi
 /* pi/2 in Q61 */
 #define QEL_PI_2_Q61 0x3243f6a8885a308dLL
 
-QEL_CORE_FN long long qel_core_sincos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period,
-                                        int cos) {
+QEL_CORE_FN long long qel_core_sincos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits,
+                                        int period, int cos) {
     qel_w f[2], p[3], one[3];
     int q, neg, mirror;
     long long v;
@@ -1091,11 +1091,13 @@ QEL_CORE_FN long long qel_core_sincos_t(long long a, int fa, int fr, const long 
     return qel_q61_to_fix(neg ? -v : v, qel_clamp_f(fr));
 }
 
-QEL_CORE_FN long long qel_core_sin_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period) {
+QEL_CORE_FN long long qel_core_sin_t(long long a, int fa, int fr, const long long *tbl, int size, int bits,
+                                     int period) {
     return qel_core_sincos_t(a, fa, fr, tbl, size, bits, period, 0);
 }
 
-QEL_CORE_FN long long qel_core_cos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits, int period) {
+QEL_CORE_FN long long qel_core_cos_t(long long a, int fa, int fr, const long long *tbl, int size, int bits,
+                                     int period) {
     return qel_core_sincos_t(a, fa, fr, tbl, size, bits, period, 1);
 }
 
@@ -1178,8 +1180,8 @@ QEL_CORE_FN long long qel_core_atan_t(long long a, int fa, int fr, const long lo
                           qel_clamp_f(fr));
 }
 
-QEL_CORE_FN long long qel_core_atan2_t(long long b, int fb, long long a, int fa, int fr, const long long *tbl, int size,
-                                       int bits) {
+QEL_CORE_FN long long qel_core_atan2_t(long long b, int fb, long long a, int fa, int fr, const long long *tbl,
+                                       int size, int bits) {
     return qel_q61_to_fix(qel_tbl_atan2_q61(qel_xf_from_fix(b, qel_clamp_f(fb)), qel_xf_from_fix(a, qel_clamp_f(fa)),
                                             tbl, size, bits),
                           qel_clamp_f(fr));
