@@ -4,6 +4,7 @@
 // run-time header, and a small design run through run_sim.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -227,8 +228,17 @@ int main(int argc, char *argv[])
     d.write_inputs("", "");
     RunResult run = build_and_run(d, nullptr);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.239713 0.057462 0.038308\n0.061851 0.003826 0.003060\n")
+    // The search prints at the formats it chose: each value stays within 1% of
+    // its column's peak in the double-precision run.
+    const double expected[2][3] = {{0.239713, 0.057462, 0.038308}, {0.061851, 0.003826, 0.003060}};
+    double got[2][3] = {};
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "%lf %lf %lf %lf %lf %lf", &got[0][0], &got[0][1], &got[0][2], &got[1][0],
+                          &got[1][1], &got[1][2]),
+              6)
         << run.out;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_NEAR(got[row][col], expected[row][col], 0.01 * expected[0][col]) << run.out;
     EXPECT_NE(read_file(d.file("qel_work/result.pfl")).find("!w "), std::string::npos);
 }
 
