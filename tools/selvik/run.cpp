@@ -11,6 +11,7 @@
 #include "sim_const.h"
 #include "sim_decl_table.h"
 #include "sim_directive.h"
+#include "sim_inputs.h"
 #include "sim_options.h"
 #include "sim_passes.h"
 #include "sim_retype.h"
@@ -55,41 +56,11 @@ int mev_main(int argc, char **argv) {
         return -1;
     }
 
-    sim_progress("--- Reading of '%s' file ...\n", sim_opt.info_path);
-    InfoTable *info = inf_read(sim_opt.info_path);
-    if (!info) {
-        std::printf("selvik:Error:Can't read '%s'.\n", sim_opt.info_path);
-        return -1;
-    }
-    sim_progress("--- Reading of '%s' file ...\n", sim_opt.profile_path);
-    ProfileTable *profile = prof_read(sim_opt.profile_path);
-    if (!profile) {
-        std::printf("selvik:Error:Can't read '%s'.\n", sim_opt.profile_path);
-        inf_free(info);
-        return -1;
-    }
-    sim_progress("--- Reading of '%s' file ...\n", sim_opt.in_cdfg);
-    CdfgGraph *g = cdfg_read(sim_opt.in_cdfg);
-    if (!g) {
-        std::printf("selvik : Error : Cat't open '%s'\n", sim_opt.in_cdfg);
-        tk_hash_free(profile);
-        inf_free(info);
-        return -1;
-    }
-    sim_progress("--- Makeing of name's table ...\n");
-    cdx_collect_names(g);
-    sim_progress("--- Reading of ptrtab.lst file ...\n");
-    VartabTables *tables = vartab_read();
-    if (!tables) {
-        std::printf("selvik2 error : Can't read qel_work/ptrtab.lst\n");
-        cdfg_free(g);
-        cdx_free_names();
-        inf_free(info);
-        tk_hash_free(profile);
-        return -1;
-    }
-    sim_ptr_relation_build(g, tables);
-    sim_ptr_groups_analyse(g, tables);
+    SimInputs in;
+    if (sim_read_inputs(in)) return -1;
+    CdfgGraph *g = in.g;
+    InfoTable *info = in.info;
+    ProfileTable *profile = in.profile;
 
     sim_progress("--- Makeing declare table ...\n");
     sim_make_declare_table(g, info);
@@ -138,18 +109,7 @@ int mev_main(int argc, char **argv) {
     sim_const_list_free();
     mev_target_calls_free();
     sim_loop_cond_vars_free();
-    sim_ptr_groups_free();
-    sim_ptr_chains_free();
-    sim_ptr_relation_free();
-    vartab_free(tables);
-    sim_decl_records_free(g);
-    sim_member_list_free();
-    sim_global_map_close();
-    sim_varname_table_free();
-    cdfg_free(g);
-    cdx_free_names();
-    inf_free(info);
-    tk_hash_free(profile);
+    sim_release_inputs(in);
     if (sim_opt.title || sim_opt.debug) std::printf("End of selvik ...\n");
     return sim_error_flag ? -1 : 0;
 }
