@@ -35,7 +35,13 @@ std::string unprefixed(const std::string &s) { return has_prefix(s) ? s.substr(k
 std::string stars(int n) { return n > 0 ? std::string(n, '*') : ""; }
 
 // "(" and depth-1 asterisks in front of the name: (*x)->
-std::string deref_prefix(int depth, const std::string &name) { return "(" + stars(depth - 1) + name + ")"; }
+std::string deref_prefix(int depth, const std::string &name) {
+    std::string text(1, '(');
+    text += stars(depth - 1);
+    text += name;
+    text += ')';
+    return text;
+}
 
 int pointer_depth(CdfgGraph *g, int32_t decl) {
     return cdfg_get_int(g, decl, CfgDecl_POINTERCNT) + cdfg_get_int(g, decl, CfgDecl_DIMCNT);

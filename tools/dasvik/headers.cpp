@@ -63,7 +63,7 @@ int copy_header(const char *root, const char *name, const char *top, const char 
             body.insert(end == std::string::npos ? body.size() : end + 1, addition);
         }
     }
-    if (top) body = "\n" + std::string(top) + "\n\n" + body;
+    if (top) body = std::string(1, '\n').append(top).append("\n\n").append(body);
     if (!text_file_replace(destination, body)) {
         std::printf("dasvik : Error : Can't open '%s'\n", destination.c_str());
         return -1;

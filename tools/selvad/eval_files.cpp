@@ -107,7 +107,9 @@ int32_t ref_with_cast(CdfgGraph *g, int32_t copy, int32_t sim) {
     std::string rows;
     for (int32_t d = cdfg_next(g, cdfg_get_node(g, stands_for, CfgDecl_DIMNODE)); d; d = cdfg_next(g, d)) {
         int n = cdfg_get_int(g, d, DfgDim_CNT);
-        rows += n > 0 ? "[" + std::to_string(n) + "]" : std::string("[]");
+        rows += '[';
+        if (n > 0) rows += std::to_string(n);
+        rows += ']';
     }
     int32_t spec = cdx_create_node_like(g, DFG_SPEC, 0);
     cdfg_set_int(g, spec, DfgSpec_VALTYPE, DECL_VALTYPE_INT);

@@ -286,7 +286,9 @@ std::string sim_model_dims_text(CdfgGraph *g, int32_t first_dim) {
     std::string text;
     for (int32_t d = first_dim; d; d = cdfg_next(g, d)) {
         int n = cdfg_get_int(g, d, DfgDim_CNT);
-        text += n > 0 || cdfg_get_node(g, d, DfgDim_NODE) ? "[" + std::to_string(n) + "]" : "[]";
+        text += '[';
+        if (n > 0 || cdfg_get_node(g, d, DfgDim_NODE)) text += std::to_string(n);
+        text += ']';
     }
     return text;
 }

@@ -162,7 +162,9 @@ int32_t target_call(CdfgGraph *g, const TargetModule *t) {
             std::string rows;
             for (int32_t d = cdfg_next(g, cdfg_get_node(g, param, CfgDecl_DIMNODE)); d; d = cdfg_next(g, d)) {
                 int count = cdfg_get_int(g, d, DfgDim_CNT);
-                rows += count > 0 ? "[" + std::to_string(count) + "]" : std::string("[]");
+                rows += '[';
+                if (count > 0) rows += std::to_string(count);
+                rows += ']';
             }
             int32_t spec = cdx_create_node_like(g, DFG_SPEC, 0);
             int vt = cdfg_get_int(g, param, CfgDecl_VALTYPE);

@@ -98,7 +98,8 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
     bool pointer_on_path = false;
     for (int32_t n = op; n; n = cdfg_get_node(g, n, DfgPort_STRSON)) {
         const char *name = cdfg_get_string(g, n, DfgPort_NAME);
-        path += (path.empty() ? "" : ".") + std::string(name ? name : "");
+        if (!path.empty()) path += '.';
+        path += name ? name : "";
         if (is_pointer(g, cdfg_get_node(g, n, DfgPort_DECL))) pointer_on_path = true;
     }
     int32_t e = cdfg_get_node(g, inner, DfgPort_DECL);

@@ -53,8 +53,14 @@ void member_texts(CdfgGraph *g, int32_t first, bool from, const std::string &pat
         }
         std::string base = path + (arrow > 0 ? "->" : ".") + name_of(g, m);
         int depth = cdfg_get_int(g, m, CfgDecl_POINTERCNT) + cdfg_get_int(g, m, CfgDecl_DIMCNT);
-        std::string access = depth <= 0 ? base + "." : depth == 1 ? base + "->"
-                                                                  : "(" + std::string(depth - 1, '*') + base + ")->";
+        std::string access;
+        if (depth <= 0) {
+            access = base + ".";
+        } else if (depth == 1) {
+            access = base + "->";
+        } else {
+            access.assign(1, '(').append(depth - 1, '*').append(base).append(")->");
+        }
         out->push_back({access + (from ? "FromShadowData(0)" : "ToShadowData(1)"), 0});
     }
 }
