@@ -194,3 +194,46 @@ TEST(PendorProfile, BoundsAreTheRangesTheVariablesTake) {
 }
 
 } // namespace
+
+namespace {
+
+// An output array that holds stale values before the module call: outside
+// module evaluation its profile is what the module writes into it, not what
+// happened to be there before.
+const char kStaleOutput[] = "#include <stdio.h>\n"
+                            "void halve(float *x, float *y, int n)\n"
+                            "{\n"
+                            "    int i;\n"
+                            "    for (i = 0; i < n; i++)\n"
+                            "        y[i] = x[i] * 0.5f;\n"
+                            "}\n"
+                            "int check(float *y)\n"
+                            "{\n"
+                            "    printf(\"%f\\n\", y[3]);\n"
+                            "    return 0;\n"
+                            "}\n"
+                            "int main(int argc, char *argv[])\n"
+                            "{\n"
+                            "    float x[4], y[4];\n"
+                            "    int i;\n"
+                            "    for (i = 0; i < 4; i++) {\n"
+                            "        x[i] = 0.25f * (float)(i + 1);\n"
+                            "        y[i] = 1.0e30f;\n"
+                            "    }\n"
+                            "    halve(x, y, 4); //brivan module\n"
+                            "    check(y); //brivan evFunc\n"
+                            "    return 0;\n"
+                            "}\n";
+
+TEST(PendorProfile, OutputArrayIsProfiledByWhatTheModuleWrites) {
+    REQUIRE_PROFILE_PHASE();
+    Design d(Sources{{"s.c", kStaleOutput}});
+    testutil::RunResult r = profile(d, "");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    auto bounds = profile_bounds(read_file(d.file("qel_work/profile.pfl")));
+    Bounds y;
+    for (int k = 1; k <= 4; ++k) y.add(0.125 * k);
+    EXPECT_EQ(bounds["y main"], y.text());
+}
+
+} // namespace

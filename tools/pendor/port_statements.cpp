@@ -102,6 +102,12 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
     case PFL_KIND_BIND:
         set_format(unit, spec, false);
         mode = !ctx.module_eval ? 3 : spec && spec->direction == PFL_DIR_OUTPUT ? 0 : 1;
+        // Outside module evaluation nothing records the data a pointer or
+        // array port reaches, and an output array is often uninitialised:
+        // sampling it at the bind would put stack garbage into the profile.
+        // The module's own reads and writes through the shadows sample what
+        // it really uses.
+        if (!ctx.module_eval && (!sizes.empty() || pfl_ref_is_pointer(ctx, plain_ref))) mode = 0;
         break;
     case PFL_KIND_REC_IN:
     case PFL_KIND_REC_OUT:
