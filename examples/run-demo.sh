@@ -31,3 +31,16 @@ else
     diff original.out elaborated.out >&2 || true
     exit 1
 fi
+
+echo
+echo "demo: the whole flow to fixed-point ANSI-C: profile, format search by simulation, output (brivan -all_ansic)"
+brivan -all_ansic fir.c
+echo
+echo "demo: the converted module function in c/result_fir.c (integers, formats in the comments):"
+sed -n '/^void fir(/,/^}/p' c/result_fir.c
+echo
+echo "demo: building the fixed-point program (gcc -m32, fix_b.h) and running it; its evaluation prints the SNR"
+gcc -m32 -I c -I "$DIST/libbrivan/include" c/result_fir.c -o fir_fixed -lm
+./fir_fixed > fixed.out
+cat fixed.out
+echo "demo: the fixed-point program's evaluation passed"
