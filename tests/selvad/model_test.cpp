@@ -347,6 +347,109 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
 }
 
+// Array and pointer ports recorded by a real profiling run: an array of 16
+// doubles and a pointer reaching a global float array that two calls share.
+const char kArrays[] = R"(#include <stdio.h>
+double acc;
+float buf[10];
+void sum16(double a[16])
+{
+    int i;
+    acc = 0.0;
+    for (i = 0; i < 16; i++)
+        acc = acc + a[i];
+}
+void halve(float *p)
+{
+    int i;
+    for (i = 0; i < 10; i++)
+        p[i] = p[i] * 0.5f;
+}
+int main(int argc, char *argv[])
+{
+    double v[16];
+    float *q = buf;
+    int i;
+    for (i = 0; i < 16; i++)
+        v[i] = i * 0.25;
+    for (i = 0; i < 10; i++)
+        buf[i] = i * 0.5f;
+    sum16(v); //brivan module
+    halve(q); //brivan module
+    halve(q); //brivan module
+    printf("%f %f\n", acc, buf[3]);
+    return 0;
+}
+)";
+
+TEST(SelvadModel, ArrayAndPointerPortsReplayAsWholeSets) {
+    Design d(Sources{{"m.c", kArrays}});
+    ASSERT_TRUE(d.ok());
+    RunResult i = d.brivan("-amdl -i m.c");
+    ASSERT_EQ(i.status, 0) << i.out << i.err;
+    std::vector<std::string> names = d.module_names();
+    ASSERT_EQ(names.size(), 3u);
+    RunResult run = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(result_is_readable(d));
+    std::string c = read_file(d.file("qel_work/sim/sim_m.c"));
+    std::string bench = between(c, "int _main(", "");
+    ASSERT_FALSE(bench.empty()) << c;
+
+    struct Case {
+        const char *what;
+        const char *from, *to; // the part of _main looked at
+        const char *expected;
+        size_t count; // how often it stands there
+    };
+    const Case cases[] = {
+        // The 16 doubles: one read per file, one evaluation loop, one call.
+        {"array read in one statement", "while( 1 )", "_bvnsim_end_0 :",
+         "sysRet = fread( _sum16_v$D_001, sizeof(double)*16, 1, fp1 ) ;", 1},
+        {"array reference read in one statement", "while( 1 )", "_bvnsim_end_0 :",
+         "sysRet = fread( _sum16_v$R_001, sizeof(double)*16, 1, fp2 ) ;", 1},
+        {"array evaluated in one loop", "while( 1 )", "_bvnsim_end_0 :", "c$_0 < 16;", 1},
+        {"array evaluated element by element", "while( 1 )", "_bvnsim_end_0 :",
+         "evRet = evFunc_$rate( _sum16_v$R_001[c$_0], _sum16_v$D_001[c$_0], 0.0050000000000000 ) ;", 1},
+        {"array passed as its simulated set", "while( 1 )", "_bvnsim_end_0 :", "sum16( _sum16_v$F_001 ) ;", 1},
+        {"array bound as one set of 16", "int _main(", "fp1 = fopen", ", 16, 0, 0, (void*)_sum16_v$D_001 ) ;", 1},
+        // The pointer reaching buf[10]: one 10-element set, bound for each
+        // target and read straight into the array.
+        {"one simulated set for buf, bound per target", "int _main(", "fp1 = fopen",
+         ", 10, 0, 0, (void*)buf ) ;", 2},
+        {"first target reads the whole array", "_bvnsim_end_0 :", "_bvnsim_end_1 :",
+         "sysRet = fread( buf, sizeof(float)*10, 1, fp1 ) ;", 1},
+        {"first target's reference set", "_bvnsim_end_0 :", "_bvnsim_end_1 :",
+         "sysRet = fread( _halve_buf$R_002, sizeof(float)*10, 1, fp2 ) ;", 1},
+        {"first target called with the set", "_bvnsim_end_0 :", "_bvnsim_end_1 :", "halve( _bvntmp_buf ) ;", 1},
+        {"first target evaluates the set in one loop", "_bvnsim_end_0 :", "_bvnsim_end_1 :",
+         "evRet = evFunc_$rate( _halve_buf$R_002[c$_1], buf[c$_1], 0.0050000000000000 ) ;", 1},
+        {"second target reuses the reference set", "_bvnsim_end_1 :", "_bvnsim_end_2 :",
+         "sysRet = fread( _halve_buf$R_002, sizeof(float)*10, 1, fp2 ) ;", 1},
+        {"second target reuses the simulated set", "_bvnsim_end_1 :", "_bvnsim_end_2 :", "halve( _bvntmp_buf ) ;", 1},
+    };
+    for (const Case &k : cases) {
+        std::string part = between(bench, k.from, k.to);
+        EXPECT_EQ(count_of(part, k.expected), k.count) << k.what << "\n" << part;
+    }
+    // One reference array of buf for both targets.
+    EXPECT_EQ(count_of(c, "float _halve_buf$R_"), 1u + count_of(c, "extern float _halve_buf$R_002[10];")) << c;
+
+    // buf[3] of the first call recorded 0.75 as output; moved by 1.0 its
+    // element's evaluation fails the run.
+    const std::string out = d.file("qel_work/" + names[1] + ".out.dat");
+    std::string bytes = read_file(out);
+    ASSERT_EQ(bytes.size(), 10 * sizeof(float) + sizeof(double)); // buf and acc of the one call
+    float third;
+    std::memcpy(&third, bytes.data() + 3 * sizeof(float), sizeof third);
+    ASSERT_EQ(third, 0.75f);
+    third += 1.0f;
+    std::memcpy(bytes.data() + 3 * sizeof(float), &third, sizeof third);
+    write_file(out, bytes);
+    RunResult failed = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
+}
+
 // a.c with texts replaced (declarations, directives), recorded by the
 // profiling run.
 std::unique_ptr<Design> recorded_filter(const std::vector<std::pair<std::string, std::string>> &changes,
