@@ -47,8 +47,10 @@ public:
     }
 
     // The simulation program the last -g built, run again with the search
-    // off (-grun_level 0) on simvar.lst's formats replaced by `F`.
-    RunResult rerun(const std::map<std::string, int> &F) const {
+    // off (-grun_level 0) on simvar.lst's formats replaced by `F`; `replaced`
+    // counts the records it changed.
+    RunResult rerun(const std::map<std::string, int> &F, int *replaced) const {
+        *replaced = 0;
         std::string table = read("simvar.lst"), out;
         std::istringstream in(table);
         for (std::string line; std::getline(in, line);) {
@@ -56,6 +58,7 @@ public:
             auto f = w.size() > 13 ? F.find(key(w[3], w[12], w[13])) : F.end();
             if (f != F.end()) {
                 w[5] = std::to_string(f->second);
+                ++*replaced;
                 line.clear();
                 for (const std::string &x : w) line += (line.empty() ? "" : " ") + x;
             }
@@ -157,7 +160,9 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
     EXPECT_TRUE(F.count("coef _GLOBAL_ fir.c")) << r.out;
 
     before = executions(d);
-    r = d.rerun(F);
+    int replaced = 0;
+    r = d.rerun(F, &replaced);
+    EXPECT_EQ(replaced, (int)F.size());
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(": passed\n"), std::string::npos) << r.out;
     EXPECT_EQ(executions(d) - before, 1);
