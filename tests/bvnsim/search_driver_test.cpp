@@ -46,6 +46,13 @@ public:
                              dir_.path());
     }
 
+    // The check and the profile phase (`brivan`, `brivan -i`); the first
+    // that fails, else the last.
+    RunResult profiled() const {
+        RunResult r = brivan("");
+        return r.status == 0 ? brivan("-i") : r;
+    }
+
     // The simulation program the last -g built, run again with the search
     // off (-grun_level 0) on simvar.lst's formats replaced by `F`; `replaced`
     // counts the records it changed.
@@ -141,9 +148,7 @@ int executions(const Design &d) { return lines_of(testutil::read_file(d.file("fi
 // execution, and a tighter rate never takes a bit away.
 TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
     Design d = counted_fir();
-    RunResult r = d.brivan("");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    r = d.brivan("-i");
+    RunResult r = d.profiled();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     int before = executions(d);
@@ -184,9 +189,7 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
 // result is written.
 TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
     Design d = counted_fir();
-    RunResult r = d.brivan("");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    r = d.brivan("-i");
+    RunResult r = d.profiled();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
 
     int before = executions(d);
