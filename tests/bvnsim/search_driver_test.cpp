@@ -125,6 +125,12 @@ int lines_of(const std::string &text) {
     return n;
 }
 
+int count_of(const std::string &text, const std::string &what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 int total(const std::map<std::string, int> &F) {
     int n = 0;
     for (const auto &[k, f] : F) n += f;
@@ -143,9 +149,10 @@ Design counted_fir() {
 
 int executions(const Design &d) { return lines_of(testutil::read_file(d.file("fir_runs.txt"))); }
 
-// The search ends within three executions of the program, the log names a
-// group that cannot lose another bit, what it wrote passes on its own in one
-// execution, and a tighter rate never takes a bit away.
+// The search ends within three executions of the program and shows the
+// program's output once, the log names a group that cannot lose another bit,
+// what it wrote passes on its own in one execution, a tighter rate never
+// takes a bit away, and with the search off the program runs once.
 TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
     Design d = counted_fir();
     RunResult r = d.profiled();
@@ -158,6 +165,7 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
     EXPECT_GE(ran, 1);
     EXPECT_LE(ran, 3);
     EXPECT_EQ(d.run_files(), ran);
+    EXPECT_EQ(count_of(r.out, "SNR "), 1) << r.out; // the chosen run's output, once
     std::string log = d.read("sim/search.log");
     EXPECT_NE(log.find(": one bit less fails"), std::string::npos) << log;
     std::map<std::string, int> F = d.written();
@@ -181,6 +189,13 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
         EXPECT_GE(tight[name], f) << name;
     }
     EXPECT_GT(total(tight), total(F));
+
+    // no search: the profile's formats checked in one execution
+    before = executions(d);
+    r = d.brivan("-g -grun_level 0");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(executions(d) - before, 1);
+    EXPECT_EQ(d.run_files(), 1);
 }
 
 // Formats no wider than -max 10 cannot meet a rate of 0.01%: the first run
