@@ -14,7 +14,7 @@
 // The words of a fixedP directive (keyword first) into the format.
 using MevFixedpParser = void (*)(FixedDirective *format, int count, char **words);
 
-// Clears the spec and parses the node's text (split at blanks, tabs, ':',
+// Clears the parsed record and parses the node's text (split at blanks, tabs, ':',
 // '=' and newlines, at most 30 words, the first lower-cased). 1 for the head
 // words input, output, inout, fixedp and int (also when the word parser
 // refuses the rest), else 0 (also for a node without text). Port directives

@@ -36,7 +36,7 @@ struct DirectiveSpec {
     FixedDirective fixed_format;
     int rate_set;
     double rate;
-    char *rate_text;     // owned; passes to whoever reads the spec
+    char *rate_text;     // owned; passes to whoever reads the record
     int rate_unit;       // first character of the unit word
     char *evfunc;        // owned; null when absent
     // Bounds of a `drang` key: the DSP back end reads them; this tool does not.
@@ -44,7 +44,7 @@ struct DirectiveSpec {
     int drang_set[4];
 };
 
-// Clears the spec and parses the node's text; 1 when the head word is input,
+// Clears the parsed record and parses the node's text; 1 when the head word is input,
 // output, inout, fixedp or int, else 0 (also for a node without text).
 int sim_read_directive(CdfgGraph *g, int32_t directive, DirectiveSpec *spec);
 // The word arrays start with the head word or key itself.
@@ -52,7 +52,7 @@ void sim_parse_port_directive(DirectiveSpec *spec, int count, char **words);
 void sim_parse_fixedp_directive(FixedDirective *format, int count, char **words);
 // 0, or -1 when the words hold no valid width.
 int sim_parse_int_directive(IntDirective *format, int count, char **words);
-// Frees the owned texts of a spec and clears them.
+// Frees the owned texts of a parsed record and clears them.
 void sim_directive_spec_release(DirectiveSpec *spec);
 
 int sim_directive_is_float(CdfgGraph *g, int32_t directive);

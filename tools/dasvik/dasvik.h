@@ -141,7 +141,7 @@ int dsp_read_const_file(const char *path);
 ConstEntry *dsp_const_find(int nodeId);
 void dsp_const_list_free();
 int dsp_parse_fixedp_directive(FixedDirective *fixed, int count, char **words);
-// Reads one directive node into the spec with this tool's fixedp parser; 1
+// Reads one directive node into the parsed record with this tool's fixedp parser; 1
 // for input, output, inout, fixedp and int, else 0.
 int dsp_read_directive(CdfgGraph *g, int32_t directive, DirectiveSpec *spec);
 int dsp_apply_directive(DspVarRecord *record, const DirectiveSpec *spec);

@@ -1,6 +1,6 @@
 // Port statements: the bind, record and verify statements of one value that
 // crosses a module boundary, member by member for structs, inside counter
-// loops for arrays of structs, and the port spec that applies.
+// loops for arrays of structs, and the port directive that applies.
 #include <string>
 #include <vector>
 

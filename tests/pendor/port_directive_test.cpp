@@ -1,5 +1,5 @@
 // Port directives: the directive kind of a call, directive texts parsed into
-// port specs, and the spec a (member) name finds.
+// port descriptions, and the description a (member) name finds.
 #include <gtest/gtest.h>
 
 #include <string>
