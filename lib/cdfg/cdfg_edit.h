@@ -69,6 +69,9 @@ void cdx_copy_position(CdfgGraph *g, int32_t target, int32_t source);
 // not 0). A graph that cannot grow ends the process (status -1) after the
 // message every tool shares.
 int32_t cdx_create_node_like(CdfgGraph *g, int32_t kind, int32_t position);
+// A new DFG_MANAGE_OPERATION (positioned like `position`) holding the
+// expression as its operation: the statement form of an expression.
+int32_t cdx_wrap_operation(CdfgGraph *g, int32_t expression, int32_t position);
 // A DFG_INPUT_CONST; with a null text the text is printed from the value by
 // base (1 and 4 hexadecimal, 1 recorded as 4; 2 octal; others decimal).
 // With wrap 1 the constant is put behind a new DFG_EDGE_PRESEDENCE, which is

@@ -28,6 +28,13 @@ int32_t cdx_create_node_like(CdfgGraph *g, int32_t kind, int32_t position) {
     return node;
 }
 
+int32_t cdx_wrap_operation(CdfgGraph *g, int32_t expression, int32_t position) {
+    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, position);
+    cdfg_set_node(g, op, DfgOpeman_OPE, expression);
+    cdfg_set_prev(g, expression, op);
+    return op;
+}
+
 int32_t cdx_create_const(CdfgGraph *g, const char *text, int32_t value, int32_t base, int32_t width,
                          int32_t position, int wrap) {
     int32_t c = cdx_create_node_like(g, DFG_INPUT_CONST, position);

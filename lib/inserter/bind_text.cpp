@@ -98,6 +98,7 @@ void relink(CdfgGraph *g, int32_t holder, int32_t old, int32_t now) {
 // ---- Text statements ----------------------------------------------------------------------
 
 int32_t sim_make_text_op(CdfgGraph *g, int32_t node, const char *text) {
+    // The operation is made first: node numbers follow creation order.
     int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, node);
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, node);
     cdfg_set_string(g, var, DfgPort_NAME, text);

@@ -79,9 +79,7 @@ void sim_insert_result_var_call(CdfgGraph *g, int32_t target_port, int rounding)
     cdfg_set_string(g, call, DfgFuncCall_NAME, "__bvnsim_calcResultVar");
     append_argument(g, call, sim_member_extended_copy(g, target_port, "varNo"));
     append_argument(g, call, decimal(g, rounding));
-    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
-    cdfg_set_node(g, op, DfgOpeman_OPE, call);
-    cdfg_set_prev(g, call, op);
+    int32_t op = cdx_wrap_operation(g, call, 0);
     sim_insert_stmts(g, sim_bind_current_op, op, 0);
 }
 

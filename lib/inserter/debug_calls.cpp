@@ -68,10 +68,7 @@ int32_t var_stmt(CdfgGraph *g, int32_t node) {
     cdfg_set_prev(g, copy, info);
     cdfg_set_node(g, call, DfgFuncCall_ARGLIST, info);
     cdfg_set_prev(g, info, call);
-    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
-    cdfg_set_node(g, op, DfgOpeman_OPE, call);
-    cdfg_set_prev(g, call, op);
-    return op;
+    return cdx_wrap_operation(g, call, 0);
 }
 
 std::string place(CdfgGraph *g, int32_t node) {

@@ -81,9 +81,7 @@ int32_t bind_statement(CdfgGraph *g, int32_t extended, int32_t args) {
     cdfg_set_node(g, call, DfgFuncCall_ARGLIST, args);
     if (args) cdfg_set_prev(g, args, call);
     add_member(g, extended, call);
-    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
-    cdfg_set_node(g, op, DfgOpeman_OPE, extended);
-    cdfg_set_prev(g, extended, op);
+    int32_t op = cdx_wrap_operation(g, extended, 0);
     return op;
 }
 
@@ -191,9 +189,7 @@ int32_t make_loop(CdfgGraph *g, int32_t count, int *number) {
     cdfg_set_prev(g, var, cmp);
     cdfg_set_node(g, cmp, DfgOpe_RIGHT, count);
     cdfg_set_prev(g, count, cmp);
-    int32_t cond_op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
-    cdfg_set_node(g, cond_op, DfgOpeman_OPE, cmp);
-    cdfg_set_prev(g, cmp, cond_op);
+    int32_t cond_op = cdx_wrap_operation(g, cmp, 0);
     cdfg_set_node(g, cond, CfgLoopCond_CONDOPE, cond_op);
     cdfg_set_prev(g, cond_op, cond);
     int32_t step = cdfg_create_node(g, CFG_LOOP_STEP);

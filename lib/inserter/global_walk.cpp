@@ -241,9 +241,7 @@ void mev_add_conv_prototype(CdfgGraph *g, int32_t function, int32_t caller) {
 void mev_insert_conv_call(CdfgGraph *g, int32_t function, int32_t operation, int after) {
     int32_t call = cdx_create_node_like(g, DFG_FUNC_CALL, operation);
     cdfg_set_string(g, call, DfgFuncCall_NAME, cdfg_get_string(g, function, CfgFunc_NAME));
-    int32_t manage = cdx_create_node_like(g, DFG_MANAGE_OPERATION, operation);
-    cdfg_set_node(g, manage, DfgOpeman_OPE, call);
-    cdfg_set_prev(g, call, manage);
+    int32_t manage = cdx_wrap_operation(g, call, operation);
     if (after) {
         int32_t behind = cdfg_next(g, operation);
         cdfg_set_next(g, operation, manage);

@@ -24,11 +24,7 @@ void sim_ptr_chains_free() {
 }
 
 int32_t sim_make_text_stmt(CdfgGraph *g, const char *text, int flag) {
-    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, 0);
-    int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, 0);
-    cdfg_set_string(g, var, DfgPort_NAME, text);
-    cdfg_set_node(g, op, DfgOpeman_OPE, var);
-    cdfg_set_prev(g, var, op);
+    int32_t op = sim_make_text_op(g, 0, text);
     if (flag == 1) cdfg_set_int(g, op, 3, 1);
     return op;
 }
