@@ -93,7 +93,9 @@ int ansi_main(int argc, char **argv) {
     AnsiConverter &context = ansi_context();
     context.math_header_path =
         prefix_given ? "qel_work/c/" + prefix + "qel_math_hw.h" : std::string("./qel_work/c/qel_math_hw.h");
-    return ansi_run(context, input, output, stdmath, overflow, rounding, max_width);
+    int status = ansi_run(context, input, output, stdmath, overflow, rounding, max_width);
+    if (status != 0) ansi_discard_math_header(context);
+    return status;
 }
 
 int ansi_run(AnsiConverter &context, const char *input, const char *output, bool stdmath, int overflow,
@@ -126,7 +128,10 @@ int ansi_run(AnsiConverter &context, const char *input, const char *output, bool
         std::printf(msg::kCannotWrite, output);
         return -1;
     }
-    if (ansi_close_math_header(context) != 0) return -1;
+    if (ansi_close_math_header(context) != 0) {
+        std::remove(output); // a failed run leaves no output graph
+        return -1;
+    }
     vartab_free(context.varTables);
     context.varTables = nullptr;
     return 0;

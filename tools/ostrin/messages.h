@@ -8,6 +8,11 @@ inline constexpr char kPrefixOption[] = "Error : -prefix option\n";
 inline constexpr char kWarning[] = "warning: ";
 inline constexpr char kOverflowed[] = "found overflowed variable '%s' in 'result.pfl'.";
 inline constexpr char kCannotWrite[] = "error: can not write '%s'.\n";
+inline constexpr char kMathFileMissing[] = "error: can not read '%s' for the math header.\n";
+inline constexpr char kMathArgument[] =
+    "error: %s:%d: argument %d of the call of '%s' is neither a variable nor a constant.\n";
+inline constexpr char kMathArgumentCount[] = "error: %s:%d: '%s' takes %d argument(s).\n";
+inline constexpr char kMathNoFormat[] = "error: %s:%d: no format for argument %d of the call of '%s'.\n";
 inline constexpr char kModelFailed[] = "error: can not build the fixed-point form of '%s' in '%s'.\n";
 inline constexpr char kConstantClamped[] =
     "warning: constant '%s' does not fit its fixed-point format; the nearest value is used.\n";

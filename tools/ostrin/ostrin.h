@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,13 @@ struct StructScope {
     ProfileFunction *function = nullptr;
 };
 
+// A math function of the table in math_calls.cpp that converted code calls;
+// made at its first call, when its section is appended to the math header.
+struct MathFunctionUse {
+    bool tbl_int = false; // exact in integers: no table file, a define line instead
+};
+inline constexpr int kMathFunctionCount = 22;
+
 // The run context: one per process in the tool, one per case in the tests.
 // It owns every record it hands out; records live as long as the context.
 // The back-end core reaches it through BackEndContext: the graph, the side
@@ -121,7 +129,9 @@ public:
     // Module calls already converted: a function walked twice converts each
     // of its module calls once.
     std::set<int> converted_calls;
+    // Math calls converted so far; the header exists once this is above 0.
     int math_calls = 0;
+    std::optional<MathFunctionUse> math_functions[kMathFunctionCount];
     // Set by a pass that reported an error which must end the run.
     bool failed = false;
 
@@ -326,10 +336,18 @@ void ansi_place_variant_definitions(AnsiConverter &context, int struct_def);
 int ansi_convert_globals(AnsiConverter &context);
 int ansi_fix_externs_and_prototypes(AnsiConverter &context);
 int ansi_add_context_prototypes(AnsiConverter &context);
-int ansi_close_math_header(AnsiConverter &context);
 int ansi_make_prototype(AnsiConverter &context, int definition);
 int ansi_copy_parameter_declaration(AnsiConverter &context, int declaration, bool is_extern);
 int ansi_fix_file_externs_and_prototypes(AnsiConverter &context, int file);
+
+// ---- Math calls and the hardware math header ---------------------------------------
 bool ansi_is_math_function(const char *name);
+bool ansi_math_name_matches(const char *called, const char *function);
+// 0 converted, -1 failure (the message is printed), 1 no math function matches.
 int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                            int call, CallOutcome &outcome, InsertionList &list);
+int ansi_open_math_header(AnsiConverter &context);
+int ansi_append_math_definition(AnsiConverter &context, const char *called, const MathFunctionUse &use);
+int ansi_close_math_header(AnsiConverter &context);
+// After a failed run: the header, which lacks its closing line, is removed.
+void ansi_discard_math_header(AnsiConverter &context);
