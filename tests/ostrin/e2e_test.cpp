@@ -183,7 +183,7 @@ int main(int argc, char *argv[])
 }
 )";
 
-// A library call inside converted code, built 64-bit wide.
+// A library call (no math function) inside converted code, built 64-bit wide.
 const char kLib[] = R"(#include <stdio.h>
 #include <math.h>
 
@@ -191,7 +191,7 @@ void lib(double *out, double a)
 {
     double t;
     t = a * 0.75;
-    t = fabs(t);
+    t = hypot(t, 0.0);
     *out = t + 0.5;
 }
 
@@ -337,7 +337,7 @@ void run_design(const Design &d) {
     if (d.max_width > 32) {
         EXPECT_NE(converted.find("long long t;"), std::string::npos) << converted;
         EXPECT_NE(converted.find("LL;"), std::string::npos) << converted;
-        EXPECT_NE(converted.find("__syn_ftoi2( fabs( __syn_itof("), std::string::npos) << converted;
+        EXPECT_NE(converted.find("__syn_ftoi2( hypot( __syn_itof("), std::string::npos) << converted;
     }
     r = run("gcc -O2 -o ref " + files + " -lm && ./ref", dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
