@@ -99,6 +99,16 @@ struct Case {
     std::vector<std::string> statements; // in the converted C
 };
 
+// A hand-made graph: the argument of the first sin call made an addition
+// (the front end never leaves one there).
+const char kExpressionArgument[] =
+    "cdfgtool dump qel_work/fix/fix_norvik.cdfg d.txt && "
+    "awk '/ATTR_STRING\\)\\/sin$/ && !s { s = 1 } "
+    "s == 1 && /^Cnst +: 342\\(DFG_INPUT_VAR\\)/ { s = 2; print \"Cnst    : 305(DFG_OPERATION)\"; "
+    "for (i = 0; i < 3; i++) { getline; print } getline; print \"AttrCnt : 1\"; getline; getline; "
+    "print \"  AttrId/Kind/value : 1(DfgOpe_TYPE)/2(ATTR_INT)/14(CALC_Add)\"; next } { print }' d.txt > e.txt && "
+    "! cmp -s d.txt e.txt && cdfgtool asm e.txt qel_work/fix/fix_norvik.cdfg";
+
 const std::string kGuardOpen = "#ifndef __QEL_MATH_HEAD__\n#define __QEL_MATH_HEAD__\n\n\n";
 const std::string kGuardClose = "#endif /* !__QEL_MATH_HEAD__ */\n\n\n";
 const char kTmplSin[] = "/* qel_sin_c.tmpl ";
@@ -140,6 +150,8 @@ TEST_F(OstrinMath, HeaderAssemblyAndCallShapes) {
          {"/* qel_floorf_c.tmpl ", "/* def sinf */\n/* qel_sinf_c.tmpl "}, {"TBL_INT"}, {}},
         {"a design function named sqrt", "user", "", "", 0, "", nullptr, {}, {}, {"y = sqrt( x ) ;"}},
         {"one argument for atan2", "arity", "", "", 255, "error: a.c:", nullptr, {}, {}, {}},
+        {"an argument that is an expression", "trig", "", kExpressionArgument, 255,
+         "error: a.c:6: argument 1 of the call of 'sin' is neither a variable nor a constant.\n", nullptr, {}, {}, {}},
         {"missing table file", "trig", "", "rm qel_work/sim/qel_sin_sw.def", 255, "", nullptr, {}, {}, {}},
         {"missing template", "trig", "", "export BRIVAN=/no/such/installation", 255, "", nullptr, {}, {}, {}},
         {"missing table file of a later function", "trig", "", "rm qel_work/sim/qel_cos_sw.def", 255,
