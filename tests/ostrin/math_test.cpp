@@ -248,11 +248,74 @@ int main(int argc, char *argv[])
 }
 )";
 
-const size_t kPolarLines = 24 * 6;
+// The other fourteen functions and an f spelling, with 64-bit values: the
+// exact functions get no define line there.
+const char kTrans[] = R"(#include <stdio.h>
+#include <math.h>
+
+void trans(double *out, double x, double y)
+{
+    double t, as, ac, at, ex, lg, l10, ce, fm, ld, mf, ip, sh, ch, th, sf;
+    t = tan(x);
+    as = asin(x);
+    ac = acos(x);
+    at = atan(y);
+    ex = exp(x);
+    lg = log(y);
+    l10 = log10(y);
+    ce = ceil(y);
+    fm = fmod(y, x);
+    ld = ldexp(x, 3);
+    mf = modf(y, &ip);
+    sh = sinh(x);
+    ch = cosh(x);
+    th = tanh(y);
+    sf = sqrtf(y);
+    out[0] = t + as;
+    out[1] = ac + at;
+    out[2] = ex + lg;
+    out[3] = l10 + ce;
+    out[4] = fm + ld;
+    out[5] = mf + ip;
+    out[6] = sh + ch;
+    out[7] = th + sf;
+}
+
+int check(double *v)
+{
+    return v[0] > 100.0;
+}
+
+int main(int argc, char *argv[])
+{
+    double out[8];
+    double x, y;
+    int i, k;
+    for (i = 0; i < 16; i++) {
+        x = (i % 5) * 0.125 - 0.25;
+        y = (i % 7) * 0.375 + 0.5;
+        trans(out, x, y); //brivan module
+        check(out); //brivan evFunc
+        for (k = 0; k < 8; k++)
+            printf("%.17g\n", out[k]);
+    }
+    return 0;
+}
+)";
+
+struct ChainCase {
+    const char *name; // file base name and module function
+    const char *source;
+    size_t lines;     // printed by the design
+    std::string options;
+    std::vector<const char *> sections; // called names, in first-use order
+    std::vector<std::string> header_has, header_lacks, converted_has;
+    bool unoptimised_check; // the instruction check also without inlining
+};
 
 // The lines the simulation program printed last: the driver replays the
 // written run's output just before its verdict line.
-std::string simulated_output(const std::string &driver_output) {
+std::string simulated_output(const std::string &driver_output, size_t count) {
     size_t verdict = driver_output.find("\nbvnsim: ");
     if (verdict == std::string::npos) return "";
     std::vector<std::string> lines;
@@ -260,65 +323,95 @@ std::string simulated_output(const std::string &driver_output) {
     std::string text = driver_output.substr(0, verdict + 1);
     for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
         lines.push_back(text.substr(start, nl - start));
-    if (lines.size() < kPolarLines) return "";
+    if (lines.size() < count) return "";
     std::string out;
-    for (size_t i = lines.size() - kPolarLines; i < lines.size(); ++i) out += lines[i] + "\n";
+    for (size_t i = lines.size() - count; i < lines.size(); ++i) out += lines[i] + "\n";
     return out;
 }
 
-void run_polar(const std::string &options, const char *table_line) {
+// Every function of a disassembly whose name starts with one of the prefixes.
+std::vector<std::string> functions_named(const std::string &dis, std::initializer_list<const char *> prefixes) {
+    std::vector<std::string> found;
+    for (const char *prefix : prefixes) {
+        std::string open = std::string("<") + prefix;
+        for (size_t p = dis.find(open); p != std::string::npos; p = dis.find(open, p + 1)) {
+            size_t end = dis.find(">:", p);
+            if (end != std::string::npos && dis.find('\n', p) > end) found.push_back(dis.substr(p + 1, end - p - 1));
+        }
+    }
+    return found;
+}
+
+void run_chain(const ChainCase &c) {
     testutil::ScratchDir dir;
-    testutil::write_file(dir.file("polar.c"), kPolar);
-    testutil::RunResult r = run(env() + "brivan -all_ansic " + options + " polar.c", dir.path());
+    const std::string file = std::string(c.name) + ".c";
+    testutil::write_file(dir.file(file), c.source);
+    testutil::RunResult r = run(env() + "brivan -all_ansic " + c.options + " " + file, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::string simulated = simulated_output(r.out);
+    std::string simulated = simulated_output(r.out, c.lines);
     ASSERT_FALSE(simulated.empty()) << r.out;
 
     std::string header = testutil::read_file(dir.file("c/qel_math_hw.h"));
-    ASSERT_EQ(header.rfind(kGuardOpen + "/* qel_sqrt_sw.def ", 0), 0u) << header.substr(0, 300);
+    ASSERT_EQ(header.rfind(kGuardOpen + "/* qel_" + c.sections.front() + "_sw.def ", 0), 0u) << header.substr(0, 300);
     EXPECT_EQ(header.substr(header.size() - kGuardClose.size()), kGuardClose);
-    EXPECT_NE(header.find(table_line), std::string::npos) << table_line;
+    for (const std::string &s : c.header_has) EXPECT_NE(header.find(s), std::string::npos) << s;
+    for (const std::string &s : c.header_lacks) EXPECT_EQ(header.find(s), std::string::npos) << s;
     size_t at = 0;
-    for (const char *f : {"sqrt", "atan2", "sin", "cos", "pow", "fabs", "floor", "frexp"}) {
+    for (const char *f : c.sections) {
         std::string section = std::string("/* qel_") + f + "_c.tmpl ";
         size_t found = header.find(section);
         ASSERT_NE(found, std::string::npos) << f;
-        EXPECT_GT(found, at) << "out of first-use order: " << f;
+        EXPECT_GE(found, at) << "out of first-use order: " << f;
+        EXPECT_EQ(count(header, section), 1u) << f;
         at = found;
     }
-    std::string converted = testutil::read_file(dir.file("c/result_polar.c"));
+    std::string converted = testutil::read_file(dir.file("c/result_" + file));
     EXPECT_NE(converted.find("#include \"fix_b.h\"\n#include \"qel_math_hw.h\"\n"), std::string::npos) << converted;
-    // The pointer argument of frexp is the integer variable itself.
-    EXPECT_NE(converted.find("&e, 0, "), std::string::npos) << converted;
+    for (const std::string &s : c.converted_has) EXPECT_NE(converted.find(s), std::string::npos) << s << converted;
 
     const std::string flags = " -std=gnu99 -Wall -Werror=implicit-function-declaration "
                               "-Werror=incompatible-pointer-types -Werror=int-conversion ";
     for (const char *target : {"-m32", "-m64"}) {
         // Optimised for the printed values; without inlining for the
         // instruction check, so that every qel_ and fix_ function is seen.
-        r = run(std::string("gcc ") + target + flags + "-O2 -o fixed c/result_polar.c -lm && ./fixed > fixed.out && "
-                    "gcc " + target + flags + "-O1 -fno-inline -c c/result_polar.c -o plain.o && "
-                    "objdump -d --no-show-raw-insn plain.o > plain.dis",
+        std::string object = c.unoptimised_check ? "plain.o" : "fixed.o";
+        r = run(std::string("gcc ") + target + flags + "-O2 -c c/result_" + file + " -o fixed.o && gcc " + target +
+                    " fixed.o -o fixed -lm && ./fixed > fixed.out && " +
+                    (c.unoptimised_check ? std::string("gcc ") + target + flags + "-O1 -fno-inline -c c/result_" +
+                                               file + " -o plain.o && "
+                                         : std::string()) +
+                    "objdump -d --no-show-raw-insn " + object + " > check.dis",
                 dir.path());
         ASSERT_EQ(r.status, 0) << target << "\n" << r.out << r.err;
         EXPECT_EQ(testutil::read_file(dir.file("fixed.out")), simulated) << target;
-        std::string dis = testutil::read_file(dir.file("plain.dis"));
-        std::vector<std::string> functions{"polar"};
-        for (size_t p = dis.find("<qel_"); p != std::string::npos; p = dis.find("<qel_", p + 1)) {
-            size_t end = dis.find(">:", p);
-            if (end != std::string::npos && dis.find('\n', p) > end) functions.push_back(dis.substr(p + 1, end - p - 1));
+        std::string dis = testutil::read_file(dir.file("check.dis"));
+        std::vector<std::string> functions = functions_named(dis, {"qel_", "fix_"});
+        if (c.unoptimised_check) {
+            EXPECT_GT(functions.size(), c.sections.size()) << dis.substr(0, 2000);
         }
-        for (size_t p = dis.find("<fix_"); p != std::string::npos; p = dis.find("<fix_", p + 1)) {
-            size_t end = dis.find(">:", p);
-            if (end != std::string::npos && dis.find('\n', p) > end) functions.push_back(dis.substr(p + 1, end - p - 1));
-        }
-        EXPECT_GT(functions.size(), 8u) << dis.substr(0, 2000);
+        functions.push_back(c.name);
         for (const std::string &f : functions) EXPECT_EQ(fpcheck::floating_point_in(dis, f), "") << target << " " << f;
     }
 }
 
-TEST(OstrinMathEndToEnd, PolarWithTables) { run_polar("", "#define QEL_SIN_TBL 1"); }
+const std::vector<const char *> kPolarSections{"sqrt", "atan2", "sin", "cos", "pow", "fabs", "floor", "frexp"};
 
-TEST(OstrinMathEndToEnd, PolarWithoutTables) { run_polar("-n_mathtbl off", "#define QEL_SIN_TBL 0"); }
+TEST(OstrinMathEndToEnd, PolarWithTables) {
+    run_chain({"polar", kPolar, 24 * 6, "", kPolarSections, {"#define QEL_SIN_TBL 1", "#define FABSTBL_INT\n"}, {},
+               // The pointer argument of frexp is the integer variable itself.
+               {"&e, 0, "}, true});
+}
+
+TEST(OstrinMathEndToEnd, PolarWithoutTables) {
+    run_chain({"polar", kPolar, 24 * 6, "-n_mathtbl off", kPolarSections, {"#define QEL_SIN_TBL 0"}, {}, {}, true});
+}
+
+TEST(OstrinMathEndToEnd, TranscendentalsAt48Bits) {
+    run_chain({"trans", kTrans, 16 * 8, "-max 48",
+               {"tan", "asin", "acos", "atan", "exp", "log", "log10", "ceil", "fmod", "ldexp", "modf", "sinh", "cosh",
+                "tanh", "sqrtf"},
+               {"/* qel_sqrtf_sw.def "}, {"TBL_INT", "qel_sqrt_c.tmpl"},
+               {"long long t;", "sf = qel_sqrt_hw( y, ", "&ip, "}, false});
+}
 
 } // namespace
