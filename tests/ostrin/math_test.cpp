@@ -403,7 +403,9 @@ TEST(OstrinMathEndToEnd, PolarWithTables) {
 }
 
 TEST(OstrinMathEndToEnd, PolarWithoutTables) {
-    run_chain({"polar", kPolar, 24 * 6, "-n_mathtbl off", kPolarSections, {"#define QEL_SIN_TBL 0"}, {}, {}, true});
+    // The instruction check of the functions apart ran with tables; here the
+    // optimised object is checked.
+    run_chain({"polar", kPolar, 24 * 6, "-n_mathtbl off", kPolarSections, {"#define QEL_SIN_TBL 0"}, {}, {}, false});
 }
 
 TEST(OstrinMathEndToEnd, TranscendentalsAt48Bits) {
