@@ -503,14 +503,40 @@ void kern(double x, double y, double out[11]) {
     out[9] = mf + ip;
     out[10] = ax;
 }
+/* 0 when every value is within 0.01 of the double computation. */
+int evaluate(const double *got, const double *xs, const double *ys) {
+    double ip;
+    int e, k, bad = 0;
+    for (k = 0; k < 4; k++) {
+        double x = xs[k], y = ys[k], want[11];
+        want[0] = sin(x);
+        want[1] = cos(x);
+        want[2] = sqrt(fabs(x));
+        want[3] = atan2(y, x);
+        want[4] = pow(fabs(x), y);
+        want[5] = frexp(x, &e) + e;
+        want[6] = floor(x);
+        want[7] = ceil(x);
+        want[8] = fmod(x, y);
+        want[9] = modf(x, &ip) + ip;
+        want[10] = fabs(x);
+        for (e = 0; e < 11; e++)
+            if (fabs(got[k * 11 + e] - want[e]) > 0.01) bad = 1;
+    }
+    return bad;
+}
 int main(int argc, char *argv[]) {
     const double xs[4] = {0.3, 1.15, 2.6, -0.7}, ys[4] = {0.5, -1.25, 0.75, 1.5};
-    double out[11];
+    double out[11], got[44];
     int k, i;
     for (k = 0; k < 4; k++) {
         kern(xs[k], ys[k], out); //brivan module
-        for (i = 0; i < 11; i++) printf("%.9f\n", out[i]);
+        for (i = 0; i < 11; i++) {
+            got[k * 11 + i] = out[i];
+            printf("%.9f\n", out[i]);
+        }
     }
+    evaluate(got, xs, ys); //brivan evFunc
     return 0;
 }
 )";
@@ -533,7 +559,7 @@ TEST(OrmakMathEndToEnd, AllAlgocComputesTheMathCalls) {
     for (auto &entry : std::filesystem::directory_iterator(dir.file("c")))
         if (entry.path().extension() == ".c") source += " " + q(entry.path().string());
     ASSERT_FALSE(source.empty());
-    EXPECT_NE(testutil::read_file(dir.file("c/d.c")).find("qel_math_hw.h"), std::string::npos);
+    EXPECT_NE(testutil::read_file(dir.file("c/result_d.c")).find("qel_math_hw.h"), std::string::npos);
     if (!std::filesystem::exists(kAcTypes + "/ac_fixed.h"))
         GTEST_SKIP() << "the AC Datatypes headers are not installed at " << kAcTypes << ": nothing to compile";
     r = testutil::run("g++ -w -x c++ -I c -isystem " + q(kAcTypes) + " -include " +
