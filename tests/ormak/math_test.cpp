@@ -103,6 +103,7 @@ struct Settings {
     int sqrtMode = 1;
     const char *prefix = nullptr;
     bool brivanSet = true;
+    bool writeC = false; // the C that gastor writes from the graph afterwards
     std::vector<std::string> defs{std::begin(kDefined), std::end(kDefined)};
 };
 
@@ -113,6 +114,7 @@ struct Outcome {
     std::string out;                // what was printed
     bool mathFailed = false;
     std::vector<std::string> files; // what qel_work/c holds
+    std::string c;                  // the C of d.c, when asked for
 };
 
 class OrmakMath : public testing::Test {
@@ -170,8 +172,14 @@ protected:
                 }
             }
             o.mathFailed = ctx.mathFailed;
-            if (ctx.mathFailed) acb_discard_math_header(ctx);
-            else EXPECT_EQ(acb_close_math_header(ctx), 0);
+            if (ctx.mathFailed) {
+                acb_discard_math_header(ctx);
+            } else {
+                EXPECT_EQ(acb_close_math_header(ctx), 0);
+            }
+            if (s.writeC) {
+                EXPECT_EQ(c.save("algoc.cdfg"), 0);
+            }
         }
         std::fflush(stdout);
         o.out = testing::internal::GetCapturedStdout();
@@ -181,6 +189,11 @@ protected:
         if (testutil::file_exists(path)) o.header = testutil::read_file(path);
         for (auto &entry : std::filesystem::directory_iterator(work.file("qel_work/c")))
             o.files.push_back(entry.path().filename().string());
+        if (s.writeC) {
+            testutil::RunResult r = testutil::run(env() + "gastor -notitle -algoc -mfile out_ algoc.cdfg", work.path());
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            o.c = testutil::read_file(work.file("out_d.c"));
+        }
         return o;
     }
 
@@ -258,6 +271,28 @@ TEST_F(OrmakMath, HeaderPiecesAndCallNames) {
         EXPECT_EQ(o.files, std::vector<std::string>{"qel_math_hw.h"}) << "no temporary header may stay";
         EXPECT_EQ(o.out, "");
     }
+}
+
+std::string squeezed(const std::string &text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') out += c;
+    return out;
+}
+
+// The renamed calls as the C writer prints them: template arguments in the
+// name, the member call on the call; calls not handed over stay.
+TEST_F(OrmakMath, CallsAsWritten) {
+    Settings s;
+    s.writeC = true;
+    Outcome o = convert({COS1, CEIL_X, FABS, MODF, FREXP, ATAN2, FMOD}, s);
+    std::string written = squeezed(o.c);
+    // the arguments read the converted copies of the globals (the targets are the assignment's business)
+    for (const char *text : {"y = qel_cos_hw(x_ac_);", "w = qel_ceil00000_hw(x_ac_);", "w = qel_fabs_hw<0,8>(2.5);",
+                             "fr = qel_modf_hw<12,1,0,14>(x_ac_, &ip_ac_);", "fr = qel_frexp_hw(x_ac_, &e_ac_);",
+                             "d = qel_atan2_hw(y_ac_, x_ac_).to_double();", "w = qel_fmod_hw<12,14,8>(x_ac_, z_ac_);",
+                             "z = cos(y);"})
+        EXPECT_NE(written.find(squeezed(text)), std::string::npos) << text << "\n" << o.c;
 }
 
 TEST_F(OrmakMath, CeilFunctionsCarryTheWidthsOfArgumentAndResult) {
