@@ -103,6 +103,7 @@ struct Settings {
     int sqrtMode = 1;
     const char *prefix = nullptr;
     bool brivanSet = true;
+    std::string brivan = BRIVAN_STAGE; // the installation the templates are read from
     bool writeC = false; // the C that gastor writes from the graph afterwards
     std::vector<std::string> defs{std::begin(kDefined), std::end(kDefined)};
 };
@@ -145,7 +146,7 @@ protected:
         acb_math_settings.hasPrefix = s.prefix != nullptr;
         acb_math_settings.mathHeaderPrefix = s.prefix ? s.prefix : "";
         std::string brivan = std::getenv("BRIVAN") ? std::getenv("BRIVAN") : BRIVAN_STAGE;
-        if (s.brivanSet) setenv("BRIVAN", BRIVAN_STAGE, 1);
+        if (s.brivanSet) setenv("BRIVAN", s.brivan.c_str(), 1);
         else unsetenv("BRIVAN");
         testing::internal::CaptureStdout();
         {
@@ -201,6 +202,13 @@ protected:
 };
 
 testutil::ScratchDir *OrmakMath::design_ = nullptr;
+
+std::string squeezed(const std::string &text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') out += c;
+    return out;
+}
 
 using Pieces = std::vector<std::string>;
 
@@ -273,13 +281,6 @@ TEST_F(OrmakMath, HeaderPiecesAndCallNames) {
     }
 }
 
-std::string squeezed(const std::string &text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') out += c;
-    return out;
-}
-
 // The renamed calls as the C writer prints them: template arguments in the
 // name, the member call on the call; calls not handed over stay.
 TEST_F(OrmakMath, CallsAsWritten) {
@@ -326,12 +327,31 @@ TEST_F(OrmakMath, NoMathCallNoHeader) {
 TEST_F(OrmakMath, MissingDefinitionFileKeepsTheLibraryCall) {
     Settings s;
     s.defs = {};
+    s.writeC = true;
     Outcome o = convert({COS1, COS2}, s);
     EXPECT_EQ(o.status, (std::vector<int>{-1, -1}));
     EXPECT_EQ(o.names[COS1], "cos");
+    EXPECT_NE(squeezed(o.c).find("y=cos(x_ac_.to_double());"), std::string::npos) << o.c;
     EXPECT_EQ(o.header, "#ifndef __QEL_MATH_HEAD\n#define __QEL_MATH_HEAD\n\n\n#endif /* !__QEL_MATH_HEAD */\n\n\n");
     EXPECT_EQ(o.out, "ormak warning : can not read './qel_work/sim/qel_cos_sw.def': cos stays a call of the math library\n"
                      "ormak warning : can not read './qel_work/sim/qel_cos_sw.def': cos stays a call of the math library\n");
+}
+
+// A template that is missing: the definition file already copied stays
+// (its guard makes a second copy harmless), the call stays the library's.
+TEST_F(OrmakMath, MissingTemplateKeepsTheLibraryCall) {
+    testutil::ScratchDir empty;
+    Settings s;
+    s.brivan = empty.path();
+    Outcome o = convert({COS1, FABS}, s);
+    EXPECT_EQ(o.status, (std::vector<int>{-1, -1}));
+    EXPECT_EQ(o.names[COS1], "cos");
+    EXPECT_EQ(o.names[FABS], "fabs");
+    EXPECT_EQ(pieces(o.header), (Pieces{"def cos", "FABSTBL_INT"})) << o.header;
+    EXPECT_EQ(o.out, "ormak warning : can not read '" + empty.path() +
+                         "/libbrivan/template/qel_cos_ac_n.tmpl': cos stays a call of the math library\n"
+                         "ormak warning : can not read '" + empty.path() +
+                         "/libbrivan/template/qel_fabs_ac.tmpl': fabs stays a call of the math library\n");
 }
 
 TEST_F(OrmakMath, BrivanUnsetFailsWithoutHeader) {
