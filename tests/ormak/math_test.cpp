@@ -44,8 +44,12 @@ void kern(void) {
     w = floor(x);
     y = fabs(z);
 }
+/* the module call the checker asks for; kern stays unconverted for the tests */
+int ticks;
+void tick(void) { ticks = ticks + 1; }
 int main(int argc, char *argv[]) {
-    kern(); //brivan module
+    kern();
+    tick(); //brivan module
     printf("%f %f %f %f %f %f %d\n", y, z, w, d, ip, fr, e);
     return 0;
 }
@@ -631,6 +635,26 @@ TEST(OrmakMathEndToEnd, AllAlgocComputesTheMathCalls) {
         ++lines;
     }
     EXPECT_EQ(lines, 44);
+
+    // With -dump every converted assignment of kern prints its value: the
+    // same graph through ormak -dump, compiled with the test's print calls.
+    r = testutil::run(env() + "mkdir dump && ormak -ic qel_work/fix/fix_norvik.cdfg -oc dump/d.cdfg -rnd t -max 32 "
+                              "-dump && gastor -notitle -algoc -mfile dump/ dump/d.cdfg && g++ -w -x c++ -isystem " +
+                          q(kAcTypes) + " -include stdio.h -include math.h -include ac_fixed.h -include " +
+                          q(std::string(BRIVAN_TESTS_SRC) + "/ormak/ac_print_test.h") +
+                          " -include qel_work/c/qel_math_hw.h dump/d.c -o dumped && ./dumped",
+                      dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err.substr(0, 3000);
+    std::istringstream dumped(r.out);
+    std::string line;
+    int prints = 0, values = 0;
+    while (std::getline(dumped, line)) {
+        if (line.rfind("F ", 0) == 0 || line.rfind("I ", 0) == 0) ++prints;
+        else ++values;
+    }
+    // eleven results and eleven stores per call, four calls
+    EXPECT_EQ(prints, 4 * 22) << r.out;
+    EXPECT_EQ(values, 44);
 }
 
 } // namespace
