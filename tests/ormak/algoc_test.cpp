@@ -15,13 +15,6 @@
 namespace {
 
 
-std::string squeezed(const std::string &text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') out += c;
-    return out;
-}
-
 struct Design {
     const char *what;
     std::vector<std::pair<std::string, std::string>> sources;

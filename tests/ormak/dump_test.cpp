@@ -44,13 +44,6 @@ std::string records() {
     return r;
 }
 
-std::string squeezed(const std::string &text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') out += c;
-    return out;
-}
-
 TEST(OrmakDump, PrintCallsAfterAssignments) {
     testutil::ScratchDir design, work;
     testutil::write_file(design.file("d.c"), kDesign);

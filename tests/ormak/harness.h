@@ -21,3 +21,11 @@ inline std::string ac_types_dir() {
     }
     return std::string(BRIVAN_TESTS_SRC) + "/../../shared/third_party/ac_types/include";
 }
+
+// The text without blanks, tabs and line ends.
+inline std::string squeezed(const std::string &text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n') out += c;
+    return out;
+}

@@ -207,13 +207,6 @@ protected:
 
 testutil::ScratchDir *OrmakMath::design_ = nullptr;
 
-std::string squeezed(const std::string &text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') out += c;
-    return out;
-}
-
 using Pieces = std::vector<std::string>;
 
 struct OrderCase {
