@@ -15,25 +15,6 @@
 namespace {
 
 
-// The AC Datatypes headers are the user's, never part of the project: they
-// are looked for beside the checkout (../shared), also from a worktree one
-// level further down, or where BRIVAN_AC_TYPES names them.
-std::string ac_types_dir() {
-    if (const char *given = std::getenv("BRIVAN_AC_TYPES")) return given;
-    for (const char *up : {"/../../shared", "/../../../shared"}) {
-        std::string dir = std::string(BRIVAN_TESTS_SRC) + up + "/third_party/ac_types/include";
-        if (std::filesystem::exists(dir + "/ac_fixed.h")) return dir;
-    }
-    return std::string(BRIVAN_TESTS_SRC) + "/../../shared/third_party/ac_types/include";
-}
-
-std::string squeezed(const std::string &text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n') out += c;
-    return out;
-}
-
 struct Design {
     const char *what;
     std::vector<std::pair<std::string, std::string>> sources;

@@ -92,6 +92,7 @@ public:
     std::vector<StructVariant *> structVariants;
     int mathHeaderOpens = 0;
     std::vector<int> mathUse;
+    bool mathFailed = false; // BRIVAN was not set: the run fails
     int castCounter = 0;
 
     int walk_function(ProfileFunction *function) override;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "math_calls.h"
 #include "ormak.h"
 
 MathSettings acb_math_settings;
@@ -46,6 +47,8 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
     const MathSettings &m = acb_math_settings;
     ctx.mathHeaderPath =
         m.hasPrefix ? "qel_work/c/" + m.mathHeaderPrefix + "qel_math_hw.h" : "./qel_work/c/qel_math_hw.h";
+    // A header of an earlier run would be taken for this run's by the driver.
+    acb_remove_old_math_header(ctx);
 
     if (ctx.cdfg.load(inputPath) != 0) return -1;
     if (acb_read_result_pfl(ctx, "./qel_work/result.pfl") != 0) return -1;
@@ -66,6 +69,10 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
     for (int f : file_nodes)
         if (ProfileFile *file = acb_file_record_of_node(ctx, f)) acb_make_global_copy_functions(ctx, file);
     acb_walk_function(ctx, main_function);
+    if (ctx.mathFailed) {
+        acb_discard_math_header(ctx);
+        return -1;
+    }
     for (int f : file_nodes) acb_fix_file_prototypes(ctx, f);
     for (int f : file_nodes) acb_add_global_copy_prototypes(ctx, f);
     acb_declare_loop_counters(ctx);
@@ -73,6 +80,12 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
     // A failed write is a failed run: the driver would go on with no graph.
     if (ctx.cdfg.save(outputPath) != 0) {
         std::printf("ormak error : can not write '%s'\n", outputPath);
+        acb_discard_math_header(ctx);
+        return -1;
+    }
+    // Without its header the written graph does not compile: a failed write fails the run.
+    if (acb_close_math_header(ctx) != 0) {
+        std::printf("ormak error : can not write '%s'\n", ctx.mathHeaderPath.c_str());
         return -1;
     }
     vartab_free(ctx.varTables);
