@@ -450,6 +450,84 @@ TEST(SelvadModel, ArrayAndPointerPortsReplayAsWholeSets) {
     EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
 }
 
+// An array of pointers as argument: its first element reaches a global, its
+// second none. Each element keeps its own index in the test bench.
+const char kPointerArray[] = R"(#include <stdio.h>
+double one = 1.5;
+double out;
+void pick(double *s[2])
+{
+    out = *s[0] * 2.0;
+    if (s[1])
+        out = out + *s[1];
+}
+int main(int argc, char *argv[])
+{
+    double *p[2];
+    int i;
+    for (i = 0; i < 4; i++) {
+        p[0] = &one;
+        p[1] = 0;
+        one = one + 0.25;
+        pick(p); //brivan module
+    }
+    printf("%f\n", out);
+    return 0;
+}
+)";
+
+TEST(SelvadModel, ArrayOfPointersKeepsEachElementsTarget) {
+    Design d(Sources{{"m.c", kPointerArray}});
+    ASSERT_TRUE(d.ok());
+    RunResult i = d.brivan("-amdl -i m.c");
+    ASSERT_EQ(i.status, 0) << i.out << i.err;
+    std::vector<std::string> names = d.module_names();
+    ASSERT_EQ(names.size(), 1u);
+    RunResult run = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(result_is_readable(d));
+    std::string c = read_file(d.file("qel_work/sim/sim_m.c"));
+    std::string bench = between(c, "int _main(", "");
+    ASSERT_FALSE(bench.empty()) << c;
+
+    struct Case {
+        const char *what;
+        const char *from, *to;
+        const char *expected;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"element 0 points at the global's simulated copy", "int _main(", "fp1 = fopen",
+         "_pick_s$F_001[0] = &_bvntmp_one ;", 1},
+        {"element 0 points at the global's data", "int _main(", "fp1 = fopen", "_pick_s$D_001[0] = &one ;", 1},
+        {"element 0's target bound through it", "int _main(", "fp1 = fopen",
+         "_pick_s$F_001[0]->bind(", 1},
+        {"the element that reaches nothing is 0", "int _main(", "fp1 = fopen", "_pick_s$F_001[1] = 0 ;", 1},
+        {"element 0's target read", "while( 1 )", "_bvnsim_end_0 :",
+         "sysRet = fread( _pick_s$D_001[0], sizeof(double), 1, fp1 ) ;", 1},
+        {"element 0's target evaluated as a value", "while( 1 )", "_bvnsim_end_0 :",
+         "evRet = evFunc_$rate( _pick_one$R_002, one, 0.0050000000000000 ) ;", 1},
+        {"the array passed whole", "while( 1 )", "_bvnsim_end_0 :", "pick( _pick_s$F_001 ) ;", 1},
+        {"no load, store or evaluation of element 1", "fp1 = fopen", "_bvnsim_end_0 :", "$F_001[1]", 0},
+        {"no data of element 1", "fp1 = fopen", "_bvnsim_end_0 :", "$D_001[1]", 0},
+    };
+    for (const Case &k : cases) {
+        std::string part = between(bench, k.from, k.to);
+        EXPECT_EQ(count_of(part, k.expected), k.count) << k.what << "\n" << part;
+    }
+
+    // Per call the watch file holds s's one target and the global out; the
+    // target's recorded result moved by 1.0 fails the run.
+    const std::string outfile = d.file("qel_work/" + names[0] + ".out.dat");
+    std::vector<double> recorded = watch_values(outfile);
+    ASSERT_EQ(recorded.size(), 8u);
+    EXPECT_EQ(recorded[2], 2.0); // one in the second call
+    recorded[2] += 1.0;
+    write_watch_values(outfile, recorded);
+    RunResult failed = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
+}
+
 // a.c with texts replaced (declarations, directives), recorded by the
 // profiling run.
 std::unique_ptr<Design> recorded_filter(const std::vector<std::pair<std::string, std::string>> &changes,
