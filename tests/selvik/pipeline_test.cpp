@@ -208,6 +208,34 @@ int main(int argc, char *argv[])
 )",
      {"struct node *_oRg_next;", "_oRg_next = a.next ;", ", (void*)&(_oRg_next->v) ) ;", "_bvntmp_a.next = &_bvntmp_b ;",
       "_bvntmp_b.next = NULL ;", "f( &_bvntmp_a )", "_bvntmp_b.v.ToShadowData(1) ;"}},
+    {"array of pointers as member", R"(#include <stdio.h>
+struct two { double *p[2]; double k; };
+double u;
+void f(struct two *t)
+{
+    *t->p[0] = *t->p[0] * t->k + 0.125;
+    if (t->p[1])
+        *t->p[1] = *t->p[0] * 0.5;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct two t;
+    int i;
+    t.p[0] = &u;
+    t.p[1] = 0;
+    t.k = 0.5;
+    for (i = 0; i < 8; i++) {
+        u = 0.25 * i;
+        f(&t); //brivan module
+        check(u); //brivan evFunc
+    }
+    printf("result %f\n", u);
+    return 0;
+}
+)",
+     {"_bvntmp_t.p[0] = &_bvntmp_u ;", ", (void*)t.p[0] ) ;", "_bvntmp_u.FromShadowData(0) ;", "_bvntmp_t.p[1] = NULL ;",
+      "f( &_bvntmp_t )", "_bvntmp_u.ToShadowData(1) ;"}},
 };
 
 double printed_result(const std::string &out) {

@@ -172,9 +172,10 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
 }
 
 // A plain pointer member and the one variable it reaches.
-void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
-    PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
-    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, -1);
+// (Element `index` of an array of pointers when not -1.)
+void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
+    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
     if (!s || s->target_count == 0) {
         add_null_assignment(g, c, copy_op);
         return;
@@ -191,7 +192,7 @@ void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     child.statements.clear();
     child.user_inner = child.copy_inner = 0;
     child.copy_op = copy_op;
-    child.user_op = mev_make_member_operand(g, c->user_op, m, -1);
+    child.user_op = mev_make_member_operand(g, c->user_op, m, index);
     if (!c->after) {
         int32_t source = mev_make_member_operand(g, 0, copy, -1);
         if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
@@ -214,15 +215,16 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s);
 
 // A plain pointer member to a struct: the struct it reaches gets its
 // converted copy, whose members are bound and moved like the argument's own.
-void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
-    PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
+// (Element `index` of an array of pointers when not -1.)
+void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
     Context child = *c;
     child.statements.clear();
     child.user_decl = m;
     child.copy_decl = 0;
     child.user_inner = child.copy_inner = 0;
-    child.copy_op = mev_make_member_operand(g, c->copy_op, m2, -1);
-    child.user_op = mev_make_member_operand(g, c->user_op, m, -1);
+    child.copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
+    child.user_op = mev_make_member_operand(g, c->user_op, m, index);
     child.element_path.clear();
     if (!s) add_null_assignment(g, &child, child.copy_op);
     else struct_ptr_target(g, &child, s);
@@ -239,9 +241,12 @@ void walk_members(CdfgGraph *g, Context *c) {
         bool pointer = cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0;
         bool plain_pointer = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 1 && element_count(g, m) <= 0 &&
                              cdfg_get_int(g, m, CfgDecl_DIMCNT) <= 0;
+        bool pointer_array = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) == 1 && element_count(g, m) > 0;
         if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
             if (!pointer) nested_member(g, c, m, m2);
-            else if (plain_pointer) struct_pointer_member(g, c, m, m2);
+            else if (plain_pointer) struct_pointer_member(g, c, m, m2, -1);
+            else if (pointer_array)
+                for (int i = 0; i < element_count(g, m); ++i) struct_pointer_member(g, c, m, m2, i);
         } else if (!pointer) {
             mev_apply_member_directive(g, m2, c->member_path.c_str());
             if (!c->after) {
@@ -251,7 +256,9 @@ void walk_members(CdfgGraph *g, Context *c) {
                 add_transfer(g, c, m2, true);
             }
         } else if (plain_pointer) {
-            pointer_member(g, c, m, m2);
+            pointer_member(g, c, m, m2, -1);
+        } else if (pointer_array) {
+            for (int i = 0; i < element_count(g, m); ++i) pointer_member(g, c, m, m2, i);
         }
         c->member_path = saved;
     }
