@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "moving_sum_oracle.h"
+#include "profile_result.h"
+#include "toolkit.h"
 #include "testutil.h"
 
 namespace {
@@ -227,6 +230,133 @@ TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
         contributors += w.size() == 10 && w[0] == "$var" && w[7] == "4";
     }
     EXPECT_GE(contributors, 1) << errors;
+}
+
+// tests/designs/biquad_state through the bit-size phase: the state structs
+// (an array of them, one element per call) and the const coefficients reach
+// the module through struct pointers. The design's module returns its value,
+// which the check phase refuses, and it has no evaluation: the test gives
+// the result back through a pointer and adds a loose evaluation (the
+// run-time's own check decides).
+TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
+    Design d("tests/designs/biquad_state/main.c", "main.c",
+             {{"float biquad(const coeffs_t *c, state_t *s, float x)\n",
+               "void biquad(const coeffs_t *c, state_t *s, float x, float *out)\n"},
+              {"    return y;\n}\n\nstatic float step", "    *out = y;\n}\n\nstatic float step"},
+              {"    int k;\n    calls++;", "    int k;\n    float y;\n    calls++;"},
+              {"        x = biquad(&lowpass, &sections[k], x); //brivan module\n",
+               "    {\n        biquad(&lowpass, &sections[k], x, &y); //brivan module\n        x = y;\n    }\n"},
+              {"int main(int argc", "int check(float y)\n{\n    return y > 10.0f || y < -10.0f;\n}\n\nint main(int argc"},
+              {"        printf(\"%2d %.7f\\n\", n, y);", "        check(y); //brivan evFunc\n        printf(\"%2d %.7f\\n\", n, y);"}});
+    RunResult r = d.profiled();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = d.brivan("-g");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_GE(d.run_files(), 1);
+    EXPECT_LE(d.run_files(), 3);
+    ProfileTable *t = prof_read(d.work("result.pfl").c_str());
+    ASSERT_NE(t, nullptr);
+    tk_hash_free(t);
+
+    // The chosen run's output, once, close to the double program's.
+    std::istringstream expected(testutil::read_file(source_root() + "/tests/designs/biquad_state/expected.out"));
+    int lines = 0;
+    for (std::string line; std::getline(expected, line); ++lines) {
+        std::vector<std::string> w = Design::words(line);
+        ASSERT_EQ(w.size(), 2u) << line;
+        std::string head = (w[0].size() < 2 ? " " : "") + w[0] + " ";
+        EXPECT_EQ(count_of(r.out, "\n" + head), 1) << head << "\n" << r.out;
+        size_t at = r.out.find("\n" + head);
+        if (at == std::string::npos) continue;
+        double got = std::stod(r.out.substr(at + 1 + head.size()));
+        EXPECT_NEAR(got, std::stod(w[1]), 1e-3) << line;
+    }
+    EXPECT_EQ(lines, 16);
+}
+
+// The moving sum of the search's own tests, as real C through the driver,
+// against an exhaustive search with the native oracle over [F^lo, F^S] of
+// every group for the vectors of least sum that pass. At the default level:
+// at most three executions, the program's output once, and the written
+// formats pass by the oracle too. With -grun_level 2 (which goes on while
+// one bit less passes) the written formats are within a bit of a least-sum
+// vector in every group.
+TEST(DriverSearch, MovingSumAgainstTheBruteForce) {
+    Design d("tests/bvnsim/fixtures/moving_sum/t.c", "t.c");
+    RunResult r = d.profiled();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    int before = lines_of(testutil::read_file(d.file("runs.txt")));
+    r = d.brivan("-g");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    int ran = lines_of(testutil::read_file(d.file("runs.txt"))) - before;
+    EXPECT_GE(ran, 1);
+    EXPECT_LE(ran, 3);
+    EXPECT_EQ(d.run_files(), ran);
+    EXPECT_EQ(count_of(r.out, "done "), 1) << r.out;
+
+    // The groups as the search saw them: "group G (members) S F^S lo F^lo ...",
+    // and each group's integer bits from simvar.lst.
+    const char *member[4] = {"h@main", "x@ma", "y@main", "s@ma"};
+    const char *record[4] = {"h main t.c", "x ma t.c", "y main t.c", "s ma t.c"};
+    moving_sum::Vec lo{-1, -1, -1, -1}, hi{-1, -1, -1, -1}, I{-1, -1, -1, -1};
+    std::istringstream log(d.read("sim/search.log"));
+    for (std::string line; std::getline(log, line);) {
+        size_t open = line.find('('), close = line.find(") S ");
+        if (line.rfind("group ", 0) != 0 || open == std::string::npos || close == std::string::npos) continue;
+        std::vector<std::string> members = Design::words(line.substr(open + 1, close - open - 1));
+        std::vector<std::string> after = Design::words(line.substr(close + 2)); // S F^S lo F^lo ...
+        for (int g = 0; g < 4; ++g)
+            for (const std::string &m : members)
+                if (m == member[g] && after.size() >= 4) hi[g] = std::stoi(after[1]), lo[g] = std::stoi(after[3]);
+    }
+    std::istringstream table(d.read("simvar.lst"));
+    for (std::string line; std::getline(table, line);) {
+        std::vector<std::string> w = Design::words(line);
+        if (w.size() < 14) continue;
+        for (int g = 0; g < 4; ++g)
+            if (Design::key(w[3], w[12], w[13]) == record[g]) I[g] = std::stoi(w[4]);
+    }
+    for (int g = 0; g < 4; ++g) {
+        ASSERT_GE(hi[g], 0) << member[g] << "\n" << d.read("sim/search.log");
+        ASSERT_GE(I[g], 0) << record[g];
+    }
+    auto written = [&](moving_sum::Vec *F) {
+        std::map<std::string, int> all = d.written();
+        for (int g = 0; g < 4; ++g) {
+            ASSERT_TRUE(all.count(record[g])) << record[g];
+            (*F)[g] = all[record[g]];
+        }
+    };
+    auto text = [](const moving_sum::Vec &v) {
+        return "[" + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+               std::to_string(v[3]) + "]";
+    };
+
+    const std::vector<double> x = moving_sum::samples(300);
+    std::vector<moving_sum::Vec> best = moving_sum::least_sum_vectors(x, lo, hi, I, 0.005L);
+    ASSERT_FALSE(best.empty());
+    int least = best[0][0] + best[0][1] + best[0][2] + best[0][3];
+    std::string minima;
+    for (const moving_sum::Vec &m : best) minima += text(m) + " ";
+
+    moving_sum::Vec F{};
+    written(&F);
+    moving_sum::Errors at = moving_sum::oracle(F, x, nullptr, I);
+    for (int p = 0; p < 2; ++p) EXPECT_LE(at.D[p], 0.005L * at.R[p]) << text(F);
+    EXPECT_GE(F[0] + F[1] + F[2] + F[3], least) << text(F) << ", least sums " << minima;
+
+    before = lines_of(testutil::read_file(d.file("runs.txt")));
+    r = d.brivan("-g -grun_level 2");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_LE(lines_of(testutil::read_file(d.file("runs.txt"))) - before, 6);
+    written(&F);
+    bool near = false;
+    for (const moving_sum::Vec &m : best) {
+        bool ok = true;
+        for (int g = 0; g < 4; ++g) ok = ok && F[g] <= m[g] + 1;
+        near = near || ok;
+    }
+    EXPECT_TRUE(near) << "written " << text(F) << ", least sums " << minima;
 }
 
 } // namespace

@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "moving_sum_oracle.h"
 #include "profile_result.h"
 #include "sim_program.h"
 
 namespace {
 
 using bvnsim_test::SimProgram;
-using ld = long double;
-typedef std::array<int, 4> Vec; // F of h, x, y (with out), s
+using moving_sum::Errors;
+using moving_sum::ld;
+using moving_sum::oracle;
+using moving_sum::samples;
+using moving_sum::Vec; // F of h, x, y (with out), s
 
 // The table with every free group at F (the widest formats: 16 each).
 std::string simvar(const Vec &F = {16, 16, 16, 16}) {
@@ -33,59 +37,6 @@ std::string simvar(const Vec &F = {16, 16, 16, 16}) {
            line("3 0 0 s", 3, F[3], "0 0 0 0 1 5 ma t.c double 0") +
            line("4 0 0 h", 2, F[0], "0 0 0 0 1 12 main t.c double 0 1") +
            line("5 0 0 y", 3, F[2], "0 0 0 0 1 13 main t.c double 0 2");
-}
-
-// --- the oracle --------------------------------------------------------------
-
-// truncation toward zero, wrapping: the modes the fixture binds with
-ld q(ld x, int I, int F) {
-    ld n = std::trunc(std::ldexp(x, F)), span = std::ldexp(1.0L, I + F), lo = -span / 2;
-    n = lo + std::fmod(std::fmod(n - lo, span) + span, span);
-    return std::ldexp(n, -F);
-}
-
-std::vector<double> samples(int n) {
-    std::vector<double> x;
-    unsigned seed = 12345u;
-    for (int k = 0; k < n; ++k) {
-        seed = seed * 1103515245u + 12345u;
-        int tri = k % 64 < 32 ? (k % 64) * 1500 : (64 - k % 64) * 1500;
-        int noise = (int)((seed >> 16) % 8001u) - 4000;
-        x.push_back((tri - 24000 + noise) / 131072.0);
-    }
-    return x;
-}
-
-struct Errors {
-    ld D[2] = {0, 0}; // ports h (main) and y (main)
-    ld R[2] = {0, 0};
-};
-
-// The moving sum at formats F; stops early once past the limits (when given).
-Errors oracle(const Vec &F, const std::vector<double> &x, const ld *limit = nullptr) {
-    Errors e;
-    ld h[3] = {0, 0, 0}, rh[3] = {0, 0, 0};
-    for (double xk : x) {
-        ld qx = q(xk, 2, F[1]);
-        h[2] = h[1];
-        h[1] = h[0];
-        h[0] = q(qx, 2, F[0]);
-        ld s = q(h[0] + h[1], 3, F[3]);
-        s = q(s + h[2], 3, F[3]);
-        ld y = q(s - h[1], 3, F[2]);
-        rh[2] = rh[1];
-        rh[1] = rh[0];
-        rh[0] = xk;
-        ld ry = (double)((double)(rh[0] + rh[1]) + rh[2]) - rh[1];
-        for (int i = 0; i < 3; ++i) {
-            e.D[0] = std::fmax(e.D[0], std::fabs(h[i] - rh[i]));
-            e.R[0] = std::fmax(e.R[0], std::fabs(rh[i]));
-        }
-        e.D[1] = std::fmax(e.D[1], std::fabs(y - ry));
-        e.R[1] = std::fmax(e.R[1], std::fabs(ry));
-        if (limit && (e.D[0] > limit[0] || e.D[1] > limit[1])) break;
-    }
-    return e;
 }
 
 // --- reading what the run left ----------------------------------------------------

@@ -450,6 +450,158 @@ TEST(SelvadModel, ArrayAndPointerPortsReplayAsWholeSets) {
     EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
 }
 
+// An array of pointers as argument: its first element reaches a global, its
+// second none. Each element keeps its own index in the test bench.
+const char kPointerArray[] = R"(#include <stdio.h>
+double one = 1.5;
+double out;
+void pick(double *s[2])
+{
+    out = *s[0] * 2.0;
+    if (s[1])
+        out = out + *s[1];
+}
+int main(int argc, char *argv[])
+{
+    double *p[2];
+    int i;
+    for (i = 0; i < 4; i++) {
+        p[0] = &one;
+        p[1] = 0;
+        one = one + 0.25;
+        pick(p); //brivan module
+    }
+    printf("%f\n", out);
+    return 0;
+}
+)";
+
+// A text expected `count` times in the part of the test bench between two texts.
+struct BenchCase {
+    const char *what;
+    const char *from, *to;
+    const char *expected;
+    size_t count;
+};
+
+void expect_bench(const std::string &bench, const std::vector<BenchCase> &cases) {
+    for (const BenchCase &k : cases) {
+        std::string part = between(bench, k.from, k.to);
+        EXPECT_EQ(count_of(part, k.expected), k.count) << k.what << "\n" << part;
+    }
+}
+
+// A design recorded by `brivan -amdl -i` and simulated by `-amdl -g`
+// (which must pass); the generated _main.
+std::string simulated_bench(const Design &d, std::vector<std::string> *names) {
+    RunResult i = d.brivan("-amdl -i m.c");
+    EXPECT_EQ(i.status, 0) << i.out << i.err;
+    *names = d.module_names();
+    RunResult run = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(result_is_readable(d));
+    std::string c = read_file(d.file("qel_work/sim/sim_m.c"));
+    std::string bench = between(c, "int _main(", "");
+    EXPECT_FALSE(bench.empty()) << c;
+    return bench;
+}
+
+// One recorded output value of the first target moved by 1.0: the run fails.
+void expect_moved_output_fails(const Design &d, const std::string &name, size_t index, double recorded) {
+    const std::string outfile = d.file("qel_work/" + name + ".out.dat");
+    std::vector<double> values = watch_values(outfile);
+    ASSERT_LT(index, values.size());
+    EXPECT_EQ(values[index], recorded);
+    values[index] += 1.0;
+    write_watch_values(outfile, values);
+    RunResult failed = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(failed.status, 251) << failed.out << failed.err;
+}
+
+TEST(SelvadModel, ArrayOfPointersKeepsEachElementsTarget) {
+    Design d(Sources{{"m.c", kPointerArray}});
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> names;
+    std::string bench = simulated_bench(d, &names);
+    ASSERT_EQ(names.size(), 1u);
+    expect_bench(bench, {
+        {"element 0 points at the global's simulated copy", "int _main(", "fp1 = fopen",
+         "_pick_s$F_001[0] = &_bvntmp_one ;", 1},
+        {"element 0 points at the global's data", "int _main(", "fp1 = fopen", "_pick_s$D_001[0] = &one ;", 1},
+        {"element 0's target bound through it", "int _main(", "fp1 = fopen", "_pick_s$F_001[0]->bind(", 1},
+        {"the element that reaches nothing is 0", "int _main(", "fp1 = fopen", "_pick_s$F_001[1] = 0 ;", 1},
+        {"element 0's target read", "while( 1 )", "_bvnsim_end_0 :",
+         "sysRet = fread( _pick_s$D_001[0], sizeof(double), 1, fp1 ) ;", 1},
+        {"element 0's target evaluated as a value", "while( 1 )", "_bvnsim_end_0 :",
+         "evRet = evFunc_$rate( _pick_one$R_002, one, 0.0050000000000000 ) ;", 1},
+        {"the array passed whole", "while( 1 )", "_bvnsim_end_0 :", "pick( _pick_s$F_001 ) ;", 1},
+        {"no load, store or evaluation of element 1", "fp1 = fopen", "_bvnsim_end_0 :", "$F_001[1]", 0},
+        {"no data of element 1", "fp1 = fopen", "_bvnsim_end_0 :", "$D_001[1]", 0},
+    });
+    // Per call the watch file holds s's one target and the global out; one
+    // of the second call.
+    expect_moved_output_fails(d, names[0], 2, 2.0);
+}
+
+// A struct reached through a pointer whose members are a pointer to a global
+// array, a pointer the design leaves null, and a value.
+const char kPointerMembers[] = R"(#include <stdio.h>
+struct pair {
+    double *p;
+    double *q;
+    double k;
+};
+double buf[4];
+double res;
+void use(struct pair *s)
+{
+    int i;
+    res = 0.0;
+    for (i = 0; i < 4; i++)
+        res = res + s->p[i] * s->k;
+    s->p[0] = res;
+}
+int main(int argc, char *argv[])
+{
+    struct pair a;
+    int i, n;
+    a.p = buf;
+    a.q = 0;
+    a.k = 0.5;
+    for (n = 0; n < 3; n++) {
+        for (i = 0; i < 4; i++)
+            buf[i] = 0.25 * (i + n);
+        use(&a); //brivan module
+    }
+    printf("%f %f\n", res, buf[0]);
+    return 0;
+}
+)";
+
+TEST(SelvadModel, StructMembersReachTheirTargetsOrNull) {
+    Design d(Sources{{"m.c", kPointerMembers}});
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> names;
+    std::string bench = simulated_bench(d, &names);
+    ASSERT_EQ(names.size(), 1u);
+    expect_bench(bench, {
+        {"addresses of the struct pair first", "int _main(", "fp1 = fopen",
+         "_BVNSIM_SttSetAddr( (void*)&_use_a$F_001, (void*)&_use_a$D_001 ) ;", 1},
+        {"member p points at the array's simulated set", "int _main(", "fp1 = fopen", "_use_a$F_001.p = _bvntmp_buf ;", 1},
+        {"member p of the data points at the array", "int _main(", "fp1 = fopen", "_use_a$D_001.p = buf ;", 1},
+        {"the set bound with its 4 elements", "int _main(", "fp1 = fopen", ", 4, 0, 0, (void*)buf ) ;", 1},
+        {"member q reaches nothing: 0", "int _main(", "fp1 = fopen", "_use_a$F_001.q = 0 ;", 1},
+        {"member k bound to the data's k", "int _main(", "fp1 = fopen", "_use_a$F_001.k.bind(", 1},
+        {"the array read in one statement", "while( 1 )", "_bvnsim_end_0 :",
+         "sysRet = fread( buf, sizeof(double)*4, 1, fp1 ) ;", 1},
+        {"nothing read for q", "while( 1 )", "_bvnsim_end_0 :", ".q", 0},
+        {"the array evaluated in one loop", "while( 1 )", "_bvnsim_end_0 :", "c$_0 < 4;", 1},
+        {"the struct passed by address", "while( 1 )", "_bvnsim_end_0 :", "use( &_use_a$F_001 ) ;", 1},
+    });
+    // Per call: buf[4], k, res; buf[0] of the second call (its res).
+    expect_moved_output_fails(d, names[0], 6, 1.25);
+}
+
 // a.c with texts replaced (declarations, directives), recorded by the
 // profiling run.
 std::unique_ptr<Design> recorded_filter(const std::vector<std::pair<std::string, std::string>> &changes,

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testutil.h"
 
@@ -117,6 +118,148 @@ TEST(SelvikPipeline, SmallFilterRunsThroughTheBitSizePhase) {
     EXPECT_LT(fixed["error"], 0.01) << bits.out;
     for (const char *k : {"out0", "out4", "out8"}) EXPECT_NEAR(fixed[k], exact[k], 1e-3) << k;
     EXPECT_NE(exact["out4"], 0.0);
+}
+
+// Struct shapes that reach the module through pointers, each a small real
+// design through the three phases: the simulation compiles, runs, writes
+// result.pfl, and prints what the double program printed (within the
+// formats' error); its source holds the copies' statements around the call.
+struct PointerShape {
+    const char *what;
+    const char *source;
+    std::vector<std::string> statements;
+};
+
+const PointerShape kPointerShapes[] = {
+    {"array of struct pointers", R"(#include <stdio.h>
+struct st { double v; double w; };
+struct st a, b;
+void f(struct st *q[2])
+{
+    q[0]->w = q[0]->v * 0.5 + q[1]->v * 0.25;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct st *q[2];
+    int i;
+    q[0] = &a;
+    q[1] = &b;
+    for (i = 0; i < 8; i++) {
+        a.v = 0.25 * i;
+        b.v = 0.125 * i;
+        f(q); //brivan module
+        check(a.w); //brivan evFunc
+    }
+    printf("result %f\n", a.w);
+    return 0;
+}
+)",
+     {"_bvntmp_CA_q[0] = &_bvntmp_a ;", "_bvntmp_CA_q[1] = &_bvntmp_b ;", "_bvntmp_b.v.bind(",
+      "_bvntmp_a.w.FromShadowData(0) ;", "f( _bvntmp_CA_q )", "_bvntmp_a.w.ToShadowData(1) ;"}},
+    {"pointer-to-struct member", R"(#include <stdio.h>
+struct st { double v; double w; };
+struct outer { struct st *ps; double k; };
+void f(struct outer *o)
+{
+    o->ps->w = o->ps->v * o->k;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct st s;
+    struct outer o;
+    int i;
+    o.ps = &s;
+    o.k = 0.75;
+    for (i = 0; i < 8; i++) {
+        s.v = 0.25 * i;
+        f(&o); //brivan module
+        check(s.w); //brivan evFunc
+    }
+    printf("result %f\n", s.w);
+    return 0;
+}
+)",
+     {"_bvntmp_o.ps = &_bvntmp_s ;", "_bvntmp_s.v.bind( ", ", (void*)&(s.v) ) ;", "_bvntmp_o.k.FromShadowData(0) ;",
+      "f( &_bvntmp_o )", "_bvntmp_s.w.ToShadowData(1) ;"}},
+    {"self-referencing struct", R"(#include <stdio.h>
+struct node { double v; struct node *next; };
+void f(struct node *n)
+{
+    n->v = n->v * 0.5 + n->next->v * 0.25;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct node a, b;
+    int i;
+    a.next = &b;
+    b.next = 0;
+    for (i = 0; i < 8; i++) {
+        a.v = 0.25 * i;
+        b.v = 0.125 * i;
+        f(&a); //brivan module
+        check(a.v); //brivan evFunc
+    }
+    printf("result %f\n", a.v);
+    return 0;
+}
+)",
+     {"struct node *_oRg_next;", "_oRg_next = a.next ;", ", (void*)&(_oRg_next->v) ) ;", "_bvntmp_a.next = &_bvntmp_b ;",
+      "_bvntmp_b.next = NULL ;", "f( &_bvntmp_a )", "_bvntmp_b.v.ToShadowData(1) ;"}},
+    {"array of pointers as member", R"(#include <stdio.h>
+struct two { double *p[2]; double k; };
+double u;
+void f(struct two *t)
+{
+    *t->p[0] = *t->p[0] * t->k + 0.125;
+    if (t->p[1])
+        *t->p[1] = *t->p[0] * 0.5;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct two t;
+    int i;
+    t.p[0] = &u;
+    t.p[1] = 0;
+    t.k = 0.5;
+    for (i = 0; i < 8; i++) {
+        u = 0.25 * i;
+        f(&t); //brivan module
+        check(u); //brivan evFunc
+    }
+    printf("result %f\n", u);
+    return 0;
+}
+)",
+     {"_bvntmp_t.p[0] = &_bvntmp_u ;", ", (void*)t.p[0] ) ;", "_bvntmp_u.FromShadowData(0) ;", "_bvntmp_t.p[1] = NULL ;",
+      "f( &_bvntmp_t )", "_bvntmp_u.ToShadowData(1) ;"}},
+};
+
+double printed_result(const std::string &out) {
+    size_t at = out.find("result ");
+    return at == std::string::npos ? -1e9 : std::stod(out.substr(at + 7));
+}
+
+TEST(SelvikPipeline, StructPointerShapesRunThroughTheBitSizePhase) {
+    for (const PointerShape &shape : kPointerShapes) {
+        SCOPED_TRACE(shape.what);
+        testutil::ScratchDir dir;
+        testutil::write_file(dir.file("m.c"), shape.source);
+        RunResult check = brivan(dir, "m.c");
+        ASSERT_EQ(check.status, 0) << check.out << check.err;
+        RunResult profile = brivan(dir, "-i m.c");
+        ASSERT_EQ(profile.status, 0) << profile.out << profile.err;
+        RunResult bits = brivan(dir, "-g m.c");
+        EXPECT_EQ(bits.status, 0) << bits.out << bits.err;
+        EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/result.pfl")));
+        EXPECT_NEAR(printed_result(bits.out), printed_result(profile.out), 1e-3) << profile.out << bits.out;
+        std::string sim = testutil::read_file(dir.file("qel_work/brivaner_work/_bvn_m.c"));
+        for (const std::string &statement : shape.statements)
+            EXPECT_NE(sim.find(statement), std::string::npos) << statement << "\n" << sim;
+    }
 }
 
 } // namespace

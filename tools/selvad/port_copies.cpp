@@ -464,8 +464,20 @@ void pointer_port(CdfgGraph *g, TargetModule *t, TargetPort *port, int32_t a) {
     if (!s || s->target_count < 1) return;
     const PtrTarget *t0 = s->targets[0];
     copy_pointer_itself(g, k, port, a, t0->elem_count, s);
-    for (int i = 0; i < t0->elem_count; ++i)
-        if (PtrSource *e2 = sim_ptr_source_find(t0->decl, t0->member_key, i, nullptr)) copy_scalar_target(g, k, port, e2);
+    // Each element of the pointers reached is a source of its own: its copy
+    // set stands in an element port at its own index, and an element that
+    // reaches nothing is set to 0 (a set left out would shift the later
+    // elements onto the wrong pointers).
+    for (int i = 0; i < t0->elem_count; ++i) {
+        PtrSource *e2 = sim_ptr_source_find(t0->decl, t0->member_key, i, nullptr);
+        if (!e2 || e2->target_count < 1) {
+            unresolved_element(g, k);
+            continue;
+        }
+        TargetPort *ep = new_port(a, port->direction);
+        port->element_ports.push_back(ep);
+        copy_scalar_target(g, k, ep, e2);
+    }
 }
 
 void scalar_port(CdfgGraph *g, TargetModule *t, TargetPort *port) {

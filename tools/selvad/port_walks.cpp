@@ -84,8 +84,10 @@ int32_t copy_set_stmts(CdfgGraph *g, Mode mode, TargetPort *struct_port, const P
             Refs n{0, sim_model_ref(g, c.data_copy), ref_or_0(g, c.ref_copy)};
             chain = struct_walk(g, mode, struct_port, c.sim_copy, n);
         } else {
-            Refs n = c.elem_index > 0 ? Refs{0, sim_model_ref(g, c.data_copy), ref_or_0(g, c.ref_copy)} : refs;
-            if (n.r) chain = sim_model_eval_leaf(g, c.sim_copy, n.d, n.r, leaf_port);
+            // The copies themselves: the references of the walk are the
+            // pointers to them, which the evaluation cannot take.
+            Refs n{0, sim_model_ref(g, c.data_copy), ref_or_0(g, c.ref_copy)};
+            if (n.r && refs.r) chain = sim_model_eval_leaf(g, c.sim_copy, n.d, n.r, leaf_port);
         }
         break;
     }

@@ -172,9 +172,10 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
 }
 
 // A plain pointer member and the one variable it reaches.
-void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
-    PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
-    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, -1);
+// (Element `index` of an array of pointers when not -1.)
+void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
+    int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
     if (!s || s->target_count == 0) {
         add_null_assignment(g, c, copy_op);
         return;
@@ -191,7 +192,7 @@ void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     child.statements.clear();
     child.user_inner = child.copy_inner = 0;
     child.copy_op = copy_op;
-    child.user_op = mev_make_member_operand(g, c->user_op, m, -1);
+    child.user_op = mev_make_member_operand(g, c->user_op, m, index);
     if (!c->after) {
         int32_t source = mev_make_member_operand(g, 0, copy, -1);
         if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
@@ -210,6 +211,26 @@ void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
 }
 
+void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s);
+
+// A plain pointer member to a struct: the struct it reaches gets its
+// converted copy, whose members are bound and moved like the argument's own.
+// (Element `index` of an array of pointers when not -1.)
+void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
+    Context child = *c;
+    child.statements.clear();
+    child.user_decl = m;
+    child.copy_decl = 0;
+    child.user_inner = child.copy_inner = 0;
+    child.copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
+    child.user_op = mev_make_member_operand(g, c->user_op, m, index);
+    child.element_path.clear();
+    if (!s) add_null_assignment(g, &child, child.copy_op);
+    else struct_ptr_target(g, &child, s);
+    c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
+}
+
 void walk_members(CdfgGraph *g, Context *c) {
     int32_t m2 = first_member(g, c->copy_decl);
     for (int32_t m = first_member(g, c->user_decl); m && m2; m = cdfg_next(g, m), m2 = cdfg_next(g, m2)) {
@@ -220,9 +241,12 @@ void walk_members(CdfgGraph *g, Context *c) {
         bool pointer = cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0;
         bool plain_pointer = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 1 && element_count(g, m) <= 0 &&
                              cdfg_get_int(g, m, CfgDecl_DIMCNT) <= 0;
+        bool pointer_array = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) == 1 && element_count(g, m) > 0;
         if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
-            // Pointers to structs are not followed yet.
             if (!pointer) nested_member(g, c, m, m2);
+            else if (plain_pointer) struct_pointer_member(g, c, m, m2, -1);
+            else if (pointer_array)
+                for (int i = 0; i < element_count(g, m); ++i) struct_pointer_member(g, c, m, m2, i);
         } else if (!pointer) {
             mev_apply_member_directive(g, m2, c->member_path.c_str());
             if (!c->after) {
@@ -232,7 +256,9 @@ void walk_members(CdfgGraph *g, Context *c) {
                 add_transfer(g, c, m2, true);
             }
         } else if (plain_pointer) {
-            pointer_member(g, c, m, m2);
+            pointer_member(g, c, m, m2, -1);
+        } else if (pointer_array) {
+            for (int i = 0; i < element_count(g, m); ++i) pointer_member(g, c, m, m2, i);
         }
         c->member_path = saved;
     }
@@ -277,6 +303,14 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     }
     if (!t->slot[made_slot]) {
         t->slot[made_slot] = 1;
+        // A struct reached from a struct of its own type (a list): its
+        // members are read through a saved copy of the bench's pointer.
+        if (mev_member_chain_has_struct(g, p->copy_op, t->decl)) {
+            if (int32_t saved = mev_orig_copy_decl(g, p->user_decl)) {
+                add_assignment(g, &child, mev_make_member_operand(g, 0, saved, -1), cdx_copy_port(g, p->user_op));
+                child.user_inner = child.user_op = mev_make_member_operand(g, 0, saved, -1);
+            }
+        }
         int n = element_count(g, copy);
         if (n <= 0) {
             child.element_path = p->element_path.empty() ? "-1" : p->element_path + ",-1";
@@ -350,24 +384,20 @@ void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy,
     }
 }
 
-int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction) {
-    int pointers = cdfg_get_int(g, param, CfgDecl_POINTERCNT);
-    // Only a plain struct pointer parameter is served; other shapes keep their argument.
-    if (pointers > 1 || element_count(g, param) > 0 || cdfg_get_int(g, param, CfgDecl_DIMCNT) > 0) return 0;
-    PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
-    if (!s) return 0;
-    if (s->slot) return s->slot;
-    s->slot = mev_make_ca_copy(g, param);
-    // The pointer copy's own format is never simulated.
-    mark_not_written(g, s->slot);
+namespace {
+
+// The struct one source reaches, its copy pointed at by the parameter's copy
+// (element `index` of it when not -1), with the statements around the call.
+void struct_ptr_copies(CdfgGraph *g, int32_t param, int32_t operand, int direction, PtrSource *s, int index) {
     Context c;
     c.user_decl = param;
     c.copy_decl = s->slot;
-    c.user_op = cdx_copy_port(g, operand);
-    c.copy_op = mev_make_member_operand(g, 0, s->slot, -1);
+    c.user_op = index < 0 ? cdx_copy_port(g, operand) : indexed(g, operand, index);
+    c.copy_op = mev_make_member_operand(g, 0, s->slot, index);
     c.direction = direction;
     const char *name = cdfg_get_string(g, param, CfgDecl_NAME);
     c.member_path = name ? name : "";
+    c.element_path.clear();
     struct_ptr_target(g, &c, s);
     link_in_front(g, c.statements);
     if (direction == 0 || direction == 2) {
@@ -376,5 +406,35 @@ int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operan
         struct_ptr_target(g, &c, s);
         link_behind(g, c.statements);
     }
-    return s->slot;
+}
+
+} // namespace
+
+int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction) {
+    int pointers = cdfg_get_int(g, param, CfgDecl_POINTERCNT);
+    PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
+    if (!s) return 0;
+    if (pointers <= 1 && element_count(g, param) <= 0 && cdfg_get_int(g, param, CfgDecl_DIMCNT) <= 0) {
+        if (s->slot) return s->slot;
+        s->slot = mev_make_ca_copy(g, param);
+        // The pointer copy's own format is never simulated.
+        mark_not_written(g, s->slot);
+        struct_ptr_copies(g, param, operand, direction, s, -1);
+        return s->slot;
+    }
+    // A pointer to pointers or an array of pointers: the copy of the pointers
+    // reached, each element pointed at the copy of the struct it reaches.
+    if (s->target_count < 1) return 0;
+    PtrTarget *t = s->targets[0];
+    int32_t c = s->slot ? s->slot : mev_make_ca_copy(g, t->decl);
+    if (!s->slot) mark_not_written(g, c);
+    s->slot = c;
+    for (int e = 0; e < t->elem_count; ++e) {
+        PtrSource *element = mev_ptr_source_find(t->decl, t->member_key, e, nullptr);
+        if (!element && t->member_key != 0) element = sim_ptr_source_find_member(t->member_key, e);
+        if (!element) continue;
+        if (!element->slot) element->slot = c;
+        struct_ptr_copies(g, param, operand, direction, element, e);
+    }
+    return c;
 }
