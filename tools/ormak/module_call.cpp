@@ -68,16 +68,73 @@ int make_ac_port(AcConverter &ctx, ProfileFunction *function, ProfileVariable *r
     return decl;
 }
 
-// Whether every parameter has the record its port needs.
-bool ports_have_records(AcConverter &ctx, ProfileFunction *callee, int call) {
+// An argument that names the pointer's target array as a whole: the port
+// points at its first element.
+bool names_whole_target(AcConverter &ctx, int argument, int target) {
+    CdfgAccess &c = ctx.cdfg;
+    return acb_is_variable_ref(ctx, argument) && c.get_node(argument, DfgPort_DECL) == target &&
+           !c.get_node(argument, DfgPort_STRSON) && c.get_int(argument, DfgPort_DIMCNT) <= 0 &&
+           c.get_int(argument, DfgPort_ADDRFLG) <= 0;
+}
+
+// The target array, when the copies through the port must stop at its end
+// (the port may point inside it); 0 when they need no bound.
+int bounding_target(AcConverter &ctx, int parameter, int argument) {
+    PtrtabRelation *r = port_relation(ctx, parameter);
+    if (!r || !r->target || r->target->dim_count <= 0) return 0;
+    int target = r->target->decl_id;
+    return names_whole_target(ctx, argument, target) ? 0 : target;
+}
+
+// Whether the caller can name the target: a global of its own file or one
+// of its own locals.
+bool target_visible(AcConverter &ctx, ProfileFunction *function, int parameter) {
+    PtrtabRelation *r = port_relation(ctx, parameter);
+    const VartabEntry *t = r ? r->target : nullptr;
+    if (!t || !t->file || function->file->name != t->file->name) return false;
+    return !t->function || function->name == t->function->name;
+}
+
+int argument_expression(AcConverter &ctx, int arg) {
+    return ctx.cdfg.skip_precedence(ctx.cdfg.get_node(arg, DfgPortInfo_SIGNAL));
+}
+
+// Whether every parameter has the record its port needs, and every port
+// into an array can be bounded by its target's end.
+bool ports_convertible(AcConverter &ctx, ProfileFunction *function, ProfileFunction *callee, int call) {
     CdfgAccess &c = ctx.cdfg;
     int arg = c.get_node(call, DfgFuncCall_ARGLIST);
     for (int p = c.get_node(callee->functionNode, CfgFunc_ARGLIST); p && arg; p = c.next(p), arg = c.next(arg)) {
         if (c.kind(p) != CFG_DECLARE || c.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID) continue;
         int decl = 0;
         if (!source_record(ctx, callee, p, &decl) || !decl) return false;
+        if (bounding_target(ctx, p, argument_expression(ctx, arg)) && !target_visible(ctx, function, p))
+            return false;
     }
     return true;
+}
+
+// The outermost copy loop stops at the target's end: N - (port - T).
+void bound_loop(AcConverter &ctx, int loop, int port, int target) {
+    CdfgAccess &c = ctx.cdfg;
+    if (c.kind(loop) != CFG_LOOP_BEGIN) return;
+    for (int part = c.get_node(loop, CfgLoopBegin_CFG); part; part = c.next(part)) {
+        if (c.kind(part) != CFG_LOOP_COND) continue;
+        int op = c.skip_precedence(c.get_node(c.get_node(part, CfgLoopCond_CONDOPE), DfgOpeman_OPE));
+        int edge = c.get_node(op, DfgOpe_RIGHT);
+        int size = c.skip_precedence(edge);
+        if (c.kind(edge) != DFG_EDGE_PRESEDENCE || c.kind(size) != DFG_INPUT_CONST) return;
+        auto operation = [&](int left, int right) {
+            int o = c.create_node(DFG_OPERATION);
+            c.set_int(o, DfgOpe_TYPE, CALC_Sub);
+            c.set_child(o, DfgOpe_LEFT, c.new_precedence_edge(left));
+            c.set_child(o, DfgOpe_RIGHT, c.new_precedence_edge(right));
+            return o;
+        };
+        int offset = operation(c.new_variable_ref(port, false), c.new_variable_ref(target, false));
+        c.link(edge, operation(size, offset));
+        return;
+    }
 }
 
 // The callee's value goes back into a C place as a plain number.
@@ -152,9 +209,13 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     int buffer = make_ac_port(ctx, function, copy, source, name);
     int ref = c.new_variable_ref(buffer, false);
     int port_ref = c.new_variable_ref(port, false);
+    int target = bounding_target(ctx, parameter, argument);
+    size_t in_at = before.size(), out_at = after.size();
     acb_make_port_copies(ctx, function, ref, port_ref, true, before);
+    if (target && before.size() > in_at) bound_loop(ctx, before[in_at], port, target);
     if (port_relation(ctx, parameter)) {
         acb_make_port_copies(ctx, function, port_ref, ref, false, after);
+        if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
         if (c.get_int(parameter, CfgDecl_POINTERCNT) != 0 && !c.get_node(buffer, CfgDecl_DIMNODE))
             c.set_int(ref, DfgPort_ADDRFLG, 1);
     }
@@ -193,8 +254,10 @@ int acb_convert_module_call(AcConverter &ctx, ProfileFunction *function, int own
         std::printf("warning: module '%s' has no definition; its call stays unconverted.\n", name ? name : "");
         return 0;
     }
-    if (!ports_have_records(ctx, callee, call)) {
-        std::printf("warning: module '%s' lacks records of its parameters; its call stays unconverted.\n", name);
+    if (!ports_convertible(ctx, function, callee, call)) {
+        std::printf("warning: module '%s': a parameter lacks its record or points into an array the caller "
+                    "cannot name; its call stays unconverted.\n",
+                    name);
         return 0;
     }
     std::vector<int> before, after, copy_backs;
