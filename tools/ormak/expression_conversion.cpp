@@ -328,6 +328,19 @@ int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition
         return convert_assignment(ctx, function, position, edge);
     }
     case DFG_FUNC_CALL: return convert_call_source(ctx, function, position, edge, T, Tinner, S, R);
+    case DFG_SPEC: {
+        // A C cast of a converted value: ac_fixed has no conversion to a C
+        // type, so the value is turned into a plain number first.
+        int operand = c.skip_precedence(c.next(S));
+        FixedFormat f;
+        if (!c.get_string(S, DfgSpec_TYPESTR) && format_of(ctx, operand, f) && !is_double(f) && f.kind != 2 &&
+            !be_ref_is_address(ctx, operand)) {
+            acb_rename_reference(ctx, operand);
+            acb_append_value_conversion(ctx, f, operand);
+            return kDump;
+        }
+        return acb_convert_operation(ctx, function, position, operand) != 0 ? -1 : kDump;
+    }
     default: return acb_convert_operation(ctx, function, position, S) != 0 ? -1 : kDump;
     }
 }

@@ -94,12 +94,24 @@ int copy_statement(AcConverter &ctx, int dst, int src, const char *member) {
     return acb_new_assignment(ctx, df, sf);
 }
 
+const char *port_conversion(AcConverter &ctx, int srcDecl, int dstDecl) {
+    const char *type = ctx.cdfg.get_string(srcDecl, CfgDecl_TYPESTR);
+    if (!type) return nullptr;
+    if (std::strstr(type, "ac_int"))
+        return ctx.cdfg.get_int(dstDecl, CfgDecl_VALTYPE) == DECL_VALTYPE_LONGLONG ? "to_int64()" : "to_int()";
+    if (std::strstr(type, "ac_fixed")) return "to_double()";
+    return nullptr;
+}
+
 int member_copies(AcConverter &ctx, ProfileFunction *function, int dstFirst, int dstInner, int srcFirst,
                   int srcInner, std::vector<int> &out) {
     CdfgAccess &c = ctx.cdfg;
     int DD = c.get_node(dstInner, DfgPort_DECL), SD = c.get_node(srcInner, DfgPort_DECL);
     if (c.get_int(DD, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
-        int s = copy_statement(ctx, dstFirst, srcFirst, nullptr);
+        // A member that stays in its C type takes a plain number.
+        const char *type = c.get_string(DD, CfgDecl_TYPESTR);
+        const char *member = type && std::strstr(type, "ac_") ? nullptr : port_conversion(ctx, SD, DD);
+        int s = copy_statement(ctx, dstFirst, srcFirst, member);
         if (!s) return -1;
         out.push_back(s);
         return 0;
@@ -171,15 +183,6 @@ int variable_copies(AcConverter &ctx, ProfileFunction *function, int dstFirst, i
         }
     delete_all(ctx, scratch);
     return status;
-}
-
-const char *port_conversion(AcConverter &ctx, int srcDecl, int dstDecl) {
-    const char *type = ctx.cdfg.get_string(srcDecl, CfgDecl_TYPESTR);
-    if (!type) return nullptr;
-    if (std::strstr(type, "ac_int"))
-        return ctx.cdfg.get_int(dstDecl, CfgDecl_VALTYPE) == DECL_VALTYPE_LONGLONG ? "to_int64()" : "to_int()";
-    if (std::strstr(type, "ac_fixed")) return "to_double()";
-    return nullptr;
 }
 
 int port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc, std::vector<int> &out) {
