@@ -388,6 +388,9 @@ int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, No
         break;
     case CALC_Mul:
     case CALC_Div: {
+        // Beside a double the constant stays a C number.
+        FixedFormat beside;
+        if (format_of(ctx, other, beside) && is_double(beside)) break;
         if (floating_literal(ctx, K)) {
             // The integer format of a literal would drop its fraction.
             if (ProfileVariable *v = constant_variable(ctx, function, K, listed)) {
