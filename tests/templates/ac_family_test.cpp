@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <set>
 
 #include "tmpl_harness.h"
@@ -185,5 +186,87 @@ INSTANTIATE_TEST_SUITE_P(Modes, AcFamily,
                          ::testing::Values(AcConfig{"max32_tables", "g++ -std=c++11", true, true},
                                            AcConfig{"max64_no_tables", "g++ -std=c++17 -O1", false, false}),
                          [](const ::testing::TestParamInfo<AcConfig> &i) { return std::string(i.param.name); });
+
+
+// Each template on its own, as the only section of its kind: every one is
+// put in a namespace of its own after every macro of the others is undefined,
+// so a template that leans on another's text does not compile; the unit is
+// compiled twice and linked, so a definition that is not static fails the
+// link. Plain, table and sqrt variants, and the integer kinds with and
+// without their -max 32 define.
+struct AloneSection {
+    std::string tmpl, defines, call, want;
+    bool def, tables;
+};
+
+std::vector<AloneSection> alone_sections() {
+    std::vector<AloneSection> out;
+    const std::string x = "ac_fixed<16, 2, true>(0.5)", y = "ac_fixed<16, 2, true>(0.75)",
+                      v = "ac_fixed<16, 8, true>(-2.5)";
+    for (const char *f : {"acos", "asin", "atan", "cos", "exp", "log", "log10", "sin", "tan", "sqrt"})
+        out.push_back({std::string("qel_") + f + "_ac.tmpl", "", std::string("qel_") + f + "_hw(" + x + ")",
+                       std::string(f) + "(0.5)", true, false});
+    for (const char *f : {"acos", "asin", "atan", "cos", "sin", "tan", "sqrt"})
+        out.push_back({std::string("qel_") + f + "_ac_n.tmpl", "", std::string("qel_") + f + "_hw(" + x + ")",
+                       std::string(f) + "(0.5)", true, true});
+    for (const char *f : {"atan2", "pow"}) {
+        out.push_back({std::string("qel_") + f + "_ac.tmpl", "", std::string("qel_") + f + "_hw(" + x + ", " + y + ")",
+                       std::string(f) + "(0.5, 0.75)", true, false});
+    }
+    out.push_back({"qel_atan2_ac_n.tmpl", "", "qel_atan2_hw(" + x + ", " + y + ")", "atan2(0.5, 0.75)", true, true});
+    out.push_back({"qel_sqrt_ac_n2.tmpl", "", "qel_sqrt_sw_long(" + x + ") + qel_sqrt_hw(" + x + ")",
+                   "2 * sqrt(0.5)", true, true});
+    out.push_back({"qel_frexp_ac.tmpl", "#define FREXPTBL_ARG2_ISIZE 8\n",
+                   "qel_frexp_hw(ac_fixed<16, 2, true>(1.5), &e) + e", "1.75", true, false});
+    for (bool max32 : {true, false}) {
+        auto defines = [&](const std::string &f) { return max32 ? "#define " + upper(f) + "TBL_INT\n" : std::string(); };
+        out.push_back({"qel_fabs_ac.tmpl", defines("fabs"), "qel_fabs_hw<8, 8>(" + v + ")", "2.5", false, false});
+        out.push_back({"qel_floor_ac.tmpl", defines("floor"), "qel_floor_hw<8, 8>(" + v + ")", "-3", false, false});
+        out.push_back({"qel_fmod_ac.tmpl", defines("fmod"), "qel_fmod_hw<8, 8, 8>(" + v + ", " + y + ")", "-0.25",
+                       false, false});
+        out.push_back({"qel_ldexp_ac.tmpl", defines("ldexp"), "qel_ldexp_hw<8, 0, 8>(" + v + ", ac_int<8, true>(3))",
+                       "-20", false, false});
+        out.push_back({"qel_modf_ac.tmpl", defines("modf") + "#define MODFTBL_Y_QMODE AC_TRN_ZERO\n",
+                       "qel_modf_hw<8, 8, 0, 8>(" + v + ", &ip) + ip", "-2.5", false, false});
+    }
+    return out;
+}
+
+TEST(AcFamilyAlone, EachTemplateCompilesAloneAndLinksTwice) {
+    SKIP_WITHOUT_AC_TYPES();
+    std::vector<AloneSection> sections = alone_sections();
+    std::vector<std::string> texts;
+    std::set<std::string> macros;
+    for (const AloneSection &a : sections) {
+        std::string f = a.tmpl.substr(4); // qel_<f>_ac...
+        f = f.substr(0, f.find("_ac"));
+        texts.push_back(a.defines + (a.def ? def_text(f, f, a.tables) : std::string()) + template_text(a.tmpl));
+        std::regex define(R"(#define (\w+))");
+        for (std::sregex_iterator m(texts.back().begin(), texts.back().end(), define), end; m != end; ++m)
+            macros.insert((*m)[1]);
+    }
+    std::string unit = "#include <math.h>\n#include <stdio.h>\n#include <ac_fixed.h>\n";
+    for (size_t i = 0; i < sections.size(); ++i) {
+        for (const std::string &m : macros) unit += "#undef " + m + "\n";
+        unit += "namespace alone" + std::to_string(i) + " {\n" + texts[i] + "static double use() {\n" +
+                "    ac_int<8, true> e = 0;\n    ac_fixed<8, 8, true> ip = 0;\n    (void)e;\n    (void)ip;\n" +
+                "    return (" + sections[i].call + ").to_double();\n}\n}\n";
+    }
+    unit += "#ifdef FIRST_UNIT\nint second();\nint main() {\n    int bad = second();\n";
+    for (size_t i = 0; i < sections.size(); ++i)
+        unit += "    if (fabs(alone" + std::to_string(i) + "::use() - (" + sections[i].want +
+                ")) > 1e-2) { printf(\"" + sections[i].tmpl + " %.17g\\n\", alone" + std::to_string(i) +
+                "::use()); ++bad; }\n";
+    unit += "    return bad;\n}\n#else\nint second() {\n    return (int)(";
+    for (size_t i = 0; i < sections.size(); ++i) unit += "alone" + std::to_string(i) + "::use() * 0 + ";
+    unit += "0);\n}\n#endif\n";
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("unit.cpp"), unit);
+    auto r = testutil::run(std::string("g++ -std=c++11 -Wall -Wextra -Werror -isystem '") + AC_TYPES_INCLUDE +
+                               "' -c -DFIRST_UNIT unit.cpp -o a.o && g++ -std=c++11 -w -isystem '" + AC_TYPES_INCLUDE +
+                               "' -c unit.cpp -o b.o && g++ a.o b.o -o t && ./t",
+                           dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err.substr(0, 3000);
+}
 
 } // namespace

@@ -6,6 +6,10 @@
 
 int acb_reference_format(AcConverter &ctx, int reference, int *innermost, FixedFormat &format) {
     CdfgAccess &c = ctx.cdfg;
+    // Only references carry a declaration; a constant's attributes mean other things.
+    int kind = c.kind(reference);
+    if (kind != DFG_INPUT_VAR && kind != DFG_OUTPUT_VAR && kind != DFG_INPUT_PORT && kind != DFG_OUTPUT_PORT)
+        return -1;
     int decl = c.get_node(reference, DfgPort_DECL);
     ProfileVariable *record = nullptr;
     if (auto it = ctx.declVariables.find(decl); it != ctx.declVariables.end()) record = it->second;
