@@ -112,6 +112,56 @@ void show(double v) { printf("%f %f %f %d\n", v, g, q.x, n + 1); }
         "void __AC_GLOBAL_VAR_CPOUT_4_my_file_c(){ g = g_ac_.to_double() ; q.x = q_ac_.x.to_double() ;"
         " n = n_ac_.to_int() ; }"}}},
      {{"my-file.c", "gp_ac_ ="}, {"my-file.c", "gp ="}}},
+    {"expressions, calls of outside and converted functions and returns into C",
+     {{"d.c", R"(#include <stdio.h>
+double g[3] = {0.5, 1.5, 2.5};
+long long big = 3;
+double half(double v) { return v * 0.5; }
+void f(double a, double b)
+{
+    int i;
+    double p;
+    double h;
+    i = a * b;
+    p = a * 3;
+    h = half(a);
+    fwrite(g, sizeof(double), 3, stderr);
+    printf("%d %f %f %lld %f %f\n", i, p, a, big, g[1], h);
+}
+int main(int argc, char *argv[])
+{
+    f(1.5, 2.25); //brivan module
+    printf("%f %f\n", g[0], g[2]);
+    return 0;
+}
+)"}},
+     // half has no record of its value: its return type stays double.
+     "!g 4 12 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n!big 40 sint 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
+     "!a 3 12 sfloat 3 f d.c 1 1 1 1 ;\n!b 3 12 sfloat 3 f d.c 1 1 1 1 ;\n!i 8 sint 3 f d.c 1 1 1 1 ;\n"
+     "!p 6 12 sfloat 3 f d.c 1 1 1 1 ;\n!h 3 12 sfloat 3 f d.c 1 1 1 1 ;\n"
+     "!__brivan_mul_000002 3 12 sfloat 3 f d.c 1 1 1 1 ;\n!__brivan_mul_000003 3 12 sfloat 3 f d.c 1 1 1 1 ;\n"
+     "!__brivan_mul_000004 3 12 sfloat 3 f d.c 1 1 1 1 ;\n!v 3 12 sfloat 3 half d.c 1 1 1 1 ;\n"
+     "!__brivan_mul_000000 3 12 sfloat 3 half d.c 1 1 1 1 ;\n!__brivan_mul_000001 3 12 sfloat 3 half d.c 1 1 1 1 ;\n"
+     "!__brivan_tmp_000000 3 12 sfloat 3 half d.c 1 1 1 1 ;\n",
+     {{"d.c",
+       {"double half( ac_fixed<15,3,true,AC_TRN_ZERO,AC_WRAP> v ){",
+        "return __brivan_tmp_000000.to_double() ;",
+        "void f( ac_fixed<15,3,true,AC_TRN_ZERO,AC_WRAP> a, ac_fixed<15,3,true,AC_TRN_ZERO,AC_WRAP> b ){",
+        "ac_fixed<6,6,true,AC_TRN_ZERO,AC_WRAP> __brivan_cast_ac_000000;",
+        "ac_int<2,false> __brivan_cast_ac_000001;", "double __brivan_cast_ac_000002[3];",
+        "__brivan_cast_ac_000000 = (__brivan_mul_000002 * __brivan_mul_000003) ;",
+        "i = __brivan_cast_ac_000000.to_ac_int() ;", "__brivan_cast_ac_000001 = 3 ;",
+        "p = (__brivan_mul_000004 * __brivan_cast_ac_000001) ;", "h = half( a ) ;",
+        "__brivan_cast_ac_000002[__brivan_loop_ac_00] = g_ac_[__brivan_loop_ac_00].to_double() ;",
+        "fwrite( __brivan_cast_ac_000002, sizeof( double ), 3, stderr ) ;",
+        "g_ac_[__brivan_loop_ac_00] = __brivan_cast_ac_000002[__brivan_loop_ac_00] ;",
+        "printf( \"%d %f %f %lld %f %f\\n\", i.to_int(), p.to_double(), a.to_double(), big_ac_.to_int64(), "
+        "g_ac_[1].to_double(), h.to_double() ) ;",
+        "__brivan_port_000000 = 1.5 ;", "__brivan_port_000000_ac_ = __brivan_port_000000 ;",
+        "__brivan_port_000001 = 2.25 ;", "__brivan_port_000001_ac_ = __brivan_port_000001 ;",
+        "__AC_GLOBAL_VAR_CPIN_4_d_c() ;", "f( __brivan_port_000000_ac_, __brivan_port_000001_ac_ )",
+        "__AC_GLOBAL_VAR_CPOUT_4_d_c() ;"}}},
+     {}},
 };
 
 class OrmakAlgoc : public testing::TestWithParam<int> {};

@@ -525,7 +525,7 @@ namespace {
 // The module-call conversion hands math calls to the hardware math
 // functions; until it converts functions, this design's output has nothing
 // to show.
-constexpr bool kModuleConversionBuilt = false;
+constexpr bool kModuleConversionBuilt = true;
 
 const char *kE2eDesign = R"(#include <stdio.h>
 #include <math.h>

@@ -80,13 +80,17 @@ testutil::ScratchDir *OrmakRun::dir_ = nullptr;
 
 const char *kCommand = "ormak -ic qel_work/elb/elb_norvik.cdfg -oc qel_work/c/algoc_norvik.cdfg -rnd t -max 32";
 
-// Without converted globals or structs nothing is rewritten yet.
+// filter's parameters s and out have no records: its call stays as it is,
+// with a warning, and nothing is rewritten.
+const char *kFilterStays = "warning: module 'filter': a parameter lacks its record or points into an array the "
+                           "caller cannot name; its call stays unconverted.\n";
+
 TEST_F(OrmakRun, UnchangedGraphWithoutConversion) {
     testutil::write_file(file("qel_work/result.pfl"), "!x 4 12 sfloat 3 filter d.c 1 1 1 1 ;\n"
                                                       "?y 4 12 sfloat 4 filter d.c 1 1 1 1 ;\n");
     testutil::RunResult r = run(kCommand);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "warning: overflowed variable 'y'.\n");
+    EXPECT_EQ(r.out, std::string("warning: overflowed variable 'y'.\n") + kFilterStays);
     EXPECT_EQ(dump("qel_work/c/algoc_norvik.cdfg"), dump("qel_work/elb/elb_norvik.cdfg"));
 }
 
@@ -100,6 +104,7 @@ TEST_F(OrmakRun, RepeatedOptionsAndStrayWords) {
 
 // The result file is read first; its warning comes before any later failure.
 const char *kWarning = "warning: overflowed variable 'y'.\n";
+const std::string kWarningAndStays = std::string(kWarning) + kFilterStays;
 
 TEST_F(OrmakRun, MissingAndBrokenTables) {
     struct Case {
@@ -115,7 +120,7 @@ TEST_F(OrmakRun, MissingAndBrokenTables) {
         {"no block table", "qel_work/blktab.lst", nullptr, 255, kWarning},
         {"a block line of three words", "qel_work/blktab.lst", "3 1 1\n", 255, kWarning},
         {"no variable table", "qel_work/vartab.lst", nullptr, 255, kWarning},
-        {"no simulation constants", "qel_work/simconst.lst", nullptr, 0, kWarning},
+        {"no simulation constants", "qel_work/simconst.lst", nullptr, 0, kWarningAndStays.c_str()},
         {"a trailing empty line", "qel_work/simconst.lst", "0.25 c 40\n\n", 255,
          kWarning},
         {"a tab in a constant line", "qel_work/simconst.lst", "0.25\tc 40\n", 255,
@@ -141,7 +146,8 @@ TEST_F(OrmakRun, MissingAndBrokenTables) {
 TEST_F(OrmakRun, UnwritableOutput) {
     testutil::RunResult r = run("ormak -ic qel_work/elb/elb_norvik.cdfg -oc no/such/dir/out.cdfg");
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "warning: overflowed variable 'y'.\normak error : can not write 'no/such/dir/out.cdfg'\n");
+    EXPECT_EQ(r.out, std::string("warning: overflowed variable 'y'.\n") + kFilterStays +
+                         "ormak error : can not write 'no/such/dir/out.cdfg'\n");
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// Converting the functions reached through module calls: their heads,
+// declarations and statements, the expressions of their assignments, the
+// ports and buffers around a module call, and the member-wise and
+// element-wise copies these need.
+#pragma once
+
+#include <vector>
+
+#include "math_calls.h"
+#include "ormak.h"
+
+// ---- Small graph helpers ---------------------------------------------------------------
+bool acb_is_variable_ref(AcConverter &ctx, int node);
+// dst = expression as a datapath statement; the expression moves in.
+int acb_new_assignment(AcConverter &ctx, int dstRef, int expression);
+// Puts the statement in front of the one at the position.
+void acb_insert_in_front(AcConverter &ctx, const NodePosition &position, int statement);
+// A conversion member ("to_double()", ...) hung on the innermost member of a
+// reference, or on a call.
+void acb_hang_member(AcConverter &ctx, int refOrCall, const char *member);
+// A local "__brivan_cast_ac_%06d" of the format, with its record.
+int acb_make_cast_temporary(AcConverter &ctx, ProfileFunction *function, const FixedFormat &format);
+// The same for a struct value of the variant node's type.
+int acb_make_struct_temporary(AcConverter &ctx, ProfileFunction *function, const FixedFormat &format,
+                              int variantNode);
+bool acb_is_skipped(AcConverter &ctx, int statement);
+// Replaces `old` by `made` in the chain that `owner`'s slot holds.
+void acb_replace_in_chain(AcConverter &ctx, int owner, int slot, int old, int made);
+
+// ---- Functions and statements -------------------------------------------------------------
+int acb_convert_function(AcConverter &ctx, ProfileFunction *function);
+int acb_convert_statement(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_datapath(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_loop(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_case(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_if(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_return(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
+int acb_convert_operation(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int operation);
+// The callee's record when it is a converted function of the design whose
+// arguments were converted; null otherwise.
+ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int call);
+
+// ---- Expressions ---------------------------------------------------------------------------
+int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
+int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
+                                 int operation);
+int acb_cast_pointer_comparison(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
+                                int operation);
+// 0 with the format, 1 when the operation has none, -1 for a missing record.
+int acb_operation_format(AcConverter &ctx, ProfileFunction *function, int operation, FixedFormat &out);
+int acb_constant_format(AcConverter &ctx, int constant, FixedFormat &out);
+int acb_append_value_conversion(AcConverter &ctx, const FixedFormat &format, int reference);
+
+// ---- Module calls and ports ---------------------------------------------------------------
+int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, ProfileFunction *callee, int parameter,
+                              int argument, std::vector<int> &before, std::vector<int> &after);
+int acb_make_port_declaration(AcConverter &ctx, ProfileFunction *function, int parameter);
+ProfileVariable *acb_copy_record(AcConverter &ctx, ProfileFunction *function, ProfileVariable *record,
+                                 const std::string &name);
+int acb_make_port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc,
+                         std::vector<int> &out);
+int acb_make_global_copy_calls(AcConverter &ctx, std::vector<int> &before, std::vector<int> &after);
+
+// ---- Struct and array copies ----------------------------------------------------------------
+int acb_make_member_copies(AcConverter &ctx, ProfileFunction *function, int dstFirst, int dstInner, int srcFirst,
+                           int srcInner, std::vector<int> &out);
+// sourceKind: null, or the format kind that picks the source's conversion member.
+int acb_make_variable_copies(AcConverter &ctx, ProfileFunction *function, int dstFirst, int dstInner,
+                             int srcFirst, int srcInner, std::vector<int> &out, const int *sourceKind);
+int acb_convert_call_arguments(AcConverter &ctx, ProfileFunction *function, ProfileFunction *callee,
+                               NodePosition &position, int call);

@@ -1,0 +1,561 @@
+// Converting the expressions of a converted function: conversion members
+// where a value moves between double, ac_fixed and ac_int, cast temporaries
+// for integer targets, dividends and quotients, typed variables for constant
+// operands, casts of pointer comparisons and member-wise struct assignments.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "conversion.h"
+
+namespace {
+
+bool is_double(const FixedFormat &f) { return f.widthMode == 3; }
+
+// The last precedence edge of a slot's chain in front of its operand; 0 when
+// the chain does not begin with one.
+int last_edge_of(AcConverter &ctx, int head) {
+    CdfgAccess &c = ctx.cdfg;
+    if (c.kind(head) != DFG_EDGE_PRESEDENCE) return 0;
+    while (c.kind(c.next(head)) == DFG_EDGE_PRESEDENCE) head = c.next(head);
+    return head;
+}
+
+// The slot of an operation or the chain behind an edge now leads to `node`.
+void relink_behind(AcConverter &ctx, int owner, int slot, int node) {
+    CdfgAccess &c = ctx.cdfg;
+    int head = slot ? c.get_node(owner, slot) : c.next(owner);
+    if (int edge = last_edge_of(ctx, head)) {
+        c.link(edge, node);
+        return;
+    }
+    int edge = c.new_precedence_edge(node);
+    if (slot)
+        c.set_child(owner, slot, edge);
+    else
+        c.link(owner, edge);
+}
+
+// t = expression in front of the statement; the expression's place then
+// reads t. Returns the new reference.
+int through_temporary(AcConverter &ctx, const NodePosition &position, int owner, int slot, int expression,
+                      int temp) {
+    CdfgAccess &c = ctx.cdfg;
+    int ref = c.new_variable_ref(temp, false);
+    relink_behind(ctx, owner, slot, ref);
+    acb_insert_in_front(ctx, position, acb_new_assignment(ctx, c.new_variable_ref(temp, true), expression));
+    return ref;
+}
+
+bool floating_literal(AcConverter &ctx, int constant) {
+    const char *text = ctx.cdfg.get_string(constant, DfgInputCnst_STRVALUE);
+    if (!text || (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))) return false;
+    return std::strpbrk(text, ".eE") != nullptr;
+}
+
+// A fixed format wide enough for a floating literal's value.
+FixedFormat literal_format(AcConverter &ctx, int constant) {
+    double value = std::strtod(ctx.cdfg.get_string(constant, DfgInputCnst_STRVALUE), nullptr);
+    FixedFormat f;
+    f.kind = 1;
+    f.isSigned = value < 0;
+    int integer = 1;
+    while (integer < 31 && std::ldexp(1.0, integer) <= std::fabs(value)) ++integer;
+    f.intBits = integer + (f.isSigned ? 1 : 0);
+    f.fracBits = 32 - f.intBits;
+    f.rounding = ctx.defaultRounding;
+    return f;
+}
+
+// The simulation variable standing for a constant, declared when needed.
+ProfileVariable *constant_variable(AcConverter &ctx, ProfileFunction *function, int constant, bool &listed) {
+    auto it = ctx.simConsts.find(constant);
+    listed = it != ctx.simConsts.end();
+    if (!listed) return nullptr;
+    ProfileVariable *record = be_find_variable_record(ctx, function->file->name.c_str(), function->name.c_str(),
+                                                      it->second.c_str());
+    if (!record) return nullptr;
+    if (!record->newDeclNode) {
+        int decl = acb_make_record_declaration(ctx, record);
+        ctx.cdfg.append_child(function->newFunctionNode ? function->newFunctionNode : function->functionNode,
+                              CfgFunc_DECLARE, decl);
+        ctx.createdVariables[decl] = record;
+    }
+    return record;
+}
+
+int assign_to_constant_variable(AcConverter &ctx, const NodePosition &position, ProfileVariable *v, int constant) {
+    CdfgAccess &c = ctx.cdfg;
+    int out = c.new_variable_ref(v->newDeclNode, true);
+    c.set_int(out, DfgPort_POINTERCNT, 0);
+    c.set_int(out, DfgPort_ADDRFLG, 0);
+    acb_insert_in_front(ctx, position, acb_new_assignment(ctx, out, constant));
+    return c.new_variable_ref(v->newDeclNode, false);
+}
+
+bool format_of(AcConverter &ctx, int node, FixedFormat &f) {
+    f.clear();
+    int inner = 0;
+    return acb_is_variable_ref(ctx, node) && acb_reference_format(ctx, node, &inner, f) == 0;
+}
+
+void cast_in_front(AcConverter &ctx, int operation, int slot, const char *type) {
+    CdfgAccess &c = ctx.cdfg;
+    int cast = c.create_node(DFG_SPEC);
+    c.set_string(cast, DfgSpec_TYPESTR, type);
+    int former = c.get_node(operation, slot);
+    c.set_child(operation, slot, cast);
+    c.link(cast, former);
+}
+
+// Takes the statement out of its chain.
+void unlink_statement(AcConverter &ctx, const NodePosition &position) {
+    CdfgAccess &c = ctx.cdfg;
+    int after = c.next(position.statement);
+    if (c.get_node(position.owner, position.slot) == position.statement) {
+        c.set_node(position.owner, position.slot, after);
+        if (after) c.set_prev(after, position.owner);
+    } else {
+        int before = c.prev(position.statement);
+        c.set_next(before, after);
+        if (after) c.set_prev(after, before);
+    }
+}
+
+enum { kDump = 0, kNoDump = 2 };
+
+int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
+
+int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge,
+                             int S, const FixedFormat &R) {
+    CdfgAccess &c = ctx.cdfg;
+    acb_convert_constant_operand(ctx, function, position, S);
+    int op = c.get_int(S, DfgOpe_TYPE);
+    if (op == CALC_LogCond) {
+        if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
+            if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+        for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int alternative = c.skip_precedence(c.get_node(S, slot));
+            if (!alternative) continue;
+            int temp = R.kind == 2 && R.structVariant
+                           ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
+                           : acb_make_cast_temporary(ctx, function, R);
+            through_temporary(ctx, position, S, slot, alternative, temp);
+        }
+    }
+    int left = c.skip_precedence(c.get_node(S, DfgOpe_LEFT));
+    int right = c.skip_precedence(c.get_node(S, DfgOpe_RIGHT));
+    FixedFormat L, P;
+    bool hasL = format_of(ctx, left, L), hasP = format_of(ctx, right, P);
+    if (is_double(R) || (hasL && is_double(L)) || (hasP && is_double(P))) {
+        if (hasL && !is_double(L) && L.kind != 2 && !be_ref_is_address(ctx, left))
+            acb_append_value_conversion(ctx, L, left);
+        if (hasP && !is_double(P) && P.kind != 2 && !be_ref_is_address(ctx, right))
+            acb_append_value_conversion(ctx, P, right);
+        return kDump;
+    }
+    if (R.kind == 0) {
+        if (op == CALC_LeftShift) {
+            if (!acb_is_variable_ref(ctx, left)) return kDump;
+            FixedFormat V;
+            int inner = 0;
+            if (acb_reference_format(ctx, left, &inner, V) != 0) return -1;
+            if (R.intBits > V.intBits) {
+                char text[256];
+                cast_in_front(ctx, S, DfgOpe_LEFT, acb_format_type_text(R, text));
+            }
+            return kDump;
+        }
+        FixedFormat F;
+        if (acb_operation_format(ctx, function, S, F) != 0) return kDump;
+        F.fracBits = 0;
+        int temp = acb_make_cast_temporary(ctx, function, F);
+        int ref = through_temporary(ctx, position, edge, 0, S, temp);
+        acb_hang_member(ctx, ref, "to_ac_int()");
+        return kDump;
+    }
+    if (R.kind == 1 && op == CALC_Div) {
+        if (be_ref_is_address(ctx, left)) return kDump;
+        FixedFormat V;
+        int inner = 0;
+        if (!acb_is_variable_ref(ctx, left) || acb_reference_format(ctx, left, &inner, V) != 0) return -1;
+        if (V.fracBits + V.shift < R.fracBits + R.shift) {
+            FixedFormat W = V;
+            W.kind = 1;
+            if (R.widthMode == 1) {
+                W.fracBits = R.fracBits + R.shift;
+                W.widthMode = 0;
+                W.shift = 0;
+            } else {
+                W.fracBits = R.fracBits + 1;
+            }
+            through_temporary(ctx, position, S, DfgOpe_LEFT, left, acb_make_cast_temporary(ctx, function, W));
+        }
+        if (R.rounding != 0 && V.rounding != 0) {
+            FixedFormat T = R;
+            T.rounding = 0;
+            through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, T));
+        }
+    }
+    return kDump;
+}
+
+int convert_reference_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge,
+                             int T, int Tinner, int S, const FixedFormat &R) {
+    acb_rename_reference(ctx, S);
+    if (be_ref_is_address(ctx, S)) return kNoDump;
+    FixedFormat Q;
+    int M = 0;
+    if (acb_reference_format(ctx, S, &M, Q) != 0) return -1;
+    if (is_double(R)) {
+        if (!is_double(Q) && Q.kind != 2) acb_append_value_conversion(ctx, Q, S);
+        return kDump;
+    }
+    if (R.kind == 0 && Q.kind == 1 && !is_double(Q)) {
+        FixedFormat F = Q;
+        F.intBits = R.intBits;
+        F.fracBits = 0;
+        F.widthMode = 0;
+        F.shift = 0;
+        F.rounding = 0;
+        int ref = through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, F));
+        acb_hang_member(ctx, ref, "to_ac_int()");
+        return kDump;
+    }
+    if (R.kind == 2 && Q.kind == 2 && acb_is_variable_ref(ctx, T)) {
+        std::vector<int> copies;
+        if (acb_make_member_copies(ctx, function, T, Tinner, S, M, copies) != 0) return -1;
+        if (copies.empty()) return kDump;
+        for (int s : copies) acb_insert_in_front(ctx, position, s);
+        unlink_statement(ctx, position);
+        position.statement = copies.back();
+        return kNoDump;
+    }
+    return kDump;
+}
+
+int convert_call_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge, int T,
+                        int Tinner, int S, const FixedFormat &R) {
+    CdfgAccess &c = ctx.cdfg;
+    const char *name = c.get_string(S, DfgFuncCall_NAME);
+    bool math = be_is_math_function(ctx, name);
+    ProfileFunction *callee = nullptr;
+    if (math && !ctx.keepStdMath) {
+        if (acb_convert_math_call(ctx, function, position.owner, position.slot, position.statement, S, R) != 0)
+            return -1;
+    } else {
+        callee = acb_convert_call(ctx, function, position, S);
+    }
+    ProfileVariable *ret = callee ? callee->returnValue : nullptr;
+    if (is_double(R)) {
+        if (ret && !is_double(ret->format) && ret->format.kind != 2)
+            acb_hang_member(ctx, S, ret->format.kind == 1 ? "to_double()" : "to_int()");
+        return kDump;
+    }
+    if (R.kind == 0) {
+        if (math && ctx.keepStdMath) {
+            // An ac_int made from a double floors where C truncates: the
+            // value goes through a truncating ac_fixed without fraction.
+            FixedFormat F = R;
+            F.kind = 1;
+            F.fracBits = 0;
+            F.widthMode = 0;
+            F.shift = 0;
+            F.rounding = 0;
+            int ref = through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, F));
+            acb_hang_member(ctx, ref, "to_ac_int()");
+        } else if (math || (ret && ret->format.kind == 1)) {
+            acb_hang_member(ctx, S, "to_ac_int()");
+        }
+        return kDump;
+    }
+    if (R.kind == 1) {
+        if (R.rounding != 0 && math) {
+            FixedFormat F = R;
+            F.rounding = 0;
+            through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, F));
+        }
+        return kDump;
+    }
+    if (R.kind == 2 && ret) {
+        if (ret->format.kind != 2) return -1;
+        if (ret->format.structVariant == R.structVariant || !ret->format.structVariant) return kDump;
+        int temp = acb_make_struct_temporary(ctx, function, ret->format, ret->format.structVariant->variantNode);
+        int out = c.new_variable_ref(temp, true);
+        int before = c.prev(T);
+        if (c.kind(before) == DFG_MANAGE_OPERATION)
+            c.set_child(before, DfgOpeman_OPE, out);
+        else
+            c.link(before, out);
+        c.link(out, edge);
+        std::vector<int> copies;
+        int src = c.new_variable_ref(temp, false);
+        if (acb_make_member_copies(ctx, function, T, Tinner, src, src, copies) != 0) return -1;
+        int anchor = position.statement;
+        for (int s : copies) {
+            c.set_user(s, acb_skip_mark());
+            c.insert_after(anchor, s);
+            anchor = s;
+        }
+    }
+    return kDump;
+}
+
+int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge) {
+    CdfgAccess &c = ctx.cdfg;
+    int T = c.prev(edge);
+    FixedFormat R;
+    int Tinner = T;
+    if (acb_is_variable_ref(ctx, T)) {
+        acb_rename_reference(ctx, T);
+        if (be_ref_is_address(ctx, T)) {
+            int S = c.skip_precedence(c.next(edge));
+            return acb_convert_operation(ctx, function, position, S) != 0 ? -1 : kNoDump;
+        }
+        if (acb_reference_format(ctx, T, &Tinner, R) != 0) return -1;
+    }
+    int S = c.skip_precedence(c.next(edge));
+    switch (c.kind(S)) {
+    case DFG_OPERATION: return convert_operation_source(ctx, function, position, edge, S, R);
+    case DFG_INPUT_VAR:
+    case DFG_OUTPUT_VAR: return convert_reference_source(ctx, function, position, edge, T, Tinner, S, R);
+    case DFG_INPUT_CONST: {
+        bool listed = false;
+        ProfileVariable *v = constant_variable(ctx, function, S, listed);
+        if (!v) return kNoDump;
+        int ref = assign_to_constant_variable(ctx, position, v, S);
+        c.link(edge, c.new_precedence_edge(ref));
+        return convert_assignment(ctx, function, position, edge);
+    }
+    case DFG_FUNC_CALL: return convert_call_source(ctx, function, position, edge, T, Tinner, S, R);
+    case DFG_SPEC: {
+        // A C cast of a converted value: ac_fixed has no conversion to a C
+        // type, so the value is turned into a plain number first.
+        int operand = c.skip_precedence(c.next(S));
+        FixedFormat f;
+        if (!c.get_string(S, DfgSpec_TYPESTR) && format_of(ctx, operand, f) && !is_double(f) && f.kind != 2 &&
+            !be_ref_is_address(ctx, operand)) {
+            acb_rename_reference(ctx, operand);
+            acb_append_value_conversion(ctx, f, operand);
+            return kDump;
+        }
+        return acb_convert_operation(ctx, function, position, operand) != 0 ? -1 : kDump;
+    }
+    default: return acb_convert_operation(ctx, function, position, S) != 0 ? -1 : kDump;
+    }
+}
+
+} // namespace
+
+int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge) {
+    int status = convert_assignment(ctx, function, position, edge);
+    if (status < 0) return -1;
+    if (status == kDump && ctx.dumpValues && ctx.cdfg.kind(position.statement) == CFG_STATE_DATAPATH)
+        acb_dump_assignment(ctx, ctx.cdfg.prev(edge), position.statement);
+    return 0;
+}
+
+int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
+                                 int operation) {
+    CdfgAccess &c = ctx.cdfg;
+    int addresses = 0, constants = 0, K = 0, Kslot = 0, other = 0;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int x = c.skip_precedence(c.get_node(operation, slot));
+        if (!x) continue;
+        if (acb_is_variable_ref(ctx, x)) {
+            acb_rename_reference(ctx, x);
+            if (be_ref_is_address(ctx, x)) ++addresses;
+            other = x;
+        } else if (c.kind(x) == DFG_INPUT_CONST) {
+            ++constants;
+            K = x;
+            Kslot = slot;
+        } else if (acb_convert_operation(ctx, function, position, x) != 0 && slot == DfgOpe_LEFT) {
+            return -1;
+        }
+    }
+    if (addresses || constants != 1) return 0;
+    int edge = last_edge_of(ctx, c.get_node(operation, Kslot));
+    if (!edge) return 0;
+    int op = c.get_int(operation, DfgOpe_TYPE);
+    int replacement = 0;
+    bool listed = false;
+    switch (op) {
+    case CALC_Add:
+    case CALC_Sub:
+        if (ProfileVariable *v = constant_variable(ctx, function, K, listed))
+            replacement = assign_to_constant_variable(ctx, position, v, K);
+        break;
+    case CALC_Mul:
+    case CALC_Div: {
+        // Beside a double the constant stays a C number.
+        FixedFormat beside;
+        if (format_of(ctx, other, beside) && is_double(beside)) break;
+        if (floating_literal(ctx, K)) {
+            // The integer format of a literal would drop its fraction.
+            if (ProfileVariable *v = constant_variable(ctx, function, K, listed)) {
+                replacement = assign_to_constant_variable(ctx, position, v, K);
+                break;
+            }
+            int temp = acb_make_cast_temporary(ctx, function, literal_format(ctx, K));
+            acb_insert_in_front(ctx, position, acb_new_assignment(ctx, c.new_variable_ref(temp, true), K));
+            replacement = c.new_variable_ref(temp, false);
+            break;
+        }
+        FixedFormat f;
+        acb_constant_format(ctx, K, f);
+        f.rounding = ctx.defaultRounding;
+        int temp = acb_make_cast_temporary(ctx, function, f);
+        acb_insert_in_front(ctx, position, acb_new_assignment(ctx, c.new_variable_ref(temp, true), K));
+        replacement = c.new_variable_ref(temp, false);
+        break;
+    }
+    case CALC_Les:
+    case CALC_LesEq:
+    case CALC_Gre:
+    case CALC_GreEq:
+    case CALC_Eq:
+    case CALC_NotEq:
+    case CALC_LogAnd:
+    case CALC_LogOr: {
+        ProfileVariable *v = constant_variable(ctx, function, K, listed);
+        int decl = 0;
+        if (v) {
+            decl = v->newDeclNode;
+        } else if (!listed) {
+            // Without a format of the other operand the constant keeps its
+            // own: a cleared one-bit format would change its value.
+            FixedFormat f;
+            if (!format_of(ctx, other, f)) {
+                if (floating_literal(ctx, K)) f = literal_format(ctx, K);
+                else acb_constant_format(ctx, K, f);
+            }
+            decl = acb_make_cast_temporary(ctx, function, f);
+        }
+        if (!decl) break;
+        c.set_child(decl, CfgDecl_INIT, c.new_precedence_edge(K));
+        replacement = c.new_variable_ref(decl, false);
+        break;
+    }
+    default: break;
+    }
+    if (replacement) c.link(edge, replacement);
+    return 0;
+}
+
+int acb_cast_pointer_comparison(AcConverter &ctx, ProfileFunction *, NodePosition &, int operation) {
+    CdfgAccess &c = ctx.cdfg;
+    int op = c.get_int(operation, DfgOpe_TYPE);
+    if (op < CALC_Les || op > CALC_NotEq) return 0;
+    int left = c.skip_precedence(c.get_node(operation, DfgOpe_LEFT));
+    int right = c.skip_precedence(c.get_node(operation, DfgOpe_RIGHT));
+    if (!acb_is_variable_ref(ctx, left) || !acb_is_variable_ref(ctx, right) || !be_ref_is_address(ctx, left) ||
+        !be_ref_is_address(ctx, right))
+        return 0;
+    for (auto [slot, operand] : {std::pair{int(DfgOpe_LEFT), left}, std::pair{int(DfgOpe_RIGHT), right}}) {
+        int cast = c.create_node(DFG_SPEC);
+        c.set_int(cast, DfgSpec_SIGNED, 0);
+        c.set_int(cast, DfgSpec_POINTERCNT, 1);
+        c.set_int(cast, DfgSpec_VALTYPE, DECL_VALTYPE_VOID);
+        c.set_child(operation, slot, c.new_precedence_edge(cast));
+        c.link(cast, c.new_precedence_edge(operand));
+    }
+    return 0;
+}
+
+int acb_constant_format(AcConverter &ctx, int constant, FixedFormat &out) {
+    int value = ctx.cdfg.get_int(constant, DfgInputCnst_INTVALUE);
+    out.clear();
+    out.kind = 0;
+    out.fracBits = 0;
+    if (value > 0) {
+        int bits = 0;
+        for (unsigned v = static_cast<unsigned>(value); v; v >>= 1) ++bits;
+        out.intBits = bits;
+    } else if (value < 0) {
+        out.isSigned = true;
+        int n = 1;
+        while (n < 32 && -(static_cast<long long>(1) << (n - 1)) > value) ++n;
+        out.intBits = n;
+    } else {
+        out.intBits = 1;
+    }
+    return 0;
+}
+
+int acb_operation_format(AcConverter &ctx, ProfileFunction *, int operation, FixedFormat &out) {
+    CdfgAccess &c = ctx.cdfg;
+    int op = c.get_int(operation, DfgOpe_TYPE);
+    if (op != CALC_Plus && op != CALC_Minus && op != CALC_Mul && op != CALC_Div && op != CALC_Add &&
+        op != CALC_Sub)
+        return 1;
+    int left = c.skip_precedence(c.get_node(operation, DfgOpe_LEFT));
+    int inner = 0;
+    if (op == CALC_Plus || op == CALC_Minus) {
+        if (!acb_is_variable_ref(ctx, left) || be_ref_is_address(ctx, left)) return 1;
+        if (acb_reference_format(ctx, left, &inner, out) != 0) return -1;
+        if (op == CALC_Minus) {
+            out.isSigned = true;
+            out.intBits += 1;
+        }
+        return out.kind == 0 ? 1 : 0;
+    }
+    int right = c.skip_precedence(c.get_node(operation, DfgOpe_RIGHT));
+    if (c.kind(left) == DFG_INPUT_CONST && c.kind(right) == DFG_INPUT_CONST) return 1;
+    FixedFormat formats[2];
+    int operands[2] = {left, right};
+    for (int k = 0; k < 2; ++k) {
+        int x = operands[k];
+        if (acb_is_variable_ref(ctx, x)) {
+            if (be_ref_is_address(ctx, x)) return 1;
+            if (acb_reference_format(ctx, x, &inner, formats[k]) != 0) return -1;
+        } else if (c.kind(x) == DFG_INPUT_CONST) {
+            acb_constant_format(ctx, x, formats[k]);
+        } else {
+            return 1;
+        }
+    }
+    const FixedFormat &L = formats[0], &P = formats[1];
+    if (L.kind == 0 && P.kind == 0) return 1;
+    int sL = L.isSigned ? 1 : 0, sP = P.isSigned ? 1 : 0;
+    out.clear();
+    out.kind = 1;
+    auto widened = [&]() {
+        int a = sP && !sL ? 1 : 0, b = sL && !sP ? 1 : 0;
+        return std::max(L.intBits + a, P.intBits + b) + 1;
+    };
+    switch (op) {
+    case CALC_Add:
+        out.isSigned = sL || sP;
+        out.intBits = widened();
+        out.fracBits = std::max(L.fracBits, P.fracBits);
+        break;
+    case CALC_Sub:
+        out.isSigned = true;
+        out.intBits = widened();
+        out.fracBits = std::max(L.fracBits, P.fracBits);
+        break;
+    case CALC_Mul:
+        out.isSigned = sL || sP;
+        out.intBits = L.intBits + P.intBits;
+        out.fracBits = L.fracBits + P.fracBits;
+        break;
+    default: // CALC_Div
+        out.isSigned = sL || sP;
+        out.intBits = L.intBits + P.fracBits;
+        out.fracBits = L.fracBits + 2 * P.fracBits + sP;
+        break;
+    }
+    return 0;
+}
+
+int acb_append_value_conversion(AcConverter &ctx, const FixedFormat &format, int reference) {
+    CdfgAccess &c = ctx.cdfg;
+    int M = cda_innermost_member_ref(c, reference);
+    int kind = c.kind(M);
+    if (kind != DFG_INPUT_PORT && kind != DFG_INPUT_VAR && kind != DFG_OUTPUT_PORT && kind != DFG_OUTPUT_VAR)
+        return 0;
+    const char *member = format.kind != 0 ? "to_double()" : format.intBits <= 32 ? "to_int()" : "to_int64()";
+    acb_hang_member(ctx, M, member);
+    return 0;
+}
