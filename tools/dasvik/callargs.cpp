@@ -133,10 +133,17 @@ void convert_const_arg(CdfgGraph *g, const ArgEntry &e, int32_t K) {
     }
 }
 
+// The first node of the next chain that leads to the node: the target of
+// an assignment whose value is the call.
+int32_t chain_start(CdfgGraph *g, int32_t node) {
+    for (int32_t p; (p = cdfg_prev(g, node)) != 0 && cdfg_next(g, p) == node;) node = p;
+    return node;
+}
+
 void convert_result(CdfgGraph *g, int32_t call) {
     int32_t F = site->callee;
     DspVarRecord *R = dsp_record_of(g, F);
-    int32_t T = cdx_chain_first(g, call);
+    int32_t T = chain_start(g, call);
     if (!R || T == call || !is_var_ref(g, T)) return;
     // Struct results cross member by member with the struct copies.
     if (cdfg_get_int(g, F, CfgFunc_RETTYPE) == DECL_VALTYPE_STRUCT) return;

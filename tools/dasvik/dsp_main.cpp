@@ -75,8 +75,11 @@ int dsp_main(int argc, char **argv) {
     dsp_progress("--- Float point Grouping ...\n");
     dsp_group_pointers(g);
     dsp_unify_argument_formats(g);
+    // Externs are resolved by name while the globals still bear their own.
+    sim_global_map_open(g);
     dsp_add_shadow_decls(g);
     dsp_rename_shadowed_uses(g, info);
+    sim_global_map_close();
     dsp_progress("--- Change declation type (float to int) ...\n");
     dsp_retype_declarations(g, info);
     dsp_word_types_snapshot();

@@ -18,11 +18,14 @@ void mark_unconverted_use(CdfgGraph *g, int32_t operand, int, const MevWalk *) {
     if (DspVarRecord *r = dsp_decl_record(g, decl)) r->usedByUnconverted = 1;
 }
 
+// A use through an extern of another file is linked to the fixed-point
+// definition itself: by name the extern now denotes the shadow.
 void rename_to_shadow(CdfgGraph *g, int32_t operand) {
     int32_t decl = cdfg_get_node(g, operand, DfgPort_DECL);
     DspVarRecord *r = dsp_decl_record(g, decl);
-    if (r && r->shadowDecl && r->declNode)
-        cdfg_set_string(g, operand, DfgPort_NAME, cdfg_get_string(g, r->declNode, CfgDecl_NAME));
+    if (!r || !r->shadowDecl || !r->declNode) return;
+    cdfg_set_string(g, operand, DfgPort_NAME, cdfg_get_string(g, r->declNode, CfgDecl_NAME));
+    if (decl != r->declNode) cdfg_set_node(g, operand, DfgPort_DECL, r->declNode);
 }
 
 bool needs_shadow(CdfgGraph *g, int32_t D, const DspVarRecord *R) {
