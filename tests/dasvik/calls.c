@@ -20,9 +20,11 @@ void io(double *a, //brivan input
 }
 void fill(double *p)
 {
+    double *q;
     int k;
+    q = p;
     for (k = 0; k < 8; k++)
-        p[k] = p[k] * 0.5;
+        q[k] = q[k] * 0.5;
 }
 int main(int argc, char *argv[])
 {
