@@ -26,6 +26,7 @@ void fill(double *p)
     for (k = 0; k < 8; k++)
         q[k] = q[k] * 0.5;
 }
+void io(double *a, double *b, double *c, double *e);
 int main(int argc, char *argv[])
 {
     double d = 0.25, d1 = 0.5, d2 = 0, d3 = 1, e = 1.5, x;

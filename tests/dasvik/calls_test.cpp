@@ -157,6 +157,7 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
                              "_bvntmp_d1 = (long long)(d1 * 67108864LL) ;"})
         EXPECT_GE(index_of(l, line), 0) << line << "\n" << out;
     EXPECT_EQ(run.out.find("bit size over"), std::string::npos) << run.out;
+    EXPECT_EQ(count_of(l, "long long *a,"), 2) << out;
 
     // Within 32 bits the merge is cut at the largest width, with a warning for each side.
     std::string cut = design->convert(lines(wide), "-rnd 1 -nogrp", &run);
@@ -164,6 +165,16 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
     EXPECT_NE(run.out.find("dasvik:Warning:bit size over '_bvntmp_d1' (10:26) > MAXBIT(32)"), std::string::npos)
         << run.out;
     EXPECT_GE(index_of(statements(cut), "_bvntmp_d1 = (int)(d1 * 67108864) ;"), 0) << cut;
+
+    // Too wide to unify before the declarations are typed (20 + 24 > 40), the
+    // merge at the call widens a past the word: the parameter and the
+    // prototype in front of main become long long after the fact.
+    std::vector<std::string> late = kParams12;
+    late[3] = "!a 4 24 sfloat 1 io a.c";
+    late.push_back("!d1 20 20 sfloat 1 main a.c");
+    std::string widened = design->convert(lines(late), "-rnd 1 -nogrp -max 40", &run);
+    EXPECT_NE(run.out.find("dasvik:Warning:bit size over 'a' (20:24) > MAXBIT(40)"), std::string::npos) << run.out;
+    EXPECT_EQ(count_of(statements(widened), "long long *a,"), 2) << widened;
 }
 
 // Two conversions of one input write the same C.
