@@ -84,7 +84,10 @@ void collect_vars(CdfgGraph *g) {
         if (r->struct_owner && r->struct_owner != r->decl) continue;
         if (cdfg_get_node(g, r->decl, CfgDecl_INIT))
             add_initialised(*f, r->decl, r);
-        else if (r->partner_decl && cdfg_get_node(g, r->partner_decl, CfgDecl_INIT))
+        // A const shadow never changes, and assigning it its initial value
+        // again would not compile; the converted copy is filled from it.
+        else if (r->partner_decl && cdfg_get_node(g, r->partner_decl, CfgDecl_INIT) &&
+                 cdfg_get_int(g, r->partner_decl, CfgDecl_QUALITI) != CDFG_QUAL_CONST)
             add_initialised(*f, r->partner_decl, r);
         if (r->is_arg_copy) sim_chain_append(g, f->first_extern, f->last_extern, extern_redecl(g, r->decl));
         if (cdfg_get_int(g, r->decl, CfgDecl_POINTERCNT) != 0) continue;

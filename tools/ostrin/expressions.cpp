@@ -78,8 +78,14 @@ ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
         declaration = outer ? outer->decl_id : 0;
         auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
         if (!owner || !dotted) return nullptr;
+        // A member reached through the pointer (p->m) is the member of the
+        // pointer's target.
+        std::string path;
+        ansi_member_path(context, reference, path);
+        size_t dot = path.find('.');
+        std::string target = std::string(dotted.get()) + (dot == std::string::npos ? "" : path.substr(dot));
         found = be_find_variable_record(context, owner->file->name.c_str(),
-                                        owner->function ? owner->function->name.c_str() : nullptr, dotted.get());
+                                        owner->function ? owner->function->name.c_str() : nullptr, target.c_str());
     } else {
         auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
         if (!owner) return nullptr;

@@ -214,6 +214,9 @@ void mev_rework_struct_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg,
     if (!mev_holder_has_decl(g, copy)) mev_holder_add_decl(g, copy);
     // A struct passed through a pointer moves as its parameter's directive says.
     int direction = by_pointer ? mev_param_direction(g, arg.param) : mev_arg_direction(g, d);
+    // A const struct does not change in the call; copying results back into
+    // it would write read-only memory.
+    if (cdfg_get_int(g, d, CfgDecl_QUALITI) == CDFG_QUAL_CONST) direction = 1;
     const char *param_name = cdfg_get_string(g, arg.param, CfgDecl_NAME);
     sim_collect_port_varnames(g, cdfg_get_node(g, arg.param, CfgDecl_DIRECTIVE));
     if (has_pointer_member(g, d))
