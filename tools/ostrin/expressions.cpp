@@ -323,7 +323,7 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
         auto *callee = static_cast<ProfileFunction *>(g.user(definition));
         if (!callee) return -1;
         if (ansi_convert_function(context, callee) != 0) return -1;
-        ansi_convert_user_call_arguments(context, function, callee, call, list);
+        if (ansi_convert_user_call_arguments(context, function, callee, call, list) != 0) return -1;
         outcome.kind = 0;
         outcome.callee = callee;
         return 0;
@@ -340,10 +340,24 @@ int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *fu
     for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
          a = g.next(a), p = g.next(p)) {
         int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
+        auto *parameter = static_cast<ProfileVariable *>(g.user(p));
+        if (g.kind(expression) == DFG_INPUT_CONST && parameter && parameter->format.kind == FIX_KIND_FIXED) {
+            // A literal for a fixed-point parameter: the callee expects the
+            // scaled integer, never the floating text.
+            int ref = ansi_constant_argument(context, function, expression);
+            auto *constant = ref ? static_cast<ProfileVariable *>(g.user(g.get_node(ref, DfgPort_DECL))) : nullptr;
+            if (!constant) return -1;
+            int value = constant->format == parameter->format
+                            ? ref
+                            : ansi_call_fix_set(context, ref, false, constant->format, parameter->format);
+            if (!value) return -1;
+            g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(value));
+            g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+            continue;
+        }
         if (!is_reference(g, expression)) continue;
         ansi_rename_variable_ref(context, expression);
         if (g.get_int(p, CfgDecl_POINTERCNT) > 0 || g.get_int(p, CfgDecl_DIMCNT) > 0) continue;
-        auto *parameter = static_cast<ProfileVariable *>(g.user(p));
         FixedFormat argument;
         if (!parameter || ansi_reference_format(context, expression, argument) != 0) continue;
         if (argument == parameter->format) continue;

@@ -319,6 +319,9 @@ int ansi_build_struct_variants(AnsiConverter &context);
 int ansi_make_variant_definition(AnsiConverter &context, StructVariant *variant);
 int ansi_make_variant_member(AnsiConverter &context, int member, const MemberFormat *format);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+// The variant's definition made in the file of the given node (a function
+// returning a struct holds a private copy of the struct, not a link to it).
+int ansi_variant_definition_in_file(AnsiConverter &context, StructVariant *variant, int node);
 void ansi_variant_definitions_of(AnsiConverter &context, int struct_node, std::vector<int> &out);
 void ansi_place_variant_definitions(AnsiConverter &context, int struct_def);
 
