@@ -114,7 +114,14 @@ TEST_P(Chain, FixedPointBuildPrintsTheSimulation) {
         EXPECT_NE(b.find("extern double gain_a;\nextern int gain_a_c_;"), std::string::npos) << b;
         // The prototype in the bench shows the converted types; the struct
         // goes by value in and out as the variant.
-        EXPECT_NE(a.find("void kern_run( \nint *out,"), std::string::npos) << a;
+        size_t proto = a.find("void kern_run( \nint *out,");
+        ASSERT_NE(proto, std::string::npos) << a;
+        EXPECT_NE(a.find("\nstruct P_c_000 w, \nint x", proto), std::string::npos) << a;
+        // The struct goes into the module call through a temporary of its
+        // variant, filled member by member.
+        EXPECT_NE(a.find("__brivan_temp_000000_c_.y = __syn_ftoi( w.y,"), std::string::npos) << a;
+        EXPECT_NE(a.find("kern_run( &y_c_, __brivan_temp_000000_c_, __brivan_temp_000001_c_ )"), std::string::npos)
+            << a;
         EXPECT_NE(b.find("struct P_c_000 kern(\n    struct P_c_000 p,"), std::string::npos) << b;
         // A literal argument of a converted call arrives scaled.
         EXPECT_EQ(b.find("kern( p, 0.5 )"), std::string::npos) << b;

@@ -16,11 +16,11 @@ struct P kern(struct P p, double s)
     return q;
 }
 
-void kern_run(double *out, double x)
+void kern_run(double *out, struct P w, double x)
 {
     struct P p, r;
-    p.x = x;
-    p.y = x * 0.5;
+    p.x = x + w.y;
+    p.y = w.x;
     r = kern(p, 0.5);
     *out = (r.x + r.y) * gain_a;
 }
