@@ -123,6 +123,9 @@ TEST_P(Chain, FixedPointBuildPrintsTheSimulation) {
         EXPECT_NE(a.find("kern_run( &y_c_, __brivan_temp_000000_c_, __brivan_temp_000001_c_ )"), std::string::npos)
             << a;
         EXPECT_NE(b.find("struct P_c_000 kern(\n    struct P_c_000 p,"), std::string::npos) << b;
+        // A module's value used inside an expression comes back through
+        // __syn_itof; its argument goes through the caller's next temporary.
+        EXPECT_NE(a.find("z = (0.5 * __syn_itof( scale( __brivan_temp_000002_c_ )"), std::string::npos) << a;
         // A literal argument of a converted call arrives scaled.
         EXPECT_EQ(b.find("kern( p, 0.5 )"), std::string::npos) << b;
     }
@@ -142,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         // its inputs come from sinf, so only the -m32 build is compared.
         ChainDesign{"example_fir", "../examples/fir", {"fir.c"}, {"fir"}, false},
         ChainDesign{"biquad_ptr", "ostrin/designs/biquad_ptr", {"main.c"}, {"biquad"}},
-        ChainDesign{"twofile", "ostrin/designs/twofile", {"a.c", "b.c"}, {"kern", "kern_run"}}),
+        ChainDesign{"twofile", "ostrin/designs/twofile", {"a.c", "b.c"}, {"kern", "kern_run", "scale"}}),
     [](const ::testing::TestParamInfo<ChainDesign> &i) { return std::string(i.param.name); });
 
 } // namespace

@@ -214,6 +214,8 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding);
 int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+// __syn_itof around an expression (a call's scaled result), not a copy of a variable.
+int ansi_wrap_fixed_value(AnsiConverter &context, int expression, int fraction_bits);
 // A floating expression (a library call, say) into a format: the expression
 // itself, not a copy, becomes the first argument of __syn_ftoi/__syn_ftoi2;
 // the expression unchanged for a format that is not fixed point.
