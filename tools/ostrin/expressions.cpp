@@ -393,7 +393,15 @@ int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction 
         ProfileVariable *record = ansi_reference_record(context, expression);
         if (!record) return -1;
         if (ansi_is_pointer_value(context, expression) || record->format.kind == FIX_KIND_OTHER) continue;
-        if (ansi_is_array_value(context, expression)) return -1; // whole arrays: not yet
+        if (ansi_is_array_value(context, expression)) {
+            // No floating copy of a whole array is made for a library call;
+            // passing the integer array unconverted would be wrong silently.
+            const char *file = cdfg_file_name(g.graph(), call);
+            std::string path;
+            std::printf(msg::kWholeArrayArgument, file ? file : "", g.line(call),
+                        ansi_member_path(context, expression, path), g.get_string(call, DfgFuncCall_NAME));
+            return -1;
+        }
         if (record->format.kind != FIX_KIND_FIXED) continue;
         int value = ansi_call_syn_itof(context, expression, record->format.fraction_bits);
         if (!value) return -1;
