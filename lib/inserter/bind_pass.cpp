@@ -189,6 +189,8 @@ int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t use
         if (t.first_copy) {
             sim_bind_naming_mode = 1;
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
+            // A parameter whose address the call passes has its copy too.
+            sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_ARGLIST), 0);
             sim_bind_skip_global = 1;
             sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
             sim_bind_skip_global = 0;

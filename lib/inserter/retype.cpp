@@ -183,9 +183,28 @@ void protos_in_chain(CdfgGraph *g, int32_t first, SimNodeAction action) {
 
 // ---- Function returns and prototypes ----------------------------------------------------
 
+const char *struct_tag(CdfgGraph *g, int32_t node) {
+    if (cdfg_kind(g, node) == CFG_STRUCT_DEF) node = cdfg_get_node(g, node, CfgStructDef_STRUCT);
+    return node && cdfg_kind(g, node) == CFG_STRUCT ? cdfg_get_string(g, node, CfgStruct_TAGNAME) : nullptr;
+}
+
+// A function returning "struct P" holds a struct node of its own: it takes
+// the type of its file's definition with the same tag.
+SimStructType *struct_type_by_tag(CdfgGraph *g, int32_t function, int32_t struct_node) {
+    const char *tag = struct_tag(g, struct_node), *file = cdfg_file_name(g, function);
+    if (!tag || !file) return nullptr;
+    for (int i = 0; i < sim_struct_type_count(); ++i) {
+        SimStructType *t = sim_struct_type_at(i);
+        const char *other = struct_tag(g, t->definition), *other_file = cdfg_file_name(g, t->definition);
+        if (other && other_file && !std::strcmp(other, tag) && !std::strcmp(other_file, file)) return t;
+    }
+    return nullptr;
+}
+
 SimStructType *type_of_function(CdfgGraph *g, int32_t function) {
     SimStructType *t = sim_struct_type_find_by_typedef(cdfg_get_node(g, function, CfgFunc_TYPEDEFLINK));
     if (!t) t = sim_struct_type_find_by_def(cdfg_get_node(g, function, CfgFunc_RETDECL));
+    if (!t) t = struct_type_by_tag(g, function, cdfg_get_node(g, function, CfgFunc_RETDECL));
     return t;
 }
 

@@ -206,6 +206,13 @@ int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits) {
     return b.call();
 }
 
+int ansi_wrap_fixed_value(AnsiConverter &context, int expression, int fraction_bits) {
+    CallBuilder b(context, "__syn_itof");
+    b.add(expression);
+    b.integer(fraction_bits);
+    return b.call();
+}
+
 int ansi_call_fix_set(AnsiConverter &context, int operand, bool negate, const FixedFormat &source,
                       const FixedFormat &destination) {
     CallBuilder b(context, negate ? "fix_minus" : "fix_set");

@@ -149,8 +149,10 @@ int ansi_make_function_head(AnsiConverter &context, ProfileFunction *function) {
         g.set_int(h, CfgFunc_RETTYPE, DECL_VALTYPE_VOID);
     } else if (g.get_int(f, CfgFunc_RETTYPE) == DECL_VALTYPE_STRUCT) {
         g.set_int(h, CfgFunc_RETTYPE, DECL_VALTYPE_STRUCT);
+        int variant = ansi_variant_definition_in_file(context, function->return_value->format.variant, f);
         g.set_node(h, CfgFunc_RETDECL,
-                   struct_for(context, function->return_value->format, g.get_node(f, CfgFunc_RETDECL)));
+                   variant ? variant
+                           : struct_for(context, function->return_value->format, g.get_node(f, CfgFunc_RETDECL)));
     } else {
         g.set_int(h, CfgFunc_SIGNED, DECL_SIGNED_NONE);
         g.set_int(h, CfgFunc_RETTYPE, ansi_integer_type(context));

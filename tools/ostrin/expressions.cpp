@@ -78,8 +78,14 @@ ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
         declaration = outer ? outer->decl_id : 0;
         auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
         if (!owner || !dotted) return nullptr;
+        // A member reached through the pointer (p->m) is the member of the
+        // pointer's target.
+        std::string path;
+        ansi_member_path(context, reference, path);
+        size_t dot = path.find('.');
+        std::string target = std::string(dotted.get()) + (dot == std::string::npos ? "" : path.substr(dot));
         found = be_find_variable_record(context, owner->file->name.c_str(),
-                                        owner->function ? owner->function->name.c_str() : nullptr, dotted.get());
+                                        owner->function ? owner->function->name.c_str() : nullptr, target.c_str());
     } else {
         auto *owner = static_cast<ProfileVariable *>(g.user(declaration));
         if (!owner) return nullptr;
@@ -317,7 +323,7 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
         auto *callee = static_cast<ProfileFunction *>(g.user(definition));
         if (!callee) return -1;
         if (ansi_convert_function(context, callee) != 0) return -1;
-        ansi_convert_user_call_arguments(context, function, callee, call, list);
+        if (ansi_convert_user_call_arguments(context, function, callee, call, list) != 0) return -1;
         outcome.kind = 0;
         outcome.callee = callee;
         return 0;
@@ -334,10 +340,24 @@ int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *fu
     for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
          a = g.next(a), p = g.next(p)) {
         int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
+        auto *parameter = static_cast<ProfileVariable *>(g.user(p));
+        if (g.kind(expression) == DFG_INPUT_CONST && parameter && parameter->format.kind == FIX_KIND_FIXED) {
+            // A literal for a fixed-point parameter: the callee expects the
+            // scaled integer, never the floating text.
+            int ref = ansi_constant_argument(context, function, expression);
+            auto *constant = ref ? static_cast<ProfileVariable *>(g.user(g.get_node(ref, DfgPort_DECL))) : nullptr;
+            if (!constant) return -1;
+            int value = constant->format == parameter->format
+                            ? ref
+                            : ansi_call_fix_set(context, ref, false, constant->format, parameter->format);
+            if (!value) return -1;
+            g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(value));
+            g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+            continue;
+        }
         if (!is_reference(g, expression)) continue;
         ansi_rename_variable_ref(context, expression);
         if (g.get_int(p, CfgDecl_POINTERCNT) > 0 || g.get_int(p, CfgDecl_DIMCNT) > 0) continue;
-        auto *parameter = static_cast<ProfileVariable *>(g.user(p));
         FixedFormat argument;
         if (!parameter || ansi_reference_format(context, expression, argument) != 0) continue;
         if (argument == parameter->format) continue;
@@ -373,7 +393,15 @@ int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction 
         ProfileVariable *record = ansi_reference_record(context, expression);
         if (!record) return -1;
         if (ansi_is_pointer_value(context, expression) || record->format.kind == FIX_KIND_OTHER) continue;
-        if (ansi_is_array_value(context, expression)) return -1; // whole arrays: not yet
+        if (ansi_is_array_value(context, expression)) {
+            // No floating copy of a whole array is made for a library call;
+            // passing the integer array unconverted would be wrong silently.
+            const char *file = cdfg_file_name(g.graph(), call);
+            std::string path;
+            std::printf(msg::kWholeArrayArgument, file ? file : "", g.line(call),
+                        ansi_member_path(context, expression, path), g.get_string(call, DfgFuncCall_NAME));
+            return -1;
+        }
         if (record->format.kind != FIX_KIND_FIXED) continue;
         int value = ansi_call_syn_itof(context, expression, record->format.fraction_bits);
         if (!value) return -1;

@@ -28,8 +28,7 @@ private:
         int t = 0, ti = 0, s = 0, si = 0;
         if (ansi_copy_operand(context_, target, nullptr, &t, &ti) != 0) return -1;
         if (ansi_copy_operand(context_, source, nullptr, &s, &si) != 0) return -1;
-        auto *rt = static_cast<ProfileVariable *>(g_.user(dt));
-        auto *rs = static_cast<ProfileVariable *>(g_.user(ds));
+        ProfileVariable *rt = record_of(target, dt), *rs = record_of(source, ds);
         int value = s;
         if (mode_ == 1) {
             if (rt && rt->format.kind == FIX_KIND_FIXED) {
@@ -45,6 +44,14 @@ private:
         if (!value) return -1;
         append_assignment(context_, out, t, value);
         return 0;
+    }
+
+    // The record of the whole reference path (p->m reaches the member of
+    // p's target); a member declaration is shared by every variable of its
+    // struct type, so its own record is only the fallback.
+    ProfileVariable *record_of(int reference, int declaration) {
+        if (ProfileVariable *r = ansi_reference_record(context_, reference)) return r;
+        return static_cast<ProfileVariable *>(g_.user(declaration));
     }
 
     // A copy of the reference with a member reference below its innermost node.

@@ -22,6 +22,8 @@ inline constexpr char kNoRecord[] = "error: no format for '%s' in '%s'.\n";
 inline constexpr char kInitializerFailed[] = "error: can not convert the initialiser of '%s' in '%s'.\n";
 inline constexpr char kReturnCopyFailed[] = "error: can not convert the returned value of '%s'.\n";
 inline constexpr char kModuleCallFailed[] = "error: %s:%d: can not convert the module call of '%s'.\n";
+inline constexpr char kWholeArrayArgument[] =
+    "error: %s:%d: can not pass the whole array '%s' to the library function '%s'.\n";
 inline constexpr char kConversionFailed[] = "error: %s:%d: can not convert this statement of '%s'.\n";
 inline constexpr char kUnlistedConstant[] =
     "warning: constant '%s' has no simulated format; it gets a full-width format.\n";

@@ -224,6 +224,8 @@ int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, i
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding);
 int ansi_call_syn_itof(AnsiConverter &context, int operand, int fraction_bits);
+// __syn_itof around an expression (a call's scaled result), not a copy of a variable.
+int ansi_wrap_fixed_value(AnsiConverter &context, int expression, int fraction_bits);
 // A floating expression (a library call, say) into a format: the expression
 // itself, not a copy, becomes the first argument of __syn_ftoi/__syn_ftoi2;
 // the expression unchanged for a format that is not fixed point.
@@ -329,6 +331,9 @@ int ansi_build_struct_variants(AnsiConverter &context);
 int ansi_make_variant_definition(AnsiConverter &context, StructVariant *variant);
 int ansi_make_variant_member(AnsiConverter &context, int member, const MemberFormat *format);
 int ansi_variant_definition(AnsiConverter &context, StructVariant *variant, int struct_node);
+// The variant's definition made in the file of the given node (a function
+// returning a struct holds a private copy of the struct, not a link to it).
+int ansi_variant_definition_in_file(AnsiConverter &context, StructVariant *variant, int node);
 void ansi_variant_definitions_of(AnsiConverter &context, int struct_node, std::vector<int> &out);
 void ansi_place_variant_definitions(AnsiConverter &context, int struct_def);
 

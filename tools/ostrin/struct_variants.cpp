@@ -2,6 +2,7 @@
 // definition of their struct type, a definition of their own whose members
 // are integers of the member formats.
 #include <cstdio>
+#include <cstring>
 
 #include "ostrin.h"
 
@@ -86,6 +87,16 @@ int ansi_variant_definition(AnsiConverter &, StructVariant *variant, int struct_
     if (!variant) return 0;
     auto it = variant->definitions.find(struct_node);
     return it == variant->definitions.end() ? 0 : it->second;
+}
+
+int ansi_variant_definition_in_file(AnsiConverter &context, StructVariant *variant, int node) {
+    if (!variant || !context.cdfg.graph()) return 0;
+    const char *file = cdfg_file_name(context.cdfg.graph(), node);
+    for (const auto &[source, definition] : variant->definitions) {
+        const char *other = cdfg_file_name(context.cdfg.graph(), source);
+        if (file && other && !std::strcmp(file, other)) return definition;
+    }
+    return 0;
 }
 
 void ansi_variant_definitions_of(AnsiConverter &context, int struct_node, std::vector<int> &out) {
