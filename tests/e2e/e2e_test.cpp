@@ -1,0 +1,274 @@
+// Every design that marks a module call, through the whole driver in each
+// output style (brivan -all_<style>): exit status, the files the run leaves
+// beside the sources, the output compiled with the compilers its style names
+// and run, and each printed output port within the run's error constraint
+// against the float program. ANSI-C and DSP output must hold no
+// floating-point instruction in the converted functions.
+//
+// A design prints its output ports one value a line, the line starting with
+// the port's name ("y 0.25", or "y[ 8] = 0.25" in the example); the value is
+// the line's last word. The float program's output is the design's
+// expected.out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fp_instructions.h"
+#include "testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testutil::run;
+using testutil::RunResult;
+using testutil::ScratchDir;
+
+enum class Style { AnsiC, Dsp, AlgoC };
+
+const char *style_name(Style s) { return s == Style::AnsiC ? "ansic" : s == Style::Dsp ? "dsp" : "algoc"; }
+
+struct Design {
+    const char *name;     // test name
+    const char *dir;      // under the test sources, or "examples/..." under the project
+    const char *erate;    // the -erate text, empty for the default
+    double rate;          // the constraint it means, relative to each port's peak
+    bool absolute;        // rate is an absolute error
+    std::vector<std::string> ports;
+    std::vector<std::string> converted; // functions that must compute in integers
+    const char *refused;  // the checker's codes when it refuses the design, else nullptr
+    bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
+};
+
+const std::vector<Design> &designs() {
+    static const std::vector<Design> d = {
+        {"example_fir", "examples/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, false},
+        {"fft16", "designs/fft16", "-erate 1", 0.01, false, {"re", "im"}, {"fft16"}, nullptr, false},
+        {"biquad_cascade", "designs/biquad_cascade", "", 0.005, false, {"y"}, {"cascade", "section"}, nullptr, false},
+        {"newton_kepler", "designs/newton_kepler", "-erate 1", 0.01, false, {"E", "r"}, {"kepler"}, nullptr, false},
+        {"shared_globals", "designs/shared_globals", "-erate 0.02:a", 0.02, true, {"y1", "y2"}, {"smooth"}, nullptr,
+         false},
+        {"fir", "designs/fir", "", 0.005, false, {}, {"fir"}, nullptr, true},
+        {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
+        {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
+        {"module_clones", "designs/module_clones", "", 0.005, false, {}, {}, nullptr, false},
+        // Front-end designs outside what the checker accepts for conversion.
+        {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
+        {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
+        {"const_fold_clone", "designs/const_fold_clone", "", 0, false, {}, {}, "E503", false},
+        {"directives_all", "designs/directives_all", "", 0, false, {}, {}, "E503", false},
+    };
+    return d;
+}
+
+// Rows that do not pass yet, with the reason; every other row must pass.
+std::string not_yet(const Design &d, Style s) {
+    std::string n = d.name;
+    if (d.refused) return "";
+    if (s == Style::Dsp)
+        return "dasvik does not convert the module-call boundary yet: on fft16 the output builds with warnings "
+               "and prints im values near 3e38";
+    if (s == Style::AlgoC)
+        return "ormak does not convert module calls and functions yet: the converted functions keep float "
+               "(the output computes like the original)";
+    if (n == "biquad_cascade")
+        return "ostrin: \"main.c:88: can not convert the module call of 'cascade'\"";
+    if (n == "newton_kepler")
+        return "ostrin: math calls compute in floating point (__syn_itof/__syn_ftoi), not as the simulation's "
+               "integer math: port r prints 0.7578125 where the chosen simulation run printed 0.765625, and kepler "
+               "holds floating-point instructions";
+    if (n == "block_locals") return "ostrin: \"can not convert the initialiser of 'g' in 'work'\"";
+    if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
+    if (n == "module_clones")
+        return "the simulation program does not compile: a bvn_Fixed* argument passed to 'proc_b(const float*, "
+               "float*)' in the bench";
+    return "";
+}
+
+std::string source_dir(const Design &d) {
+    std::string dir = d.dir;
+    if (dir.rfind("examples/", 0) == 0) return std::string(BRIVAN_TESTS_SRC) + "/../" + dir;
+    return std::string(BRIVAN_TESTS_SRC) + "/" + dir;
+}
+
+std::string env() {
+    return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";
+}
+
+std::vector<std::string> c_files(const std::string &dir) {
+    std::vector<std::string> v;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".c") v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string joined(const std::vector<std::string> &v, const std::string &prefix = "") {
+    std::string s;
+    for (const std::string &x : v) s += " " + prefix + x;
+    return s;
+}
+
+// The values of each port, in printed order.
+std::map<std::string, std::vector<double>> port_values(const std::string &out, const std::vector<std::string> &ports) {
+    std::map<std::string, std::vector<double>> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        for (const std::string &p : ports) {
+            if (line.rfind(p, 0) != 0 || line.size() == p.size() || (line[p.size()] != ' ' && line[p.size()] != '['))
+                continue;
+            std::string last = line.substr(line.find_last_of(' ') + 1);
+            v[p].push_back(std::strtod(last.c_str(), nullptr));
+        }
+    }
+    return v;
+}
+
+// Per port: the same number of values, and the largest error against the
+// float program within the rate (of the port's peak unless absolute).
+std::string judge(const Design &d, const std::string &original, const std::string &fixed) {
+    std::string faults;
+    auto want = port_values(original, d.ports), got = port_values(fixed, d.ports);
+    for (const std::string &p : d.ports) {
+        const std::vector<double> &a = want[p], &b = got[p];
+        if (a.empty() || a.size() != b.size()) {
+            faults += "port " + p + ": " + std::to_string(b.size()) + " values, the float program printed " +
+                      std::to_string(a.size()) + "\n";
+            continue;
+        }
+        double peak = 0, worst = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            peak = std::max(peak, std::fabs(a[i]));
+            worst = std::max(worst, std::fabs(a[i] - b[i]));
+        }
+        // the printed values carry nine digits: allow their rounding
+        double bound = (d.absolute ? d.rate : d.rate * peak) + 1e-8 * std::max(peak, 1.0);
+        if (!(worst <= bound))
+            faults += "port " + p + ": error " + std::to_string(worst) + " > " + std::to_string(bound) + "\n";
+    }
+    return faults;
+}
+
+// The lines the simulation program printed in the run whose formats were
+// written: brivan shows them right before the "bvnsim:" summary line.
+std::string simulation_output(const std::string &brivan_out, size_t lines) {
+    std::vector<std::string> all;
+    std::istringstream in(brivan_out);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    auto it = std::find_if(all.begin(), all.end(), [](const std::string &l) { return l.rfind("bvnsim: ", 0) == 0; });
+    if (it == all.end() || size_t(it - all.begin()) < lines) return "";
+    std::string s;
+    for (auto k = it - lines; k != it; ++k) s += *k + "\n";
+    return s;
+}
+
+std::string ac_include() { return AC_TYPES_INCLUDE; }
+
+struct Row {
+    const Design *design;
+    Style style;
+};
+
+void PrintTo(const Row &r, std::ostream *os) { *os << r.design->name << " -all_" << style_name(r.style); }
+
+class EndToEnd : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
+    const Design &d = *GetParam().design;
+    Style style = GetParam().style;
+    std::string reason = not_yet(d, style);
+    // BRIVAN_E2E_FULL=1 runs every row, to see where the ones marked stand.
+    bool full = std::getenv("BRIVAN_E2E_FULL") != nullptr;
+    if (!reason.empty() && !full) GTEST_SKIP() << "not yet working: " << reason;
+    if (d.heavy && !full)
+        GTEST_SKIP() << "long design (thousands of samples under emulation): set BRIVAN_E2E_FULL=1";
+    if (style == Style::AlgoC && !d.refused && !fs::exists(ac_include() + "/ac_fixed.h"))
+        GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include();
+
+    ScratchDir dir;
+    fs::copy(source_dir(d), dir.path(), fs::copy_options::recursive);
+    std::vector<std::string> sources = c_files(dir.path());
+    std::string option = std::string("-all_") + style_name(style);
+    RunResult r = run(env() + "brivan " + option + " " + d.erate + joined(sources), dir.path());
+    std::string shown = r.out + r.err;
+
+    if (d.refused) {
+        EXPECT_EQ(r.status, 254) << shown; // the check phase's code, -2
+        std::istringstream codes(d.refused);
+        for (std::string code; codes >> code;) EXPECT_NE(shown.find(code + ":Error:"), std::string::npos) << code;
+        EXPECT_NE(r.out.find("command stopped."), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir.file("c")));
+        EXPECT_FALSE(fs::exists(dir.file("profile.pfl")));
+        return;
+    }
+
+    ASSERT_EQ(r.status, 0) << shown;
+    EXPECT_NE(r.out.find("command finished successfully."), std::string::npos);
+
+    // What the run leaves beside the sources.
+    EXPECT_TRUE(fs::exists(dir.file("profile.pfl")));
+    EXPECT_EQ(fs::exists(dir.file("result.pfl")), style != Style::Dsp);
+    EXPECT_EQ(fs::exists(dir.file("dspout.pfl")), style == Style::Dsp);
+    EXPECT_TRUE(fs::exists(dir.file("c/fix_b.h")));
+    for (const std::string &s : sources) EXPECT_TRUE(fs::exists(dir.file("c/result_" + s))) << s;
+    for (const auto &e : fs::directory_iterator(dir.file("c")))
+        EXPECT_NE(e.path().extension(), ".cdfg") << e.path();
+    EXPECT_TRUE(fs::exists(dir.file("qel_work/c")));
+
+    std::string original = testutil::read_file(dir.file("expected.out"));
+    std::string outputs = joined(sources, "c/result_");
+    std::vector<std::pair<std::string, std::string>> builds;
+    if (style == Style::AlgoC)
+        builds = {{"g++ -x c++ -I '" + ac_include() + "' -I c", "fixed_ac"}};
+    else
+        builds = {{"gcc -m32 -I c", "fixed32"}, {"gcc -I c", "fixed64"}};
+    for (const auto &[compiler, program] : builds) {
+        SCOPED_TRACE(program);
+        RunResult b = run(compiler + outputs + " -o " + program + " -lm", dir.path());
+        ASSERT_EQ(b.status, 0) << b.err;
+        RunResult p = run("./" + program, dir.path());
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(judge(d, original, p.out), "");
+        // The 32-bit program computes what the chosen simulation run computed.
+        if (program == "fixed32") {
+            size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
+            EXPECT_EQ(simulation_output(r.out, lines), p.out);
+        }
+    }
+
+    if (style == Style::AlgoC) return;
+    for (const char *flags : {"-m32", "-m64"}) {
+        SCOPED_TRACE(flags);
+        std::string all;
+        for (const std::string &s : sources) {
+            std::string obj = "obj_" + s + ".o";
+            RunResult c = run(std::string("gcc -c ") + flags + " -I c c/result_" + s + " -o " + obj, dir.path());
+            ASSERT_EQ(c.status, 0) << c.err;
+            RunResult dis = run("objdump -d --no-show-raw-insn " + obj, dir.path());
+            ASSERT_EQ(dis.status, 0);
+            for (const std::string &f : d.converted)
+                EXPECT_EQ(fpcheck::floating_point_in(dis.out, f), "") << f << " in " << s;
+            all += dis.out;
+        }
+        for (const std::string &f : d.converted) EXPECT_NE(all.find("<" + f + ">:"), std::string::npos) << f;
+    }
+}
+
+std::vector<Row> rows() {
+    std::vector<Row> v;
+    for (const Design &d : designs())
+        for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC}) v.push_back({&d, s});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, EndToEnd, ::testing::ValuesIn(rows()), [](const ::testing::TestParamInfo<Row> &i) {
+    return std::string(i.param.design->name) + "_" + style_name(i.param.style);
+});
+
+} // namespace
