@@ -78,7 +78,9 @@ std::string not_yet(const Design &d, Style s) {
         return "ormak does not convert module calls and functions yet: the converted functions keep float "
                "(the output computes like the original)";
     if (n == "biquad_cascade")
-        return "ostrin: \"main.c:88: can not convert the module call of 'cascade'\"";
+        return "ostrin: \"main.c:88: can not convert the module call of 'cascade'\": converted code calls "
+               "section(&low1, &s1, x[i]), a function with struct-pointer parameters (with section written inline "
+               "the design converts and passes)";
     if (n == "newton_kepler")
         return "ostrin: math calls compute in floating point (__syn_itof/__syn_ftoi), not as the simulation's "
                "integer math: port r prints 0.7578125 where the chosen simulation run printed 0.765625, and kepler "
