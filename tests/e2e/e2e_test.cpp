@@ -3,7 +3,8 @@
 // beside the sources, the output compiled with the compilers its style names
 // and run, and each printed output port within the run's error constraint
 // against the float program. ANSI-C and DSP output must hold no
-// floating-point instruction in the converted functions.
+// floating-point instruction in the converted functions, AlgorithmicC output
+// no float or double in them.
 //
 // A design prints its output ports one value a line, the line starting with
 // the port's name ("y 0.25", or "y[ 8] = 0.25" in the example); the value is
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +174,31 @@ std::string simulation_output(const std::string &brivan_out, size_t lines) {
 
 std::string ac_include() { return AC_TYPES_INCLUDE; }
 
+// The definition of a function in written C: from its head at the start of
+// a line to the closing brace at the start of a line; empty when absent.
+std::string definition(const std::string &source, const std::string &function) {
+    std::regex head(R"((^|\n)[A-Za-z_][^;{}\n]*\b)" + function + R"(\s*\()");
+    for (std::sregex_iterator it(source.begin(), source.end(), head), end; it != end; ++it) {
+        size_t from = it->position() + it->length();
+        size_t stop = source.find_first_of(";{", from);
+        if (stop == std::string::npos || source[stop] != '{') continue; // a prototype
+        size_t close = source.find("\n}", stop);
+        return source.substr(it->position(), close == std::string::npos ? std::string::npos : close + 2 - it->position());
+    }
+    return "";
+}
+
+// The floating-point types a converted function of AlgorithmicC output
+// still declares or casts to.
+std::string floating_types_in(const std::string &definition) {
+    static const std::regex type(R"(\b(float|double)\b)");
+    std::string found;
+    std::istringstream in(definition);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, type)) found += line + "\n";
+    return found;
+}
+
 struct Row {
     const Design *design;
     Style style;
@@ -237,14 +264,25 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
         RunResult p = run("./" + program, dir.path());
         EXPECT_EQ(p.status, 0) << p.err;
         EXPECT_EQ(judge(d, original, p.out), "");
-        // The 32-bit program computes what the chosen simulation run computed.
-        if (program == "fixed32") {
+        // The 32-bit ANSI-C program computes what the chosen simulation run computed.
+        if (program == "fixed32" && style == Style::AnsiC) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(simulation_output(r.out, lines), p.out);
         }
     }
 
-    if (style == Style::AlgoC) return;
+    if (style == Style::AlgoC) {
+        for (const std::string &f : d.converted) {
+            std::string text;
+            for (const std::string &s : sources) {
+                std::string def = definition(testutil::read_file(dir.file("c/result_" + s)), f);
+                if (!def.empty()) text = def;
+            }
+            EXPECT_NE(text, "") << f;
+            EXPECT_EQ(floating_types_in(text), "") << f;
+        }
+        return;
+    }
     for (const char *flags : {"-m32", "-m64"}) {
         SCOPED_TRACE(flags);
         std::string all;
