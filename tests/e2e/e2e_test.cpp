@@ -6,10 +6,10 @@
 // floating-point instruction in the converted functions, AlgorithmicC output
 // no float or double in them.
 //
-// A design prints its output ports one value a line, the line starting with
-// the port's name ("y 0.25", or "y[ 8] = 0.25" in the example); the value is
-// the line's last word. The float program's output is the design's
-// expected.out.
+// A design prints the values of its output ports on lines that start with
+// the port's name ("y 0.25", "a 1 0 0.5", or "y[ 8] = 0.25" in the example);
+// the numbers on such a line are the port's values. The float program's
+// output is the design's expected.out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,10 +56,11 @@ const std::vector<Design> &designs() {
         {"newton_kepler", "designs/newton_kepler", "-erate 1", 0.01, false, {"E", "r"}, {"kepler"}, nullptr, false},
         {"shared_globals", "designs/shared_globals", "-erate 0.02:a", 0.02, true, {"y1", "y2"}, {"smooth"}, nullptr,
          false},
-        {"fir", "designs/fir", "", 0.005, false, {}, {"fir"}, nullptr, true},
+        {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
         {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
         {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
-        {"module_clones", "designs/module_clones", "", 0.005, false, {}, {}, nullptr, false},
+        {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
+         {"proc_a", "proc_b", "proc_c", "proc_d"}, nullptr, false},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -119,17 +120,37 @@ std::string joined(const std::vector<std::string> &v, const std::string &prefix 
     return s;
 }
 
-// The values of each port, in printed order.
+// A word that is a number and nothing else.
+bool number(const std::string &word, double *value) {
+    char *end = nullptr;
+    *value = std::strtod(word.c_str(), &end);
+    return !word.empty() && end && *end == '\0';
+}
+
+// The values of each port, in printed order: the numbers on the lines that
+// start with the port's name. A design that names no ports is judged as one
+// port "" holding every number it prints.
 std::map<std::string, std::vector<double>> port_values(const std::string &out, const std::vector<std::string> &ports) {
     std::map<std::string, std::vector<double>> v;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) {
-        for (const std::string &p : ports) {
-            if (line.rfind(p, 0) != 0 || line.size() == p.size() || (line[p.size()] != ' ' && line[p.size()] != '['))
-                continue;
-            std::string last = line.substr(line.find_last_of(' ') + 1);
-            v[p].push_back(std::strtod(last.c_str(), nullptr));
+        std::istringstream words(line);
+        std::string first, w;
+        words >> first;
+        std::string port;
+        double x;
+        if (ports.empty()) {
+            if (number(first, &x)) v[""].push_back(x);
+        } else {
+            auto p = std::find_if(ports.begin(), ports.end(), [&](const std::string &name) {
+                return first == name || first.rfind(name + "[", 0) == 0;
+            });
+            if (p == ports.end()) continue;
+            port = *p;
+            v[port];
         }
+        while (words >> w)
+            if (number(w, &x)) v[port].push_back(x);
     }
     return v;
 }
@@ -139,7 +160,8 @@ std::map<std::string, std::vector<double>> port_values(const std::string &out, c
 std::string judge(const Design &d, const std::string &original, const std::string &fixed) {
     std::string faults;
     auto want = port_values(original, d.ports), got = port_values(fixed, d.ports);
-    for (const std::string &p : d.ports) {
+    std::vector<std::string> ports = d.ports.empty() ? std::vector<std::string>{""} : d.ports;
+    for (const std::string &p : ports) {
         const std::vector<double> &a = want[p], &b = got[p];
         if (a.empty() || a.size() != b.size()) {
             faults += "port " + p + ": " + std::to_string(b.size()) + " values, the float program printed " +
