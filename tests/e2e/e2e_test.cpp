@@ -92,7 +92,9 @@ std::string not_yet(const Design &d, Style s) {
     if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
     if (n == "module_clones")
         return "the simulation program does not compile: a bvn_Fixed* argument passed to 'proc_b(const float*, "
-               "float*)' in the bench";
+               "float*)' in the bench. The call's directive 'module,prefix:pb' is a module for marnox (which "
+               "clones pb_acc) and for selvik (a target call), but not for the checker's information file, so "
+               "proc_b is not in elaboration.inf and keeps float";
     return "";
 }
 
