@@ -39,7 +39,7 @@ const char *style_name(Style s) { return s == Style::AnsiC ? "ansic" : s == Styl
 struct Design {
     const char *name;     // test name
     const char *dir;      // under the test sources, or "examples/..." under the project
-    const char *erate;    // the -erate text, empty for the default
+    const char *options;  // -erate (none for the default), -amdl
     double rate;          // the constraint it means, relative to each port's peak
     bool absolute;        // rate is an absolute error
     std::vector<std::string> ports;
@@ -55,6 +55,10 @@ const std::vector<Design> &designs() {
         {"biquad_cascade", "designs/biquad_cascade", "", 0.005, false, {"y"}, {"cascade", "section"}, nullptr, false},
         {"newton_kepler", "designs/newton_kepler", "-erate 1", 0.01, false, {"E", "r"}, {"kepler"}, nullptr, false},
         {"shared_globals", "designs/shared_globals", "-erate 0.02:a", 0.02, true, {"y1", "y2"}, {"smooth"}, nullptr,
+         false},
+        // The module calls replayed by the generated test bench.
+        {"fft16_amdl", "designs/fft16", "-amdl", 0.005, false, {"re", "im"}, {"fft16"}, nullptr, false},
+        {"shared_globals_amdl", "designs/shared_globals", "-amdl", 0.005, false, {"y1", "y2"}, {"smooth"}, nullptr,
          false},
         {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
         {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
@@ -88,6 +92,10 @@ std::string not_yet(const Design &d, Style s) {
         return "ostrin: math calls compute in floating point (__syn_itof/__syn_ftoi), not as the simulation's "
                "integer math: port r prints 0.7578125 where the chosen simulation run printed 0.765625, and kepler "
                "holds floating-point instructions";
+    if (n == "shared_globals_amdl")
+        return "the output passes the float array y2 to smooth(int *...): the bench's pointer port y has the targets "
+               "y1 and y2, the simulation inserter makes records for the first target only, so result.pfl has no "
+               "y2 and ostrin leaves the second call's argument unconverted";
     if (n == "block_locals") return "ostrin: \"can not convert the initialiser of 'g' in 'work'\"";
     if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
     if (n == "module_clones")
@@ -248,7 +256,8 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     fs::copy(source_dir(d), dir.path(), fs::copy_options::recursive);
     std::vector<std::string> sources = c_files(dir.path());
     std::string option = std::string("-all_") + style_name(style);
-    RunResult r = run(env() + "brivan " + option + " " + d.erate + joined(sources), dir.path());
+    RunResult r = run(env() + "brivan " + option + " " + d.options + joined(sources), dir.path());
+    bool bench = std::string(d.options).find("-amdl") != std::string::npos;
     std::string shown = r.out + r.err;
 
     if (d.refused) {
@@ -273,6 +282,9 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     for (const auto &e : fs::directory_iterator(dir.file("c")))
         EXPECT_NE(e.path().extension(), ".cdfg") << e.path();
     EXPECT_TRUE(fs::exists(dir.file("qel_work/c")));
+    // the evaluation the generated bench used goes with the output
+    EXPECT_EQ(fs::exists(dir.file("c/bvn_evfunc.h")), bench);
+    EXPECT_EQ(fs::exists(dir.file("c/bvn_evfunc.tmpl")), bench);
 
     std::string original = testutil::read_file(dir.file("expected.out"));
     std::string outputs = joined(sources, "c/result_");
@@ -288,8 +300,9 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
         RunResult p = run("./" + program, dir.path());
         EXPECT_EQ(p.status, 0) << p.err;
         EXPECT_EQ(judge(d, original, p.out), "");
-        // The 32-bit ANSI-C program computes what the chosen simulation run computed.
-        if (program == "fixed32" && style == Style::AnsiC) {
+        // The 32-bit ANSI-C program computes what the chosen simulation run
+        // computed (with -amdl that run is the generated bench, not main).
+        if (program == "fixed32" && style == Style::AnsiC && !bench) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(simulation_output(r.out, lines), p.out);
         }
