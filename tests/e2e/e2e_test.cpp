@@ -339,8 +339,10 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
 
 std::vector<Row> rows() {
     std::vector<Row> v;
+    // The checker refuses a design whatever the style: one row each.
     for (const Design &d : designs())
-        for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC}) v.push_back({&d, s});
+        for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
+            if (!d.refused || s == Style::AnsiC) v.push_back({&d, s});
     return v;
 }
 
