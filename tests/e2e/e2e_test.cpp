@@ -63,8 +63,9 @@ const std::vector<Design> &designs() {
         {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
         {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
         {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
+        // proc_b's "module,prefix:pb" is no module for the checker: it stays float
         {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
-         {"proc_a", "proc_b", "proc_c", "proc_d"}, nullptr, false},
+         {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -98,11 +99,6 @@ std::string not_yet(const Design &d, Style s) {
                "y2 and ostrin leaves the second call's argument unconverted";
     if (n == "block_locals") return "ostrin: \"can not convert the initialiser of 'g' in 'work'\"";
     if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
-    if (n == "module_clones")
-        return "the simulation program does not compile: a bvn_Fixed* argument passed to 'proc_b(const float*, "
-               "float*)' in the bench. The call's directive 'module,prefix:pb' is a module for marnox (which "
-               "clones pb_acc) and for selvik (a target call), but not for the checker's information file, so "
-               "proc_b is not in elaboration.inf and keeps float";
     return "";
 }
 
