@@ -52,17 +52,6 @@ char *own_copy(const char *text) {
 // The functions the information file names for conversion.
 InfoTable *scan_info = nullptr;
 
-// A callee that the information file does not name is not converted, so its
-// call cannot be a target call, whatever its directive says: the checker
-// reads "module,prefix:p" as no module while the module table reads it as
-// one, and the bench would hand such a float function converted copies.
-bool converted_callee(CdfgGraph *g, int32_t callee) {
-    if (!scan_info || !callee) return true;
-    const char *name = cdfg_get_string(g, callee, CfgFunc_NAME);
-    const char *file = cdfg_file_name(g, callee);
-    return name && file && inf_has_function(scan_info, name, file);
-}
-
 // The first directive that begins with "module" or "evFunc" decides.
 void test_call(CdfgGraph *g, int32_t call, const ScanState &s) {
     for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
@@ -71,7 +60,8 @@ void test_call(CdfgGraph *g, int32_t call, const ScanState &s) {
         if (!std::strncmp(text, "module", 6)) {
             int32_t callee = cdfg_jump(g, call);
             if (callee && cdfg_kind(g, callee) != CFG_FUNCTION) callee = 0;
-            if (!converted_callee(g, callee)) return;
+            // a callee the information file leaves out is converted by no one
+            if (!sim_info_names_callee(g, scan_info, callee)) return;
             auto *t = static_cast<TargetCall *>(tk_alloc(sizeof(TargetCall)));
             if (!t) sim_out_of_memory();
             *t = TargetCall{};
