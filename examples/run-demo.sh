@@ -36,6 +36,18 @@ echo
 echo "demo: the whole flow to fixed-point ANSI-C: profile, format search by simulation, output (brivan -all_ansic)"
 brivan -all_ansic fir.c
 echo
+echo "demo: the formats the search chose (result.pfl; I integer bits with the sign, F fraction bits;"
+echo "      the compiler's own temporaries __brivan_* left out):"
+awk '/^[!?]/ {
+        name = substr($1, 2)
+        if (name ~ /^__brivan_/) { tmp++; next }
+        if ($4 ~ /float$/) { fmt = sprintf("fixed %s %d:%d  (%d bits)", $4 == "ufloat" ? "U" : "S", $2, $3, $2 + $3); fn = $6 }
+        else { fmt = "integer, " $2 " bits"; fn = $5 }
+        printf "  %-6s %-9s %s%s\n", name, fn == "_GLOBAL_" ? "(global)" : fn, fmt,
+               substr($1, 1, 1) == "?" ? "  (marked: overflow seen)" : ""
+     }
+     END { printf "  and %d compiler temporaries\n", tmp }' result.pfl
+echo
 echo "demo: the converted module function in c/result_fir.c (integers, formats in the comments):"
 sed -n '/^void fir(/,/^}/p' c/result_fir.c
 echo
@@ -44,3 +56,22 @@ gcc -m32 -I c -I "$DIST/libbrivan/include" c/result_fir.c -o fir_fixed -lm
 ./fir_fixed > fixed.out
 cat fixed.out
 echo "demo: the fixed-point program's evaluation passed"
+echo
+echo "demo: the error reached against the float program, per output port (all 64 values of y compared):"
+# the same programs once more, printing every value of y with nine digits
+sed -i 's/for (i = 0; i < LEN; i += 8)/for (i = 0; i < LEN; i++)/; s/%9\.6f/%.9f/' fir.c
+gcc -m32 fir.c -o fir_all -lm && ./fir_all > original_all.out
+sed -i 's/for( i = 0; (i < 64); i += 8 )/for( i = 0; (i < 64); i++ )/; s/%9\.6f/%.9f/' c/result_fir.c
+gcc -m32 -I c -I "$DIST/libbrivan/include" c/result_fir.c -o fir_fixed_all -lm && ./fir_fixed_all > fixed_all.out
+if ! grep -q '^y\[63\]' fixed_all.out; then
+    echo "demo: could not make the fixed-point program print every value" >&2
+    exit 1
+fi
+paste original_all.out fixed_all.out | awk -F '\t' '$1 ~ /^y\[/ {
+        na = split($1, a, " "); nb = split($2, b, " ")
+        d = a[na] - b[nb]; if (d < 0) d = -d; v = a[na] < 0 ? -a[na] : a[na]
+        if (d > err) err = d; if (v > peak) peak = v; n++
+     }
+     END { printf "  y: %d values, peak %.6f, largest error %.6f = %.3f%% of the peak (the run asked for 0.5%%)\n",
+                  n, peak, err, 100 * err / peak }'
+

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cdfg.h"
+#include "info_file.h"
 
 struct TargetPort;
 struct PortEntry;
@@ -79,7 +80,13 @@ extern int32_t sim_main_function;
 extern int32_t sim_main_file;
 
 void sim_find_main(CdfgGraph *g);
-void sim_collect_target_calls(CdfgGraph *g);
+// Whether a module call's callee is converted: the information file names it
+// (a callee without definition, or no table, counts as named). A directive
+// such as "module,prefix:p" marks a module for the module table but not for
+// the checker, whose file then leaves the callee out.
+bool sim_info_names_callee(CdfgGraph *g, InfoTable *info, int32_t callee);
+// The calls under `module` directives whose callee the information file names.
+void sim_collect_target_calls(CdfgGraph *g, InfoTable *info);
 void sim_make_argument_ports(CdfgGraph *g);
 // 0, or -1 after "selvik:Error:Cat't open '%s'" when the file cannot be opened.
 int sim_read_port_list(const char *path);

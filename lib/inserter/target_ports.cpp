@@ -18,6 +18,7 @@ int32_t sim_main_file = 0;
 namespace {
 
 struct CollectState {
+    InfoTable *info;
     const char *file_name;
     const char *caller_name;
     int32_t statement;
@@ -29,7 +30,7 @@ bool is_variable_reference(int32_t kind) {
 
 void test_call(CdfgGraph *g, int32_t call, const CollectState &s) {
     int32_t callee = cdfg_jump(g, call);
-    if (!callee) return;
+    if (!callee || !sim_info_names_callee(g, s.info, callee)) return;
     for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
         const char *text = cdfg_get_string(g, d, DfgDirective_STR);
         if (!text || std::strncmp(text, "module", 6)) continue;
@@ -108,10 +109,17 @@ void sim_find_main(CdfgGraph *g) {
         }
 }
 
-void sim_collect_target_calls(CdfgGraph *g) {
+bool sim_info_names_callee(CdfgGraph *g, InfoTable *info, int32_t callee) {
+    if (!info || !callee || cdfg_kind(g, callee) != CFG_FUNCTION) return true;
+    const char *name = cdfg_get_string(g, callee, CfgFunc_NAME);
+    const char *file = cdfg_file_name(g, callee);
+    return name && file && inf_has_function(info, name, file);
+}
+
+void sim_collect_target_calls(CdfgGraph *g, InfoTable *info) {
     int32_t root = cdfg_find_root(g);
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        CollectState s{cdfg_get_string(g, file, CfgFileinfo_NAME), nullptr, 0};
+        CollectState s{info, cdfg_get_string(g, file, CfgFileinfo_NAME), nullptr, 0};
         for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
             if (cdfg_kind(g, f) != CFG_FUNCTION) continue;
             const char *name = cdfg_get_string(g, f, CfgFunc_NAME);

@@ -78,7 +78,7 @@ public:
         CdfgGraph *g = cdfg_read(file("qel_work/elb/elb_norvik.cdfg").c_str());
         if (!g) return names;
         sim_options_reset();
-        sim_collect_target_calls(g);
+        sim_collect_target_calls(g, nullptr);
         for (TargetModule *m : sim_target_modules)
             names.push_back(std::string(cdfg_get_string(g, m->call, DfgFuncCall_NAME)) + "_" + std::to_string(m->call));
         sim_target_modules_free();

@@ -57,7 +57,7 @@ TEST(TargetCalls, CallsUnderModuleDirectivesWithTheirPorts) {
     sim_find_main(g);
     EXPECT_STREQ(cdfg_get_string(g, sim_main_function, CfgFunc_NAME), "main");
     EXPECT_EQ(cdfg_kind(g, sim_main_file), CFG_FILEINFO);
-    sim_collect_target_calls(g);
+    sim_collect_target_calls(g, nullptr);
     sim_make_argument_ports(g);
     // In the while body, in the else branch, the right operand of an
     // addition, and the outer call of a nested pair; not the call in the if
@@ -80,6 +80,34 @@ TEST(TargetCalls, CallsUnderModuleDirectivesWithTheirPorts) {
                      "u/main/t.c/-/1 a\n");
     sim_target_modules_free();
     cdfg_free(g);
+}
+
+// A callee the information file does not name is converted by no one: its
+// call is no target call whatever its directive says.
+TEST(TargetCalls, OnlyCalleesTheInformationFileNames) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("t.c"), kDesign);
+    testutil::write_file(dir.file("t.inf"), "%%\n%%\nu,t.c,\"\"%a,\"\";\n");
+    std::string stage = BRIVAN_STAGE;
+    RunResult r = testutil::run(testutil::tool("norvik") + " -notitle -o t.cfi t.c -i " + stage +
+                                    "/libbrivan/include/stdinclude && " + testutil::tool("tessel") +
+                                    " -notitle -o t.cdfg t.cfi",
+                                dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    InfoTable *info = inf_read(dir.file("t.inf").c_str());
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(inf_has_function(info, "u", "t.c"));
+    CdfgGraph *g = cdfg_read(dir.file("t.cdfg").c_str());
+    ASSERT_NE(g, nullptr);
+    sim_options_reset();
+    sim_find_main(g);
+    sim_collect_target_calls(g, info);
+    std::string found;
+    for (TargetModule *m : sim_target_modules) found += std::string(cdfg_get_string(g, m->callee, CfgFunc_NAME)) + " ";
+    EXPECT_EQ(found, "u u ");
+    sim_target_modules_free();
+    cdfg_free(g);
+    inf_free(info);
 }
 
 TEST(PortList, LinesToModulesAndEntries) {

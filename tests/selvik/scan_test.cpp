@@ -99,4 +99,33 @@ TEST(SelvikScan, TargetAndEvaluationCallsOfTheBench) {
     EXPECT_EQ(last_word(var_line(table, "g")), last_word(var_line(table, "v"))) << table;
 }
 
+// "module,prefix:p" has no keyword for the checker, so the information file
+// does not name the callee and nothing converts it: its call is no target
+// call (the module table would still read it as a module with a prefix).
+TEST(SelvikScan, CallOfAFunctionTheInformationFileDoesNotNameIsNoTarget) {
+    const char design[] = R"(double g, out;
+double hv[2] = {0.25, 0.5}, ho[2];
+void f(double v) { out = v * g; }
+void f2(const double *v, double *o) { o[0] = v[0] * 2.0; o[1] = v[1]; }
+int ev(double v) { return v > 100.0; }
+int main(int argc, char *argv[])
+{
+    g = 0.5;
+    f(g); //brivan module
+    f2(hv, ho); //brivan module,prefix:p
+    ev(out); //brivan evFunc
+    return 0;
+}
+)";
+    Design d(Sources{{"a.c", design}}, "-mev");
+    ASSERT_TRUE(d.ok());
+    RunResult r;
+    std::string c = simulation_c(d, &r);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::string table = d.table("simvar.lst");
+    EXPECT_EQ(word_count(var_line(table, "g")), 17u) << table;
+    // f2 keeps its double parameters and gets the plain arrays, no converted copies
+    EXPECT_NE(c.find("f2( hv, ho )"), std::string::npos) << c;
+}
+
 } // namespace

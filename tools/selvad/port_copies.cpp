@@ -733,9 +733,9 @@ void sim_copy_global_port(CdfgGraph *g, TargetModule *target, MemberListEntry *g
     sub_ports(g, k, x);
 }
 
-int sim_change_main_function(CdfgGraph *g) {
+int sim_change_main_function(CdfgGraph *g, InfoTable *info) {
     sim_find_main(g);
-    sim_collect_target_calls(g);
+    sim_collect_target_calls(g, info);
     sim_make_argument_ports(g);
     for (TargetModule *t : sim_target_modules) {
         if (PortModule *m = sim_port_module_find(t->call)) {

@@ -53,7 +53,7 @@ int sim_main(int argc, char **argv) {
     sim_progress("--- Makeing const to declare ...\n");
     sim_make_const_declares(g, info);
     sim_progress("--- Changing main function ...\n");
-    sim_change_main_function(g);
+    sim_change_main_function(g, info);
     sim_progress("--- Updateing declare table ...\n");
     sim_update_declare_table(g, profile);
     sim_progress("--- Making main (model) ...\n");

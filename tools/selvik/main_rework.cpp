@@ -49,17 +49,23 @@ char *own_copy(const char *text) {
     return copy;
 }
 
+// The functions the information file names for conversion.
+InfoTable *scan_info = nullptr;
+
 // The first directive that begins with "module" or "evFunc" decides.
 void test_call(CdfgGraph *g, int32_t call, const ScanState &s) {
     for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
         const char *text = cdfg_get_string(g, d, DfgDirective_STR);
         if (!text) continue;
         if (!std::strncmp(text, "module", 6)) {
+            int32_t callee = cdfg_jump(g, call);
+            if (callee && cdfg_kind(g, callee) != CFG_FUNCTION) callee = 0;
+            // a callee the information file leaves out is converted by no one
+            if (!sim_info_names_callee(g, scan_info, callee)) return;
             auto *t = static_cast<TargetCall *>(tk_alloc(sizeof(TargetCall)));
             if (!t) sim_out_of_memory();
             *t = TargetCall{};
-            t->callee = cdfg_jump(g, call);
-            if (t->callee && cdfg_kind(g, t->callee) != CFG_FUNCTION) t->callee = 0;
+            t->callee = callee;
             t->call = call;
             t->caller = s.function;
             t->operation = s.operation;
@@ -320,9 +326,11 @@ int mev_rework_target_call(CdfgGraph *g, TargetCall *call) {
     return 0;
 }
 
-int mev_change_main_function(CdfgGraph *g) {
+int mev_change_main_function(CdfgGraph *g, InfoTable *info) {
     mev_main_function = 0;
+    scan_info = info;
     scan_design(g);
+    scan_info = nullptr;
     if (mev_main_function) cdfg_set_string(g, mev_main_function, CfgFunc_NAME, kMainName);
     for (const EvaluationCall &e : mev_evaluation_calls) wrap_evaluation_call(g, e);
     for (TargetCall *t = mev_target_calls; t; t = t->next) {

@@ -68,7 +68,7 @@ int mev_main(int argc, char **argv) {
     sim_progress("--- Makeing const to declare ...\n");
     sim_make_const_declares(g, info);
     sim_progress("--- Changing main function ...\n");
-    mev_change_main_function(g);
+    mev_change_main_function(g, info);
     sim_progress("--- Updateing declare table ...\n");
     sim_update_declare_table(g, profile);
     mev_update_bind_modes(g);

@@ -61,7 +61,7 @@ extern std::vector<EvaluationCall> mev_evaluation_calls;
 extern int32_t mev_main_function;
 
 // The pass "Changing main function"; 0.
-int mev_change_main_function(CdfgGraph *g);
+int mev_change_main_function(CdfgGraph *g, InfoTable *info);
 // The argument rework of one target call; 0.
 int mev_rework_target_call(CdfgGraph *g, TargetCall *call);
 // The argument table of the call being reworked (empty outside a rework).

@@ -1,0 +1,349 @@
+// Every design that marks a module call, through the whole driver in each
+// output style (brivan -all_<style>): exit status, the files the run leaves
+// beside the sources, the output compiled with the compilers its style names
+// and run, and each printed output port within the run's error constraint
+// against the float program. ANSI-C and DSP output must hold no
+// floating-point instruction in the converted functions, AlgorithmicC output
+// no float or double in them.
+//
+// A design prints the values of its output ports on lines that start with
+// the port's name ("y 0.25", "a 1 0 0.5", or "y[ 8] = 0.25" in the example);
+// the numbers on such a line are the port's values. The float program's
+// output is the design's expected.out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fp_instructions.h"
+#include "testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testutil::run;
+using testutil::RunResult;
+using testutil::ScratchDir;
+
+enum class Style { AnsiC, Dsp, AlgoC };
+
+const char *style_name(Style s) { return s == Style::AnsiC ? "ansic" : s == Style::Dsp ? "dsp" : "algoc"; }
+
+struct Design {
+    const char *name;     // test name
+    const char *dir;      // under the test sources, or "examples/..." under the project
+    const char *options;  // -erate (none for the default), -amdl
+    double rate;          // the constraint it means, relative to each port's peak
+    bool absolute;        // rate is an absolute error
+    std::vector<std::string> ports;
+    std::vector<std::string> converted; // functions that must compute in integers
+    const char *refused;  // the checker's codes when it refuses the design, else nullptr
+    bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
+};
+
+const std::vector<Design> &designs() {
+    static const std::vector<Design> d = {
+        {"example_fir", "examples/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, false},
+        {"fft16", "designs/fft16", "-erate 1", 0.01, false, {"re", "im"}, {"fft16"}, nullptr, false},
+        {"biquad_cascade", "designs/biquad_cascade", "", 0.005, false, {"y"}, {"cascade", "section"}, nullptr, false},
+        {"newton_kepler", "designs/newton_kepler", "-erate 1", 0.01, false, {"E", "r"}, {"kepler"}, nullptr, false},
+        {"shared_globals", "designs/shared_globals", "-erate 0.02:a", 0.02, true, {"y1", "y2"}, {"smooth"}, nullptr,
+         false},
+        // The module calls replayed by the generated test bench.
+        {"fft16_amdl", "designs/fft16", "-amdl", 0.005, false, {"re", "im"}, {"fft16"}, nullptr, false},
+        {"shared_globals_amdl", "designs/shared_globals", "-amdl", 0.005, false, {"y1", "y2"}, {"smooth"}, nullptr,
+         false},
+        {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
+        {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
+        {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
+        // proc_b's "module,prefix:pb" is no module for the checker: it stays float
+        {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
+         {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},
+        // Front-end designs outside what the checker accepts for conversion.
+        {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
+        {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
+        {"const_fold_clone", "designs/const_fold_clone", "", 0, false, {}, {}, "E503", false},
+        {"directives_all", "designs/directives_all", "", 0, false, {}, {}, "E503", false},
+    };
+    return d;
+}
+
+// Rows that do not pass yet, with the reason; every other row must pass.
+std::string not_yet(const Design &d, Style s) {
+    std::string n = d.name;
+    if (d.refused) return "";
+    if (s == Style::Dsp)
+        return "dasvik does not convert the module-call boundary yet: on fft16 the output builds with warnings "
+               "and prints im values near 3e38";
+    if (s == Style::AlgoC)
+        return "ormak does not convert module calls and functions yet: the converted functions keep float "
+               "(the output computes like the original)";
+    if (n == "biquad_cascade")
+        return "ostrin: \"main.c:88: can not convert the module call of 'cascade'\": converted code calls "
+               "section(&low1, &s1, x[i]), a function with struct-pointer parameters (with section written inline "
+               "the design converts and passes)";
+    if (n == "newton_kepler")
+        return "ostrin: math calls compute in floating point (__syn_itof/__syn_ftoi), not as the simulation's "
+               "integer math: port r prints 0.7578125 where the chosen simulation run printed 0.765625, and kepler "
+               "holds floating-point instructions";
+    if (n == "shared_globals_amdl")
+        return "the output passes the float array y2 to smooth(int *...): the bench's pointer port y has the targets "
+               "y1 and y2, the simulation inserter makes records for the first target only, so result.pfl has no "
+               "y2 and ostrin leaves the second call's argument unconverted";
+    if (n == "block_locals") return "ostrin: \"can not convert the initialiser of 'g' in 'work'\"";
+    if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
+    return "";
+}
+
+std::string source_dir(const Design &d) {
+    std::string dir = d.dir;
+    if (dir.rfind("examples/", 0) == 0) return std::string(BRIVAN_TESTS_SRC) + "/../" + dir;
+    return std::string(BRIVAN_TESTS_SRC) + "/" + dir;
+}
+
+std::string env() {
+    return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";
+}
+
+std::vector<std::string> c_files(const std::string &dir) {
+    std::vector<std::string> v;
+    for (const auto &e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".c") v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string joined(const std::vector<std::string> &v, const std::string &prefix = "") {
+    std::string s;
+    for (const std::string &x : v) s += " " + prefix + x;
+    return s;
+}
+
+// A word that is a number and nothing else.
+bool number(const std::string &word, double *value) {
+    char *end = nullptr;
+    *value = std::strtod(word.c_str(), &end);
+    return !word.empty() && end && *end == '\0';
+}
+
+// The values of each port, in printed order: the numbers on the lines that
+// start with the port's name. A design that names no ports is judged as one
+// port "" holding every number it prints.
+std::map<std::string, std::vector<double>> port_values(const std::string &out, const std::vector<std::string> &ports) {
+    std::map<std::string, std::vector<double>> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first, w;
+        words >> first;
+        std::string port;
+        double x;
+        if (ports.empty()) {
+            if (number(first, &x)) v[""].push_back(x);
+        } else {
+            auto p = std::find_if(ports.begin(), ports.end(), [&](const std::string &name) {
+                return first == name || first.rfind(name + "[", 0) == 0;
+            });
+            if (p == ports.end()) continue;
+            port = *p;
+            v[port];
+        }
+        while (words >> w)
+            if (number(w, &x)) v[port].push_back(x);
+    }
+    return v;
+}
+
+// Per port: the same number of values, and the largest error against the
+// float program within the rate (of the port's peak unless absolute).
+std::string judge(const Design &d, const std::string &original, const std::string &fixed) {
+    std::string faults;
+    auto want = port_values(original, d.ports), got = port_values(fixed, d.ports);
+    std::vector<std::string> ports = d.ports.empty() ? std::vector<std::string>{""} : d.ports;
+    for (const std::string &p : ports) {
+        const std::vector<double> &a = want[p], &b = got[p];
+        if (a.empty() || a.size() != b.size()) {
+            faults += "port " + p + ": " + std::to_string(b.size()) + " values, the float program printed " +
+                      std::to_string(a.size()) + "\n";
+            continue;
+        }
+        double peak = 0, worst = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            peak = std::max(peak, std::fabs(a[i]));
+            worst = std::max(worst, std::fabs(a[i] - b[i]));
+        }
+        // the printed values carry nine digits: allow their rounding
+        double bound = (d.absolute ? d.rate : d.rate * peak) + 1e-8 * std::max(peak, 1.0);
+        if (!(worst <= bound))
+            faults += "port " + p + ": error " + std::to_string(worst) + " > " + std::to_string(bound) + "\n";
+    }
+    return faults;
+}
+
+// The lines the simulation program printed in the run whose formats were
+// written: brivan shows them right before the "bvnsim:" summary line.
+std::string simulation_output(const std::string &brivan_out, size_t lines) {
+    std::vector<std::string> all;
+    std::istringstream in(brivan_out);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    auto it = std::find_if(all.begin(), all.end(), [](const std::string &l) { return l.rfind("bvnsim: ", 0) == 0; });
+    if (it == all.end() || size_t(it - all.begin()) < lines) return "";
+    std::string s;
+    for (auto k = it - lines; k != it; ++k) s += *k + "\n";
+    return s;
+}
+
+std::string ac_include() { return AC_TYPES_INCLUDE; }
+
+// The definition of a function in written C: from its head at the start of
+// a line to the closing brace at the start of a line; empty when absent.
+std::string definition(const std::string &source, const std::string &function) {
+    std::regex head(R"((^|\n)[A-Za-z_][^;{}\n]*\b)" + function + R"(\s*\()");
+    for (std::sregex_iterator it(source.begin(), source.end(), head), end; it != end; ++it) {
+        size_t from = it->position() + it->length();
+        size_t stop = source.find_first_of(";{", from);
+        if (stop == std::string::npos || source[stop] != '{') continue; // a prototype
+        size_t close = source.find("\n}", stop);
+        return source.substr(it->position(), close == std::string::npos ? std::string::npos : close + 2 - it->position());
+    }
+    return "";
+}
+
+// The floating-point types a converted function of AlgorithmicC output
+// still declares or casts to.
+std::string floating_types_in(const std::string &definition) {
+    static const std::regex type(R"(\b(float|double)\b)");
+    std::string found;
+    std::istringstream in(definition);
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, type)) found += line + "\n";
+    return found;
+}
+
+struct Row {
+    const Design *design;
+    Style style;
+};
+
+void PrintTo(const Row &r, std::ostream *os) { *os << r.design->name << " -all_" << style_name(r.style); }
+
+class EndToEnd : public ::testing::TestWithParam<Row> {};
+
+TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
+    const Design &d = *GetParam().design;
+    Style style = GetParam().style;
+    std::string reason = not_yet(d, style);
+    // BRIVAN_E2E_FULL=1 runs every row, to see where the ones marked stand.
+    bool full = std::getenv("BRIVAN_E2E_FULL") != nullptr;
+    if (!reason.empty() && !full) GTEST_SKIP() << "not yet working: " << reason;
+    if (d.heavy && !full)
+        GTEST_SKIP() << "long design (thousands of samples under emulation): set BRIVAN_E2E_FULL=1";
+    if (style == Style::AlgoC && !d.refused && !fs::exists(ac_include() + "/ac_fixed.h"))
+        GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include();
+
+    ScratchDir dir;
+    fs::copy(source_dir(d), dir.path(), fs::copy_options::recursive);
+    std::vector<std::string> sources = c_files(dir.path());
+    std::string option = std::string("-all_") + style_name(style);
+    RunResult r = run(env() + "brivan " + option + " " + d.options + joined(sources), dir.path());
+    bool bench = std::string(d.options).find("-amdl") != std::string::npos;
+    std::string shown = r.out + r.err;
+
+    if (d.refused) {
+        EXPECT_EQ(r.status, 254) << shown; // the check phase's code, -2
+        std::istringstream codes(d.refused);
+        for (std::string code; codes >> code;) EXPECT_NE(shown.find(code + ":Error:"), std::string::npos) << code;
+        EXPECT_NE(r.out.find("command stopped."), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir.file("c")));
+        EXPECT_FALSE(fs::exists(dir.file("profile.pfl")));
+        return;
+    }
+
+    ASSERT_EQ(r.status, 0) << shown;
+    EXPECT_NE(r.out.find("command finished successfully."), std::string::npos);
+
+    // What the run leaves beside the sources.
+    EXPECT_TRUE(fs::exists(dir.file("profile.pfl")));
+    EXPECT_EQ(fs::exists(dir.file("result.pfl")), style != Style::Dsp);
+    EXPECT_EQ(fs::exists(dir.file("dspout.pfl")), style == Style::Dsp);
+    EXPECT_TRUE(fs::exists(dir.file("c/fix_b.h")));
+    for (const std::string &s : sources) EXPECT_TRUE(fs::exists(dir.file("c/result_" + s))) << s;
+    for (const auto &e : fs::directory_iterator(dir.file("c")))
+        EXPECT_NE(e.path().extension(), ".cdfg") << e.path();
+    EXPECT_TRUE(fs::exists(dir.file("qel_work/c")));
+    // the evaluation the generated bench used goes with the output
+    EXPECT_EQ(fs::exists(dir.file("c/bvn_evfunc.h")), bench);
+    EXPECT_EQ(fs::exists(dir.file("c/bvn_evfunc.tmpl")), bench);
+
+    std::string original = testutil::read_file(dir.file("expected.out"));
+    std::string outputs = joined(sources, "c/result_");
+    std::vector<std::pair<std::string, std::string>> builds;
+    if (style == Style::AlgoC)
+        builds = {{"g++ -x c++ -I '" + ac_include() + "' -I c", "fixed_ac"}};
+    else
+        builds = {{"gcc -m32 -I c", "fixed32"}, {"gcc -I c", "fixed64"}};
+    for (const auto &[compiler, program] : builds) {
+        SCOPED_TRACE(program);
+        RunResult b = run(compiler + outputs + " -o " + program + " -lm", dir.path());
+        ASSERT_EQ(b.status, 0) << b.err;
+        RunResult p = run("./" + program, dir.path());
+        EXPECT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(judge(d, original, p.out), "");
+        // The 32-bit ANSI-C program computes what the chosen simulation run
+        // computed (with -amdl that run is the generated bench, not main).
+        if (program == "fixed32" && style == Style::AnsiC && !bench) {
+            size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
+            EXPECT_EQ(simulation_output(r.out, lines), p.out);
+        }
+    }
+
+    if (style == Style::AlgoC) {
+        for (const std::string &f : d.converted) {
+            std::string text;
+            for (const std::string &s : sources) {
+                std::string def = definition(testutil::read_file(dir.file("c/result_" + s)), f);
+                if (!def.empty()) text = def;
+            }
+            EXPECT_NE(text, "") << f;
+            EXPECT_EQ(floating_types_in(text), "") << f;
+        }
+        return;
+    }
+    for (const char *flags : {"-m32", "-m64"}) {
+        SCOPED_TRACE(flags);
+        std::string all;
+        for (const std::string &s : sources) {
+            std::string obj = "obj_" + s + ".o";
+            RunResult c = run(std::string("gcc -c ") + flags + " -I c c/result_" + s + " -o " + obj, dir.path());
+            ASSERT_EQ(c.status, 0) << c.err;
+            RunResult dis = run("objdump -d --no-show-raw-insn " + obj, dir.path());
+            ASSERT_EQ(dis.status, 0);
+            for (const std::string &f : d.converted)
+                EXPECT_EQ(fpcheck::floating_point_in(dis.out, f), "") << f << " in " << s;
+            all += dis.out;
+        }
+        for (const std::string &f : d.converted) EXPECT_NE(all.find("<" + f + ">:"), std::string::npos) << f;
+    }
+}
+
+std::vector<Row> rows() {
+    std::vector<Row> v;
+    // The checker refuses a design whatever the style: one row each.
+    for (const Design &d : designs())
+        for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
+            if (!d.refused || s == Style::AnsiC) v.push_back({&d, s});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, EndToEnd, ::testing::ValuesIn(rows()), [](const ::testing::TestParamInfo<Row> &i) {
+    return std::string(i.param.design->name) + "_" + style_name(i.param.style);
+});
+
+} // namespace
