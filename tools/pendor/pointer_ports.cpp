@@ -186,9 +186,9 @@ private:
         return 0;
     }
 
-    // The members of the struct (element x of t): plain members are bound
-    // and recorded with the flags, pointer members are followed to their
-    // targets.
+    // The members of the struct (element x of t): plain members, and those
+    // of struct members, are bound and recorded with the flags; pointer
+    // members are followed to their targets.
     int expand(const std::string &name, int a, int b, const VartabEntry *t, int x, int flags = PFL_REC_IN | PFL_REC_OUT) {
         if (c_.get_int(t->decl_id, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return 0;
         int sa = c_.get_node(c_.get_node(cda_innermost_member_ref(c_, a), DfgPort_DECL), CfgDecl_STRUCTORGNODE);
@@ -205,7 +205,7 @@ private:
                 if (PtrtabRelation *r = ptrtab_find_by_source_element(ctx_.tables, m, -1))
                     status = follow(member, am, bm, r, false);
                 else
-                    status = expand(member, am, bm, m, -1);
+                    status = expand(member, am, bm, m, -1, flags);
                 if (status != 0) return -1;
                 continue;
             }
