@@ -236,4 +236,55 @@ TEST(PendorProfile, OutputArrayIsProfiledByWhatTheModuleWrites) {
     EXPECT_EQ(bounds["y main"], y.text());
 }
 
+// A struct passed by value whose pointer member reaches the caller's array:
+// the profiling program must point the shadow's member at the array's shadow
+// (left null, the module function's first read through it crashes).
+const char kByValuePointerMember[] = "#include <stdio.h>\n"
+                                     "struct buf { double *data; double gain; };\n"
+                                     "void run(struct buf b)\n"
+                                     "{\n"
+                                     "    b.data[0] = b.data[0] * b.gain;\n"
+                                     "    b.data[1] = b.data[0] + b.data[1];\n"
+                                     "}\n"
+                                     "int evaluate(double v)\n"
+                                     "{\n"
+                                     "    printf(\"v %.6f\\n\", v);\n"
+                                     "    return v > 100.0;\n"
+                                     "}\n"
+                                     "int main(int argc, char *argv[])\n"
+                                     "{\n"
+                                     "    double d[2];\n"
+                                     "    struct buf b;\n"
+                                     "    d[0] = 1.5; d[1] = 0.25;\n"
+                                     "    b.data = d; b.gain = 2.0;\n"
+                                     "    run(b); //brivan module\n"
+                                     "    evaluate(d[1]); //brivan evFunc\n"
+                                     "    return 0;\n"
+                                     "}\n";
+
+TEST(PendorProfile, StructByValueFollowsItsPointerMember) {
+    REQUIRE_PROFILE_PHASE();
+    for (const std::string options : {"", "-amdl"}) {
+        SCOPED_TRACE(options);
+        Design d(Sources{{"s.c", kByValuePointerMember}});
+        testutil::RunResult r = profile(d, options);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("v 3.250000\n"), std::string::npos) << r.out;
+        auto bounds = profile_bounds(read_file(d.file("qel_work/profile.pfl")));
+        EXPECT_EQ(bounds["d main"], "3.25 0.25 0 0");
+        EXPECT_EQ(bounds["b.gain run"], "2 2 0 0");
+        if (options.empty()) continue;
+        // Going in: the array the member reaches, then the member gain;
+        // coming out: the array only.
+        std::smatch m;
+        std::string pfl = read_file(d.file("qel_work/pfl/pfl_s.c"));
+        ASSERT_TRUE(std::regex_search(pfl, m, std::regex("run_([0-9]+)\\.in\\.dat")));
+        const std::vector<double> in = {1.5, 0.25, 2.0}, out = {3.0, 3.25};
+        EXPECT_EQ(read_file(d.file("qel_work/run_" + m[1].str() + ".in.dat")),
+                  std::string(reinterpret_cast<const char *>(in.data()), in.size() * sizeof(double)));
+        EXPECT_EQ(read_file(d.file("qel_work/run_" + m[1].str() + ".out.dat")),
+                  std::string(reinterpret_cast<const char *>(out.data()), out.size() * sizeof(double)));
+    }
+}
+
 } // namespace

@@ -90,7 +90,12 @@ int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *
         fail(ctx, pfl_msg::kPortNoRelation, port, instance);
         return 0;
     } else {
-        pfl_emit_port_kinds(ctx, caller, callee, callee, port, port, rs, rp, PFL_REC_IN);
+        // A struct passed by value may still carry pointers: its shadow's
+        // pointer members must reach shadows of their targets, or the module
+        // function dereferences null.
+        int followed = pfl_follow_struct_port(ctx, caller, callee, port, rs, rp, parameter);
+        if (followed < 0) return 0;
+        if (followed > 0) pfl_emit_port_kinds(ctx, caller, callee, callee, port, port, rs, rp, PFL_REC_IN);
     }
     return c.new_variable_ref(ps, false);
 }

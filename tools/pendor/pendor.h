@@ -343,3 +343,9 @@ const PflPortSpec *pfl_find_port_spec(const PflModulePorts *ports, const std::st
 // ---- Pointer ports ------------------------------------------------------------------------------------------------
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
                             int shadow_ref, int plain_ref, PtrtabRelation *relation);
+// A struct passed by value whose pointer members have relations: its members
+// bound and recorded going in, its pointer members followed to their targets.
+// 1 when no pointer inside the parameter has a relation (nothing done), -1
+// after an error, 0 otherwise.
+int pfl_follow_struct_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
+                           int shadow_ref, int plain_ref, int parameter);

@@ -147,6 +147,11 @@ public:
 
     void set_instance(const std::string &instance) { instance_ = instance; }
 
+    int by_value(const std::string &name, int a, int b, const VartabEntry *t) {
+        // The struct itself only goes in; what its pointers reach also comes out.
+        return expand(name, a, b, t, -1, PFL_REC_IN);
+    }
+
 private:
     int fail(const char *format, const std::string &name) {
         std::fprintf(stderr, format, name.c_str(), instance_.c_str());
@@ -181,7 +186,10 @@ private:
         return 0;
     }
 
-    int expand(const std::string &name, int a, int b, const VartabEntry *t, int x) {
+    // The members of the struct (element x of t): plain members, and those
+    // of struct members, are bound and recorded with the flags; pointer
+    // members are followed to their targets.
+    int expand(const std::string &name, int a, int b, const VartabEntry *t, int x, int flags = PFL_REC_IN | PFL_REC_OUT) {
         if (c_.get_int(t->decl_id, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return 0;
         int sa = c_.get_node(c_.get_node(cda_innermost_member_ref(c_, a), DfgPort_DECL), CfgDecl_STRUCTORGNODE);
         int sb = c_.get_node(c_.get_node(cda_innermost_member_ref(c_, b), DfgPort_DECL), CfgDecl_STRUCTORGNODE);
@@ -189,7 +197,7 @@ private:
             std::string member = name + "." + (m->name ? m->name : "");
             int am = member_copy(a, sa, m->name), bm = member_copy(b, sb, m->name);
             if (!ptrtab_variable_is_source(ctx_.tables, m)) {
-                pfl_emit_port_kinds(ctx_, caller_, callee_, callee_, member, member, am, bm, PFL_REC_IN | PFL_REC_OUT);
+                pfl_emit_port_kinds(ctx_, caller_, callee_, callee_, member, member, am, bm, flags);
                 continue;
             }
             if (m->dim_count == 0) {
@@ -197,7 +205,7 @@ private:
                 if (PtrtabRelation *r = ptrtab_find_by_source_element(ctx_.tables, m, -1))
                     status = follow(member, am, bm, r, false);
                 else
-                    status = expand(member, am, bm, m, -1);
+                    status = expand(member, am, bm, m, -1, flags);
                 if (status != 0) return -1;
                 continue;
             }
@@ -236,7 +244,27 @@ private:
     std::string instance_;
 };
 
+// The table entry of the parameter when a pointer somewhere inside it has a
+// relation; null otherwise.
+VartabEntry *parameter_with_pointer_sources(ProfilerContext &ctx, int parameter) {
+    if (!ctx.tables) return nullptr;
+    for (PtrtabRelation *r : ctx.tables->lines) {
+        VartabEntry *top = r->source ? vartab_outermost_parent(ctx.tables, r->source) : nullptr;
+        if (top && top != r->source && top->decl_id == parameter) return top;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+int pfl_follow_struct_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
+                           int shadow_ref, int plain_ref, int parameter) {
+    VartabEntry *entry = parameter_with_pointer_sources(ctx, parameter);
+    if (!entry) return 1;
+    PortFollower follower(ctx, caller, callee);
+    follower.set_instance(callee->instances.empty() ? callee->name : callee->instances.back());
+    return follower.by_value(name, shadow_ref, plain_ref, entry);
+}
 
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
                             int shadow_ref, int plain_ref, PtrtabRelation *relation) {
