@@ -16,7 +16,7 @@ using pendor_test::Sources;
 
 struct Shape {
     const char *target; // the assigned local's type
-    const char *value;  // the conditional; v, a double; a, double; c, d int
+    const char *value;  // the conditional over v, a (double), c, d (int) and the global gain
 };
 
 const std::vector<Shape> kShapes = {
@@ -27,6 +27,7 @@ const std::vector<Shape> kShapes = {
     {"double", "c ? v : (d ? -v : 0.25)"},
     {"double", "c ? fabs(v) : v"},
     {"double", "c ? v - a : a - v"},
+    {"double", "c ? gain : -gain * v"},
     {"float", "c ? v : -a"},
     {"int", "c ? d : -d"},
 };
@@ -44,6 +45,7 @@ std::string design() {
     return "#include <stdio.h>\n#include <math.h>\n"
            "#define N " + n + "\n"
            "double out[N];\n"
+           "double gain = 0.5;\n"
            "void shapes(double v, double a, int c, int d)\n{\n" + locals + body + "}\n"
            "void run(const double *x, double *y, int n)\n{\n"
            "    int i, j;\n"
