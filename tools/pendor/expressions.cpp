@@ -59,6 +59,30 @@ int cast_to_target(ProfilerContext &ctx, int target) {
     return spec;
 }
 
+// The branches of a conditional assigned to target. C++ has no common type
+// for a shadow and a plain number (each converts to the other), so every
+// branch that is not a shadowed variable -- a constant, a computed value
+// such as -v or a*b, a call's result -- takes the target's class; a nested
+// conditional is treated the same way. The condition stays as it is.
+void conditional(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int target, int value) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int branch = c.skip_precedence(c.get_node(value, slot));
+        if (!branch) continue;
+        if (c.kind(branch) == DFG_OPERATION && c.get_int(branch, DfgOpe_TYPE) == CALC_LogCond) {
+            conditional(ctx, f, at, target, branch);
+            continue;
+        }
+        if (is_reference(c, branch) && has_shadow(ctx, branch)) {
+            pfl_redirect_to_shadow(ctx, branch);
+            continue;
+        }
+        if (c.kind(branch) != DFG_INPUT_CONST) pfl_instrument_expression(ctx, f, at, branch);
+        if (int wrapped = pfl_wrap_constant(ctx, target, branch))
+            c.set_child(value, slot, c.new_precedence_edge(wrapped));
+    }
+}
+
 int assignment(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int edge) {
     CdfgAccess &c = ctx.cdfg;
     int target = c.prev(edge);
@@ -68,15 +92,7 @@ int assignment(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int
     switch (c.kind(value)) {
     case DFG_OPERATION:
         if (c.get_int(value, DfgOpe_TYPE) == CALC_LogCond) {
-            for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-                int branch = c.skip_precedence(c.get_node(value, slot));
-                if (c.kind(branch) == DFG_INPUT_CONST) {
-                    if (int wrapped = pfl_wrap_constant(ctx, target, branch))
-                        c.set_child(value, slot, c.new_precedence_edge(wrapped));
-                } else {
-                    pfl_instrument_expression(ctx, f, at, branch);
-                }
-            }
+            conditional(ctx, f, at, target, value);
         } else {
             operation(ctx, f, at, value);
         }
@@ -219,7 +235,7 @@ int pfl_wrap_constant(ProfilerContext &ctx, int target, int constant) {
     if (!v || !v->shadow) return 0;
     // A member target takes the class of the member's shadow.
     const char *type = m != decl ? pfl_type_string(ctx, m) : c.get_string(v->shadow, CfgDecl_TYPESTR);
-    if (!type || c.get_int(m, CfgDecl_POINTERCNT) > 0) return 0;
+    if (!type || c.get_int(m, CfgDecl_POINTERCNT) > 0 || c.get_int(m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return 0;
     return pfl_new_call(ctx, type, {constant});
 }
 
