@@ -216,7 +216,9 @@ void convert_user_const_arg(CdfgGraph *g, int32_t K, int32_t P, int32_t N) {
         return;
     }
     if (C.fixed && Q.fixed) {
-        if (C.roundMode == 0) {
+        if (C.record && C.record->noConstFormat) {
+            dsp_scale_constant(g, K, Q.fracBits, Q.fracBits, Q.roundMode);
+        } else if (C.roundMode == 0) {
             dsp_scale_constant(g, K, Q.fracBits, Q.ownFracBits, Q.roundMode);
         } else {
             dsp_scale_constant(g, K, C.ownFracBits, C.ownFracBits, C.roundMode);
@@ -251,7 +253,7 @@ void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
             int32_t H = cdfg_get_node(g, G, DfgPort_DECL);
             // Struct arguments are copied member by member by the struct copies.
             if (!H || cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
-            if (int32_t X = convert_user_arg(g, E, G, H, P)) dsp_replace_in_chain(g, E, X);
+            if (int32_t X = convert_user_arg(g, E, G, H, P)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
         } else if (cdfg_kind(g, G) == DFG_INPUT_CONST) {
             convert_user_const_arg(g, G, P, N);
         }
@@ -350,7 +352,7 @@ void convert_lib_args(CdfgGraph *g, int32_t call) {
         if (!is_var(g, E)) continue;
         int32_t G = cdfg_get_node(g, E, DfgPort_DECL);
         if (!G || cdfg_get_int(g, G, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
-        if (int32_t X = convert_lib_arg(g, call, C, E, G)) dsp_replace_in_chain(g, C, X);
+        if (int32_t X = convert_lib_arg(g, call, C, E, G)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
     }
 }
 
