@@ -64,19 +64,19 @@ void make_long_temp(CdfgGraph *g, int32_t arg, int32_t decl) {
     cdfg_set_int(g, address, DfgPort_ADDRFLG, 1);
     set_signal(g, arg, address);
 
-    // former = temporary, as a value: &x becomes x and p becomes *p.
-    int32_t last = dsp_last_member(g, cdx_chain_last(g, former));
+    // The variable = the temporary, as a value: &x becomes x and p becomes *p.
+    int32_t target = cdx_copy_operand(g, cdx_chain_last(g, former));
+    cdx_rekind_members(g, target, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
+    int32_t last = dsp_last_member(g, target);
     if (cdfg_get_int(g, last, DfgPort_ADDRFLG)) cdfg_set_int(g, last, DfgPort_ADDRFLG, 0);
     else cdfg_set_int(g, last, DfgPort_POINTERCNT, cdfg_get_int(g, last, DfgPort_POINTERCNT) + 1);
-    cdx_rekind_members(g, former, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
     int32_t source = cdx_create_node_like(g, DFG_INPUT_VAR, former);
     cdfg_set_string(g, source, DfgPort_NAME, name.c_str());
     cdfg_set_node(g, source, DfgPort_DECL, t);
-    cdfg_set_prev(g, former, 0);
     int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, former);
-    dsp_set_next(g, cdx_chain_last(g, former), edge);
+    dsp_set_next(g, target, edge);
     dsp_set_next(g, edge, source);
-    int32_t op = cdx_wrap_operation(g, edge, former);
+    int32_t op = cdx_wrap_operation(g, target, former);
     dsp_mark_generated(g, op);
     dsp_set_next(g, cdx_chain_last(g, math_operation), op);
 }
