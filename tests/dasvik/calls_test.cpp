@@ -235,3 +235,50 @@ TEST_F(DasvikCalls, LongConversionsCopyTheEcalcHeaderWithItsDefine) {
 }
 
 } // namespace
+
+namespace {
+
+// A kernel of math, user and library calls converted, compiled 32- and
+// 64-bit with the math header dasvik assembled and the headers it copied,
+// and run by a hand driver that compares every result with the math library.
+TEST(DasvikCallsKernel, ConvertedCallsComputeTheirValues) {
+    selvad_test::Design d(selvad_test::Sources{{"kcall.c", fixture("kcall.c")}, {"main.c", fixture("kcall_main.c")}});
+    ASSERT_TRUE(d.ok());
+    for (const char *f : kMathFunctions)
+        testutil::write_file(d.file(std::string("qel_work/sim/qel_") + f + "_sw.def"), def_text(f));
+    std::string result = formats("kcall", {"a 4 14", "b 4 12", "r 3 14", "q 8 10", "s 2 14", "t 3 14", "m 2 14",
+                                           "h 4 12", "l 4 14", "e 8 int", "p 4 12 @half", "half 4 10 @half"});
+    result += formats("_GLOBAL_", {"res_root 3 14", "res_pow 8 10", "res_sin 2 14", "res_ang 3 14", "res_mant 2 14",
+                                   "res_scaled 4 12", "res_lib 4 14", "res_exp 8 int"});
+    for (const char *from : {"a.c"}) {
+        for (size_t at = result.find(from); at != std::string::npos; at = result.find(from, at))
+            result.replace(at, 3, "kcall.c");
+    }
+    testutil::write_file(d.file("qel_work/result.pfl"), result);
+    testutil::write_file(d.file("qel_work/simconst.lst"), "");
+    RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                    kDriverLine + "-rnd 0 -nogrp",
+                                d.path());
+    ASSERT_EQ(r.status, 0) << r.out;
+    RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg -mfile qel_work/c/dsp_",
+                                d.path());
+    ASSERT_EQ(w.status, 0) << w.out;
+    // The source's own #include lines are the driver's to restore; math.h for fabsf.
+    std::string includes = " -include math.h";
+    for (const char *h : {"dsp_rnd.h", "dsp_arith.h", "dsp_ecalc.h", "qel_math_sw.h"})
+        if (testutil::file_exists(d.file(std::string("qel_work/c/") + h))) includes += std::string(" -include qel_work/c/") + h;
+    ASSERT_NE(includes.find("qel_math_sw.h"), std::string::npos);
+    testutil::write_file(d.file("driver.c"), fixture("kcall_driver.c"));
+    const std::string kernel = testutil::read_file(d.file("qel_work/c/dsp_kcall.c"));
+    for (const char *bits : {"-m32", ""}) {
+        RunResult b = testutil::run(std::string("gcc ") + bits + " -std=c99 -Wall -Werror=implicit-function-declaration" +
+                                        includes + " qel_work/c/dsp_kcall.c driver.c -lm -o kernel_run",
+                                    d.path());
+        ASSERT_EQ(b.status, 0) << bits << "\n" << b.err << kernel;
+        RunResult run = testutil::run("./kernel_run", d.path());
+        EXPECT_EQ(run.status, 0) << bits << "\n" << run.out << kernel;
+        EXPECT_EQ(run.out, "OK\n") << bits;
+    }
+}
+
+} // namespace
