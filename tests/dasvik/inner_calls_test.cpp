@@ -27,7 +27,7 @@ std::string def_text(const std::string &f) {
 
 class CallsDesign : public ConvertDesign {
 public:
-    CallsDesign() : ConvertDesign("calls.c") { write_defs(); }
+    CallsDesign() : ConvertDesign("inner_calls.c") { write_defs(); }
     void write_defs() const {
         for (const char *f : kMathFunctions)
             testutil::write_file(file(std::string("qel_work/sim/qel_") + f + "_sw.def"), def_text(f));
@@ -40,7 +40,7 @@ public:
 
 CallsDesign *design = nullptr;
 
-class DasvikCalls : public ::testing::Test {
+class DasvikInnerCalls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { design = new CallsDesign(); }
     static void TearDownTestSuite() {
@@ -97,7 +97,7 @@ struct Case {
     std::vector<std::string> expected; // statements, as gastor writes them
 };
 
-TEST_F(DasvikCalls, GoldenStatements) {
+TEST_F(DasvikInnerCalls, GoldenStatements) {
     ASSERT_TRUE(design->ok());
     const std::vector<Case> cases = {
         {"arguments aligned to the parameters; results to the targets", formats("user", kUser), "-rnd 0 -nogrp",
@@ -148,7 +148,7 @@ TEST_F(DasvikCalls, GoldenStatements) {
 }
 
 // Copies around a call stand in the order the call needs them.
-TEST_F(DasvikCalls, CopiesStandBeforeAndAfterTheirCall) {
+TEST_F(DasvikInnerCalls, CopiesStandBeforeAndAfterTheirCall) {
     ASSERT_TRUE(design->ok());
     std::string out = design->run(formats("user", kUser), "-rnd 0 -nogrp");
     // x passed by address to a parameter at 12 bits: converted in, then back.
@@ -176,7 +176,7 @@ std::string installed_template(const std::string &name) {
     return testutil::read_file(std::string(BRIVAN_STAGE) + "/libbrivan/template/" + name);
 }
 
-TEST_F(DasvikCalls, MathHeaderSectionsInTableOrder) {
+TEST_F(DasvikInnerCalls, MathHeaderSectionsInTableOrder) {
     ASSERT_TRUE(design->ok());
     const std::string math = formats("math", {"y 3 12", "a 4 11", "v 4 12", "x 4 14", "p 8 9", "m 2 14", "s 2 14"});
     const std::string lib = formats("library", {"z 4 12", "u 4 12", "ip 4 12"});
@@ -207,7 +207,7 @@ TEST_F(DasvikCalls, MathHeaderSectionsInTableOrder) {
 
 // A section that cannot be made fails the run and names the file; nothing
 // is left under the header's name.
-TEST_F(DasvikCalls, MathHeaderThatCannotBeMadeFailsTheRun) {
+TEST_F(DasvikInnerCalls, MathHeaderThatCannotBeMadeFailsTheRun) {
     ASSERT_TRUE(design->ok());
     const std::string math = formats("math", {"y 3 12", "x 4 14"});
     testutil::run("rm -f qel_work/c/qel_math_sw.h qel_work/sim/qel_frexp_sw.def", design->path());
@@ -225,7 +225,7 @@ TEST_F(DasvikCalls, MathHeaderThatCannotBeMadeFailsTheRun) {
     EXPECT_FALSE(testutil::file_exists(design->file("qel_work/c/qel_math_sw.h")));
 }
 
-TEST_F(DasvikCalls, LongConversionsCopyTheEcalcHeaderWithItsDefine) {
+TEST_F(DasvikInnerCalls, LongConversionsCopyTheEcalcHeaderWithItsDefine) {
     ASSERT_TRUE(design->ok());
     const std::string installed = testutil::read_file(std::string(BRIVAN_STAGE) + "/libbrivan/include/dsp_ecalc.h");
     design->run(formats("modes", {"v 24 12", "d 4 12", "keep 4 12", "k 1 10 1 3"}), "-rnd 2 -nogrp");
@@ -241,7 +241,7 @@ namespace {
 // A kernel of math, user and library calls converted, compiled 32- and
 // 64-bit with the math header dasvik assembled and the headers it copied,
 // and run by a hand driver that compares every result with the math library.
-TEST(DasvikCallsKernel, ConvertedCallsComputeTheirValues) {
+TEST(DasvikInnerCallsKernel, ConvertedCallsComputeTheirValues) {
     selvad_test::Design d(selvad_test::Sources{{"kcall.c", fixture("kcall.c")}, {"main.c", fixture("kcall_main.c")}});
     ASSERT_TRUE(d.ok());
     for (const char *f : kMathFunctions)
