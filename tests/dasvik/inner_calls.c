@@ -48,13 +48,15 @@ void math(double y, double a, double v)
     double p;
     double m;
     double s;
+    double c;
     int e;
     x = sqrt(y);
     p = pow(a, 2);
     m = frexp(v, &e);
     s = sin(a);
     sin(a);
-    out = x + p + m + s + e;
+    c = asin(a);
+    out = x + p + m + s + e + c;
 }
 void modes(double v,
            double d //brivan float
@@ -64,6 +66,7 @@ void modes(double v,
     double k;
     keep = v;
     k = d;
+    keep = keep / v;
     out = keep + k;
 }
 void kernel(double v)

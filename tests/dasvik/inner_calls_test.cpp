@@ -17,7 +17,7 @@ using namespace dasvik_test;
 
 // Hand-made definition files: the guard and no table, as a simulation with
 // the tables off leaves them.
-const char *const kMathFunctions[] = {"sqrt", "pow", "frexp", "modf", "sin", "cos", "atan2"};
+const char *const kMathFunctions[] = {"sqrt", "pow", "frexp", "modf", "sin", "cos", "atan2", "asin", "acos"};
 
 std::string def_text(const std::string &f) {
     std::string u;
@@ -116,9 +116,9 @@ TEST_F(DasvikInnerCalls, GoldenStatements) {
          formats("library", {"z 4 16", "w 4 12"}), "-rnd 0 -stdmath",
          {"w = _fixedIntMaskRnd( (int)(_bvntmp_RET_w * 65536), 4 ) ;"}},
         {"math calls: fractions after the arguments, the result's last",
-         formats("math", {"y 3 12", "a 4 11", "v 4 12", "x 4 14", "p 8 9", "m 2 14", "s 2 14", "e 8 int"}),
+         formats("math", {"y 3 12", "a 4 11", "v 4 12", "x 4 14", "p 8 9", "m 2 14", "s 2 14", "e 8 int", "c 2 14"}),
          "-rnd 0 -nogrp",
-         {"x = qel_sqrt_sw( y, 3, 12, 14 ) ;", "p = qel_pow_sw( a, 11, 2, 0, 9 ) ;",
+         {"c = qel_asin_sw( a, 11, 14 ) ;", "x = qel_sqrt_sw( y, 3, 12, 14 ) ;", "p = qel_pow_sw( a, 11, 2, 0, 9 ) ;",
           "m = qel_frexp_sw( v, 12, &e, 0, 14 ) ;", "s = qel_sin_sw( a, 11, 14 ) ;", "qel_sin_sw( a, 11, 0 ) ;"}},
         {"above -max 32 frexp's integer goes through a long long and back",
          formats("math", {"y 3 12", "a 4 11", "v 4 12", "x 4 14", "p 8 9", "m 2 14", "s 2 14", "e 8 int"}),
@@ -135,8 +135,13 @@ TEST_F(DasvikInnerCalls, GoldenStatements) {
         {"-stdmath: math functions are library calls", formats("math", {"y 3 12", "x 4 14"}),
          "-rnd 0 -nogrp -stdmath", {"_bvntmp_RET_x = sqrt( ((double)y / 4096) ) ;", "x = (int)(_bvntmp_RET_x * 16384) ;"}},
         {"a value kept floating and one in a shift form",
-         formats("modes", {"v 4 12", "d 4 12", "keep 4 12", "k 1 10 1 3"}), "-rnd 2 -nogrp",
-         {"keep = _bvn_to_double_int( v, 0, 12, 0 ) ;", "k = _bvn_to_fixed_int( d, 1, 10, 3, 2 ) ;"}},
+         formats("modes", {"v 4 12", "d 4 12", "keep 4 12", "k 1 10 1 3", "__brivan_div_000001 4 12"}),
+         "-rnd 2 -nogrp",
+         {"keep = _bvn_to_double_int( v, 0, 12, 0 ) ;", "k = _bvn_to_fixed_int( d, 1, 10, 3, 2 ) ;",
+          // A floating dividend into a floating target: the fixed divisor is read as a double.
+          "keep = (__brivan_div_000000 / _bvn_to_double_int( __brivan_div_000001, 0, 12, 0 )) ;",
+          // A floating value meets a shift form in a sum for a plain target.
+          "out = _bvn_to_fixed_int( (keep + _bvn_to_double_int( k, 1, 10, 3 )), 0, 0, 0, 2 ) ;"}},
         {"24 integer bits: the long form",
          formats("modes", {"v 24 12", "d 4 12", "keep 4 12", "k 1 10 1 3"}), "-rnd 2 -nogrp",
          {"keep = _bvn_to_double_long( v, 0, 12, 0 ) ;"}},
@@ -190,7 +195,7 @@ TEST_F(DasvikInnerCalls, MathHeaderSectionsInTableOrder) {
     // pow modf frexp sqrt cos sin: the cos section comes with sin, both table variants.
     std::string want = "\n#ifndef __QEL_MATH_HEAD\n#define __QEL_MATH_HEAD\n\n" + section("pow", "") + section("modf", "") +
                        section("frexp", "") + section("sqrt", "_n2") + section("cos", "_n") + section("sin", "_n") +
-                       "\n#endif\n";
+                       section("acos", "_n") + section("asin", "_n") + "\n#endif\n";
     EXPECT_EQ(h, want);
     // The sqrt template of mode 1 calls for dsp_arith.h.
     EXPECT_TRUE(testutil::file_exists(design->file("qel_work/c/dsp_arith.h")));
@@ -200,6 +205,8 @@ TEST_F(DasvikInnerCalls, MathHeaderSectionsInTableOrder) {
     h = read("qel_work/c/p_qel_math_sw.h");
     EXPECT_NE(h.find(section("sqrt", "") + section("sin", "")), std::string::npos) << h;
     EXPECT_EQ(h.find("QEL_DEF_COS"), std::string::npos);
+    EXPECT_EQ(h.find("QEL_DEF_ACOS"), std::string::npos);
+    EXPECT_NE(h.find(section("asin", "")), std::string::npos);
 
     design->run(math, "-rnd 0 -nogrp -stdmath", &r);
     EXPECT_FALSE(testutil::file_exists(design->file("qel_work/c/qel_math_sw.h")));

@@ -391,7 +391,9 @@ int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32
     int32_t Ln, Rn;
     OperandFormat L, R, T;
     if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
-    if (T.widthMode != L.widthMode || R.widthMode) return dsp_float_division(g, op, Ln, Rn, &T, &L, &R);
+    // A floating dividend into a floating target cannot be shifted either.
+    if (T.widthMode != L.widthMode || R.widthMode || T.widthMode == 3)
+        return dsp_float_division(g, op, Ln, Rn, &T, &L, &R);
     const int LF = L.fixed ? L.fracBits : 0, RF = R.fixed ? R.fracBits : 0, TF = T.fixed ? T.fracBits : 0;
     const int TF0 = T.fixed ? T.ownFracBits : 0;
     int p = 0;
