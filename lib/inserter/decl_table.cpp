@@ -4,9 +4,7 @@
 #include "sim_options.h"
 #include "toolkit.h"
 
-namespace {
-
-MemberListEntry *add_member_entry(int32_t decl, MemberListEntry *parent, int32_t file) {
+MemberListEntry *sim_member_list_add(int32_t decl, MemberListEntry *parent, int32_t file) {
     auto *e = static_cast<MemberListEntry *>(tk_alloc(sizeof(MemberListEntry)));
     if (!e) sim_out_of_memory();
     e->decl = decl;
@@ -16,6 +14,8 @@ MemberListEntry *add_member_entry(int32_t decl, MemberListEntry *parent, int32_t
     sim_member_list = e;
     return e;
 }
+
+namespace {
 
 void mark_global(CdfgGraph *g, int32_t decl) {
     if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl))) {
@@ -28,7 +28,7 @@ void add_struct_members(CdfgGraph *g, int32_t decl, MemberListEntry *parent, int
     for (int32_t m = cdfg_get_node(g, cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER); m;
          m = cdfg_next(g, m)) {
         if (cdfg_kind(g, m) != CFG_DECLARE) continue;
-        MemberListEntry *e = add_member_entry(m, parent, file);
+        MemberListEntry *e = sim_member_list_add(m, parent, file);
         mark_global(g, m);
         if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) add_struct_members(g, m, e, file);
     }
@@ -56,7 +56,7 @@ int sim_make_declare_table(CdfgGraph *g, InfoTable *info) {
             if (cdfg_kind(g, el) != CFG_DECLARE_DEF) continue;
             for (int32_t d = cdfg_get_node(g, el, CfgDeclDef_DECL); d; d = cdfg_next(g, d)) {
                 if (cdfg_kind(g, d) != CFG_DECLARE) continue;
-                MemberListEntry *e = add_member_entry(d, nullptr, file);
+                MemberListEntry *e = sim_member_list_add(d, nullptr, file);
                 mark_global(g, d);
                 if (cdfg_get_int(g, d, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) add_struct_members(g, d, e, file);
             }

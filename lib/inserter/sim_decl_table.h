@@ -143,6 +143,8 @@ int sim_valtype_is_float(int valtype);
 // long double 96, others 32.
 int sim_valtype_width(int valtype);
 MemberListEntry *sim_member_list_find(int32_t decl);
+// A new entry at the head of the list.
+MemberListEntry *sim_member_list_add(int32_t decl, MemberListEntry *parent, int32_t file);
 MemberListEntry *sim_member_list_find_by_name(CdfgGraph *g, const char *name, const char *file);
 void sim_member_list_free();
 // Sets the global flag of the declaration's record (and of its members'

@@ -1,10 +1,12 @@
 /* Calls the converted kernel with integers in the formats of the test's
    result table (a 4:12, b 4:8, c 4:10; acc_out 6:8, level_out 6:10) and
-   checks each result against exact arithmetic with round-half-away helpers. */
+   checks each result against exact arithmetic with round-half-away helpers.
+   The test bench of the design reads the results, so the kernel writes the
+   fixed-point globals under their prefixed names. */
 #include <stdio.h>
 
-extern int acc_out;
-extern int level_out;
+extern int _bvntmp_acc_out;
+extern int _bvntmp_level_out;
 void kern(int a, int b, int c);
 
 /* v / 2^n rounded to nearest, ties away from zero. */
@@ -28,8 +30,8 @@ int main(void)
         /* The narrowing branch is a plain shift: it floors (-4099 gives -1025). */
         long long level = as[i] > (bs[i] << 4) ? (as[i] >> 2) : cs[i];
         kern(as[i], bs[i], cs[i]);
-        if (acc_out != acc || level_out != level) {
-            printf("case %d: acc %d (want %lld) level %d (want %lld)\n", i, acc_out, acc, level_out, level);
+        if (_bvntmp_acc_out != acc || _bvntmp_level_out != level) {
+            printf("case %d: acc %d (want %lld) level %d (want %lld)\n", i, _bvntmp_acc_out, acc, _bvntmp_level_out, level);
             ++failures;
         }
     }

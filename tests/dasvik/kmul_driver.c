@@ -1,6 +1,6 @@
 /* Calls the converted product/quotient kernel with integers in the formats
    of the test's result table (a, b 8:12; d 16:16; c 8:12; p_out 12:20;
-   q_out 8:16) and checks each result against the exact prediction of the
+   q_out 8:16; the kernel writes them as _bvntmp_p_out and _bvntmp_q_out) and checks each result against the exact prediction of the
    form named on the command line:
    product  "fit"  (a >> 2) * (b >> 2), both operands cut to 10 bits;
             "rnd"  a * b with its 24 fraction bits rounded half away to 20;
@@ -10,8 +10,8 @@
 #include <stdio.h>
 #include <string.h>
 
-extern int p_out;
-extern int q_out;
+extern int _bvntmp_p_out;
+extern int _bvntmp_q_out;
 void kmul(int a, int b, int d, int c);
 
 static long long rnd(long long v, int n)
@@ -36,8 +36,8 @@ int main(int argc, char *argv[])
         else if (!strcmp(argv[2], "cut40")) q = ((d << 8) / c) << 4;
         else q = (d << 12) / c;
         kmul(as[i], bs[i], ds[i], cs[i]);
-        if (p_out != (int)p || q_out != (int)q) {
-            printf("case %d: p %d (want %lld) q %d (want %lld)\n", i, p_out, p, q_out, q);
+        if (_bvntmp_p_out != (int)p || _bvntmp_q_out != (int)q) {
+            printf("case %d: p %d (want %lld) q %d (want %lld)\n", i, _bvntmp_p_out, p, _bvntmp_q_out, q);
             ++failures;
         }
     }

@@ -49,8 +49,12 @@ TEST_F(DasvikRun, DeclarationsDirectivesAndTableAtWord32) {
     std::string c = design->output_c();
     const std::vector<std::pair<std::string, std::string>> declarations = {
         {"int x,", "int x, // brivan fixedA S 30:20 s.e"},
-        {"long long wide;", "long long wide; // brivan fixedA S 36:24 s.e"},
-        {"int g;", "int g; // brivan fixedA S 16:12 s.e"},
+        // main prints g and wide: the converted code uses their fixed-point
+        // declarations, main the floating shadows.
+        {"long long _bvntmp_wide;", "long long _bvntmp_wide; // brivan fixedA S 36:24 s.e"},
+        {"double wide;", "double wide;"},
+        {"int _bvntmp_g;", "int _bvntmp_g; // brivan fixedA S 16:12 s.e"},
+        {"double g;", "double g;"},
         // An existing fixedP directive's text is replaced.
         {"int acc;", "int acc; // brivan fixedA U 16:12 s.e"},
         // A port directive stays; the format comes as a second directive.
@@ -60,7 +64,11 @@ TEST_F(DasvikRun, DeclarationsDirectivesAndTableAtWord32) {
         {"double keep;", "double keep; // brivan float"},
         {"double k //", "double k // brivan float"},
         {"int u //", "int u // brivan fixedA S 28:16 s.e"},
-        {"extern", "extern long long wide;"},
+        // b.c's converted helper assigns the fixed-point global through an extern of its own.
+        {"extern", "extern double wide;"},
+        {"extern long long", "extern long long _bvntmp_wide;"},
+        {"_bvntmp_wide = ((long long)((long long)__brivan_mul",
+         "_bvntmp_wide = ((long long)((long long)__brivan_mul_000002 * __brivan_mul_000003) << 24) ;"},
         // The static prototype in b.c belongs to another function.
         {"static", "static double scale( "},
     };
@@ -112,24 +120,25 @@ TEST_F(DasvikRun, DoubleWordIsLongAtWord16) {
     EXPECT_EQ(line_starting(c, "long h"), "long h // brivan fixedA S 18:10 i.t") << c;
 }
 
-// Buckets: h opens one of width 20; x (8:12) joins it since 20 + 8 < 32;
-// lone (12:12) does not (20 + 12 is not below 32); the product temporary
-// of width 24 never joins, else h would be pulled to 24.
+// Buckets: _bvntmp_q opens one of width 20; lone (8:12) joins it since
+// 20 + 8 < 32; x, a parameter of the module call, is pinned and keeps its
+// own width; the product temporary of width 24 never joins, else the
+// bucket would be pulled to 24.
 TEST_F(DasvikRun, FractionWidthBuckets) {
     ASSERT_TRUE(design->ok());
     const std::string result = "!x 8 12 sfloat 12 kernel a.c 1 1 -1 -1 ;\n"
-                               "!h 4 20 sfloat 12 kernel a.c 1 1 -1 -1 ;\n"
-                               "!lone 12 12 sfloat 20 kernel a.c 1 1 -1 -1 ;\n"
+                               "!_bvntmp_q 4 20 sfloat 12 kernel a.c 1 1 -1 -1 ;\n"
+                               "!lone 8 12 sfloat 20 kernel a.c 1 1 -1 -1 ;\n"
                                "!__brivan_mul_000000 2 24 sfloat 11 scale a.c 1 1 -1 -1 ;\n";
     RunResult r = design->dasvik(result, "-max 32 -maxt 32 -rnd 1 -ovf 1");
     ASSERT_EQ(r.status, 0) << r.out;
     std::string out = design->dspout();
-    EXPECT_EQ(dspout_line(out, "h").substr(0, 13), "!h 4 20 sfloa") << out;
-    EXPECT_EQ(dspout_line(out, "x").substr(0, 13), "!x 8 20 sfloa") << out;
-    EXPECT_EQ(dspout_line(out, "lone").substr(0, 17), "!lone 12 12 sfloa") << out;
+    EXPECT_EQ(dspout_line(out, "_bvntmp_q").substr(0, 20), "!_bvntmp_q 4 20 sflo") << out;
+    EXPECT_EQ(dspout_line(out, "lone").substr(0, 16), "!lone 8 20 sfloa") << out;
+    EXPECT_EQ(dspout_line(out, "x").substr(0, 13), "!x 8 12 sfloa") << out;
     EXPECT_EQ(dspout_line(out, "__brivan_mul_000000").substr(0, 27), "!__brivan_mul_000000 2 24 s") << out;
-    // x keeps its own precision in the directive's total: 8 + 20.
-    EXPECT_EQ(line_starting(design->output_c(), "int x,"), "int x, // brivan fixedA S 28:20 i.t");
+    // lone keeps its own precision in the directive's total: 8 + 20.
+    EXPECT_EQ(line_starting(design->output_c(), "int lone;"), "int lone; // brivan fixedA S 28:20 i.t");
 }
 
 TEST_F(DasvikRun, UnreadableAndUnwritableFiles) {

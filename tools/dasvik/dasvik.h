@@ -9,6 +9,7 @@
 #include "cdfg.h"
 #include "info_file.h"
 #include "profile_result.h"
+#include "sim_decl_table.h"
 #include "sim_directive.h"
 #include "var_table.h"
 
@@ -102,15 +103,11 @@ struct DspVarRecord {
 // Newest first; owns the records.
 extern DspVarRecord *dsp_records;
 
-struct DspMemberEntry {
-    int32_t decl;
-    DspMemberEntry *parent;
-    DspMemberEntry *next;
-    int32_t fileNode;
-    int32_t ftodFunction;
-    int32_t dtofFunction;
-};
-extern DspMemberEntry *dsp_member_list;
+// The global declaration list is the shared one (sim_member_list): file-level
+// declarations and the members of file-level struct variables, newest first.
+// The slots keep a global's conversion functions.
+constexpr int kDspFtoDSlot = 0;
+constexpr int kDspDtoFSlot = 1;
 
 DspVarRecord *dsp_var_record_new(int32_t node, char *name, int line, const char *function, const char *file);
 DspVarRecord *dsp_record_of(CdfgGraph *g, int32_t node);
@@ -122,7 +119,7 @@ int dsp_add_struct_record(CdfgGraph *g, int32_t decl);
 int dsp_add_member_record(CdfgGraph *g, int32_t member, int32_t owner, const char *path);
 int dsp_add_return_record(CdfgGraph *g, int32_t function, const char *file, const char *functionName);
 int dsp_add_const_record(CdfgGraph *g, int32_t literal);
-DspMemberEntry *dsp_member_list_find(int32_t decl);
+MemberListEntry *dsp_member_list_find(int32_t decl);
 void dsp_var_record_merge(DspVarRecord *target, const DspVarRecord *other);
 void dsp_var_records_free(CdfgGraph *g);
 void dsp_member_list_free();
@@ -155,7 +152,6 @@ int dsp_write_dspout(const char *path);
 // One record's line.
 std::string dsp_dspout_line(const DspVarRecord *record);
 
-int32_t dsp_ptr_entry_decl(CdfgGraph *g, const VartabEntry *entry);
 // Builds the pointer groups from the tables (step 9); freed by dsp_group_pointers' caller at the end.
 void dsp_build_pointer_groups(CdfgGraph *g, VartabTables *tables);
 void dsp_free_pointer_groups();

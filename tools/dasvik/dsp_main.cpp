@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "calls.h"
 #include "cdfg_temps.h"
 #include "dasvik.h"
 #include "rewrite.h"
@@ -66,15 +67,29 @@ int dsp_main(int argc, char **argv) {
 
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);
+    dsp_make_call_site_table(g);
+    dsp_mark_pointer_params(g);
+    dsp_mark_unconverted_uses(g, info);
     dsp_progress("--- Updateing declare table ...\n");
     dsp_update_declare_table(g, result);
     dsp_progress("--- Float point Grouping ...\n");
     dsp_group_pointers(g);
+    dsp_unify_argument_formats(g);
+    // Externs are resolved by name while the globals still bear their own.
+    sim_global_map_open(g);
+    dsp_add_shadow_decls(g);
+    dsp_rename_shadowed_uses(g, info);
+    sim_global_map_close();
     dsp_progress("--- Change declation type (float to int) ...\n");
     dsp_retype_declarations(g, info);
+    dsp_word_types_snapshot();
+    dsp_convert_call_args(g);
+    dsp_retype_pointer_params(g);
+    dsp_word_types_reapply(g);
     dsp_progress("--- Change exp ...\n");
     sim_global_map_open(g);
     dsp_convert_expressions(g, info);
+    dsp_convert_target_globals(g);
     sim_global_map_close();
     dsp_progress("--- Change fixedP dhirective ...\n");
     dsp_write_fixed_directives(g);
@@ -91,6 +106,7 @@ int dsp_main(int argc, char **argv) {
     if (dsp_copy_helper_headers(std::getenv("BRIVAN")) != 0) dsp_opt.errorFlag = 1;
 
     dsp_progress("--- Deleteing of used memory ...\n");
+    dsp_call_sites_free();
     dsp_free_pointer_groups();
     vartab_free(tables);
     dsp_var_records_free(g);

@@ -178,25 +178,8 @@ int dsp_group_pointers(CdfgGraph *g) {
     return 0;
 }
 
-int32_t dsp_ptr_entry_decl(CdfgGraph *g, const VartabEntry *entry) {
-    if (!entry) return 0;
-    if (entry->storage != VARTAB_DYNAMIC) return entry->decl_id;
-    const VartabEntry *outer = entry;
-    while (outer->parent) outer = outer->parent;
-    int32_t a = outer->decl_id;
-    int32_t access = cdx_top_operation(g, a);
-    for (int32_t s = cdfg_get_node(g, access, DfgPort_STRSON); s; s = cdfg_get_node(g, s, DfgPort_STRSON)) access = s;
-    int32_t r = cdfg_get_node(g, access, DfgPort_DECL);
-    if (a == entry->decl_id || cdfg_get_int(g, r, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return r;
-    // MERGE SEAM: the member of R's struct node at the entry's position in
-    // the definition R was copied from comes from the shared struct member
-    // peer lookup once it is in lib/inserter; meanwhile the entry's own node.
-    return entry->decl_id;
-}
-
-// MERGE SEAM: the shared pointer relation and group analysis of lib/inserter
-// are placeholders in this tree; at merge the relation builder takes
-// dsp_ptr_entry_decl as its entry lookup.
+// The relation builder reads every entry through the shared entry lookup
+// (a dynamic object's receiving pointer, or the member of its struct copy).
 void dsp_build_pointer_groups(CdfgGraph *g, VartabTables *tables) {
     sim_ptr_relation_build(g, tables);
     sim_ptr_groups_analyse(g, tables);

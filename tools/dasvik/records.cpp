@@ -9,7 +9,6 @@
 #include "toolkit.h"
 
 DspVarRecord *dsp_records = nullptr;
-DspMemberEntry *dsp_member_list = nullptr;
 
 namespace {
 
@@ -107,10 +106,8 @@ void member_creator(CdfgGraph *g, int32_t member, int32_t owner, const char *pat
     dsp_add_member_record(g, member, owner, path);
 }
 
-DspMemberEntry *push_entry(int32_t decl, DspMemberEntry *parent, int32_t file) {
-    auto *e = new DspMemberEntry{decl, parent, dsp_member_list, file, 0, 0};
-    dsp_member_list = e;
-    return e;
+MemberListEntry *push_entry(int32_t decl, MemberListEntry *parent, int32_t file) {
+    return sim_member_list_add(decl, parent, file);
 }
 
 void mark_global(CdfgGraph *g, int32_t decl) {
@@ -120,11 +117,11 @@ void mark_global(CdfgGraph *g, int32_t decl) {
     }
 }
 
-void add_global_members(CdfgGraph *g, int32_t decl, DspMemberEntry *parent, int32_t file) {
+void add_global_members(CdfgGraph *g, int32_t decl, MemberListEntry *parent, int32_t file) {
     for (int32_t m = cdfg_get_node(g, cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER); m;
          m = cdfg_next(g, m)) {
         if (cdfg_kind(g, m) != CFG_DECLARE) continue;
-        DspMemberEntry *e = push_entry(m, parent, file);
+        MemberListEntry *e = push_entry(m, parent, file);
         if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) add_global_members(g, m, e, file);
         else mark_global(g, m);
     }
@@ -291,7 +288,7 @@ int dsp_make_declare_table(CdfgGraph *g, InfoTable *info) {
             if (cdfg_kind(g, el) != CFG_DECLARE_DEF) continue;
             for (int32_t d = cdfg_get_node(g, el, CfgDeclDef_DECL); d; d = cdfg_next(g, d)) {
                 if (cdfg_kind(g, d) != CFG_DECLARE) continue;
-                DspMemberEntry *e = push_entry(d, nullptr, file);
+                MemberListEntry *e = push_entry(d, nullptr, file);
                 if (cdfg_get_int(g, d, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
                     if (DspVarRecord *r = dsp_record_of(g, d)) r->isGlobal = 1;
                     add_global_members(g, d, e, file);
@@ -305,11 +302,7 @@ int dsp_make_declare_table(CdfgGraph *g, InfoTable *info) {
     return 0;
 }
 
-DspMemberEntry *dsp_member_list_find(int32_t decl) {
-    for (DspMemberEntry *e = dsp_member_list; e; e = e->next)
-        if (e->decl == decl) return e;
-    return nullptr;
-}
+MemberListEntry *dsp_member_list_find(int32_t decl) { return sim_member_list_find(decl); }
 
 void dsp_var_record_merge(DspVarRecord *target, const DspVarRecord *other) {
     if (!target || !other) return;
@@ -338,9 +331,4 @@ void dsp_var_records_free(CdfgGraph *g) {
     }
 }
 
-void dsp_member_list_free() {
-    while (DspMemberEntry *e = dsp_member_list) {
-        dsp_member_list = e->next;
-        delete e;
-    }
-}
+void dsp_member_list_free() { sim_member_list_free(); }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
+#include "rewrite.h"
 #include "dasvik.h"
 #include "sim_decl_table.h"
 #include "sim_retype.h"
@@ -28,9 +30,27 @@ void retype_extern(CdfgGraph *g, int32_t x) {
             found = d;
             break;
         }
-    // Globals renamed for a shadow are matched by their record's name once
-    // shadows exist; none are made yet.
-    if (!found) return;
+    // A global renamed for its shadow: this file gets an extern of the
+    // fixed-point global under the prefixed name, beside the one of the shadow.
+    if (!found) {
+        for (int32_t d : retyped_globals) {
+            DspVarRecord *r = dsp_record_of(g, d);
+            if (r && r->shadowDecl && same_name(r->name, name)) {
+                found = d;
+                break;
+            }
+        }
+        if (!found) return;
+        int32_t copy = cdx_copy_declaration(g, x, cdfg_get_string(g, found, CfgDecl_NAME));
+        if (int32_t link = cdfg_get_node(g, x, CfgDecl_TYPEDEFLINK)) cdfg_set_node(g, copy, CfgDecl_TYPEDEFLINK, link);
+        cdfg_set_node(g, copy, CfgDecl_INIT, 0);
+        cdfg_set_int(g, copy, CfgDecl_CLASS, CDFG_CLASS_EXTERN);
+        if (cdfg_get_int(g, x, CfgDecl_QUALITI)) cdfg_set_int(g, found, CfgDecl_QUALITI, 0);
+        cdfg_set_int(g, x, CfgDecl_QUALITI, 0);
+        cdfg_set_int(g, copy, CfgDecl_QUALITI, 0);
+        dsp_set_next(g, cdx_chain_last(g, x), copy);
+        x = copy;
+    }
     if (cdfg_get_int(g, x, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) register_struct_of(g, x);
     else cdfg_set_int(g, x, CfgDecl_VALTYPE, cdfg_get_int(g, found, CfgDecl_VALTYPE));
 }

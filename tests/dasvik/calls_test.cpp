@@ -1,0 +1,259 @@
+// Module calls on real C: formats written as result lines, dasvik with the
+// driver's line, the C that gastor writes from its graph; and the pieces of
+// the call boundary that need no design.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calls.h"
+#include "cdfg_edit.h"
+#include "cdfg_temps.h"
+#include "dasvik_harness.h"
+#include "sim_model_index.h"
+
+namespace {
+
+using namespace dasvik_test;
+
+// The lines of the text, each without indentation, directive comment and trailing blanks.
+std::vector<std::string> statements(const std::string &text) {
+    std::vector<std::string> out;
+    for (std::string l : brivan_test::lines_of(text)) {
+        l.erase(0, l.find_first_not_of(' '));
+        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
+    }
+    return out;
+}
+
+int index_of(const std::vector<std::string> &lines, const std::string &line, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line) return static_cast<int>(i);
+    return -1;
+}
+
+int count_of(const std::vector<std::string> &lines, const std::string &line) {
+    int n = 0;
+    for (const std::string &l : lines) n += l == line;
+    return n;
+}
+
+// Each line is found after the one before it.
+void expect_in_order(const std::string &out, const std::vector<std::string> &expected) {
+    std::vector<std::string> lines = statements(out);
+    size_t from = 0;
+    for (const std::string &e : expected) {
+        int at = index_of(lines, e, from);
+        ASSERT_GE(at, 0) << "missing or out of order: " << e << "\n" << out;
+        from = static_cast<size_t>(at) + 1;
+    }
+}
+
+class CallsDesign : public ConvertDesign {
+public:
+    CallsDesign() : ConvertDesign("calls.c") {}
+};
+
+CallsDesign *design = nullptr;
+
+class DasvikCalls : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { design = new CallsDesign(); }
+    static void TearDownTestSuite() {
+        delete design;
+        design = nullptr;
+    }
+};
+
+std::string lines(const std::vector<std::string> &l) {
+    std::string s;
+    for (const std::string &x : l) s += x + " 1 1 -1 -1 ;\n";
+    return s;
+}
+
+const std::vector<std::string> kParams12 = {"!v 4 12 sfloat 1 f a.c", "!f 6 10 sfloat 1 f a.c",
+                                            "!g 6 10 sfloat 1 _GLOBAL_ a.c", "!a 4 12 sfloat 1 io a.c",
+                                            "!b 4 12 sfloat 1 io a.c", "!c 4 12 sfloat 1 io a.c",
+                                            "!e 4 12 sfloat 1 io a.c", "!p 4 12 sfloat 1 fill a.c"};
+
+// Rounding mode 1, parameters at 12 fraction bits: every argument kind, the
+// order of the statements around each call, and the global's functions.
+TEST_F(DasvikCalls, ArgumentsResultsAndGlobalsAroundEachCall) {
+    ASSERT_TRUE(design->ok());
+    std::string out = design->convert(lines(kParams12), "-rnd 0 -nogrp");
+    expect_in_order(out, {
+                             // One group per call site in front of main; the last call's first.
+                             "int _bvntmp_buf[8];",
+                             "int _bvntmp_d1;",
+                             "int _bvntmp_d2;",
+                             "int _bvntmp_d3;",
+                             // The design declares _bvntmp_e already.
+                             "int _bvntmp_e_000;",
+                             "int main(",
+                             "_BVN_GLOBAL_DtoF__bvntmp_g() ;",
+                             "f( _doubleToInt32Rnd( (d * 4096) ) )",
+                             "_BVN_GLOBAL_FtoD__bvntmp_g() ;",
+                             "f( (n << 12) )",
+                             "f( 2048 )",
+                             "f( 12288 )",
+                             "_bvntmp_RET_x = f( _doubleToInt32Rnd( (d * 4096) ) )",
+                             "_BVN_GLOBAL_FtoD__bvntmp_g() ;",
+                             "x = ((double)_bvntmp_RET_x / 1024) ;",
+                             // Fills in argument order (b is output only) ...
+                             "_bvntmp_d1 = _doubleToInt32Rnd( (d1 * 4096) ) ;",
+                             "_bvntmp_d3 = _doubleToInt32Rnd( (d3 * 4096) ) ;",
+                             "_bvntmp_e_000 = _doubleToInt32Rnd( (e * 4096) ) ;",
+                             "io( &_bvntmp_d1, &_bvntmp_d2, &_bvntmp_d3, &_bvntmp_e_000 )",
+                             // ... copies back in reverse (a is input only).
+                             "e = ((double)_bvntmp_e_000 / 4096) ;",
+                             "d3 = ((double)_bvntmp_d3 / 4096) ;",
+                             "d2 = ((double)_bvntmp_d2 / 4096) ;",
+                             "for( _bvnCNT_0 = 0; _bvnCNT_0 < 8; _bvnCNT_0++ ){",
+                             "_bvntmp_buf[_bvnCNT_0] = _doubleToInt32Rnd( (buf[_bvnCNT_0] * 4096) ) ;",
+                             "fill( _bvntmp_buf )",
+                             "for( _bvnCNT_1 = 0; _bvnCNT_1 < 8; _bvnCNT_1++ ){",
+                             "buf[_bvnCNT_1] = ((double)_bvntmp_buf[_bvnCNT_1] / 4096) ;",
+                             // The conversion functions at the end of g's file.
+                             "void _BVN_GLOBAL_DtoF__bvntmp_g(",
+                             "_bvntmp_g = _doubleToInt32Rnd( (g * 1024) ) ;",
+                             "void _BVN_GLOBAL_FtoD__bvntmp_g(",
+                             "g = ((double)_bvntmp_g / 1024) ;",
+                         });
+    std::vector<std::string> l = statements(out);
+    EXPECT_EQ(index_of(l, "_bvntmp_d2 = _doubleToInt32Rnd( (d2 * 4096) ) ;"), -1) << "output parameter filled";
+    EXPECT_EQ(index_of(l, "d1 = ((double)_bvntmp_d1 / 4096) ;"), -1) << "input parameter written back";
+    // The fixed-point global, then its floating shadow for main.
+    int fixed = index_of(l, "int _bvntmp_g;");
+    ASSERT_GE(fixed, 0) << out;
+    EXPECT_EQ(l[fixed + 1], "double g;");
+    // f reads and assigns g: both functions declared again at each of its five call sites.
+    EXPECT_EQ(count_of(l, "void _BVN_GLOBAL_DtoF__bvntmp_g("), 6);
+    EXPECT_EQ(count_of(l, "void _BVN_GLOBAL_FtoD__bvntmp_g("), 6);
+    EXPECT_EQ(count_of(l, "_BVN_GLOBAL_DtoF__bvntmp_g() ;"), 5);
+    // main stays floating point.
+    EXPECT_GE(index_of(l, "double d = 0.25;"), 0);
+    EXPECT_GE(index_of(l, "double buf[8] = {0};"), 0);
+}
+
+// Formats of an argument and its parameter merged both ways; a merged
+// format past the word width retypes the declarations it changed.
+TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
+    ASSERT_TRUE(design->ok());
+    std::vector<std::string> wide = kParams12;
+    wide[0] = "!v 4 40 sfloat 1 f a.c";
+    wide.push_back("!d1 10 26 sfloat 1 main a.c");
+    RunResult run;
+    std::string out = design->convert(lines(wide), "-rnd 1 -nogrp -max 48", &run);
+    std::vector<std::string> l = statements(out);
+    for (const char *line : {"long long v", "long long *a,", "long long _bvntmp_d1;",
+                             "f( (long long)(d * 1099511627776LL) )", "f( ((long long)n << 40) )", "f( 549755813888LL )",
+                             "_bvntmp_d1 = (long long)(d1 * 67108864LL) ;"})
+        EXPECT_GE(index_of(l, line), 0) << line << "\n" << out;
+    EXPECT_EQ(run.out.find("bit size over"), std::string::npos) << run.out;
+
+    // Within 32 bits the merge is cut at the largest width, with a warning for each side.
+    std::string cut = design->convert(lines(wide), "-rnd 1 -nogrp", &run);
+    EXPECT_NE(run.out.find("dasvik:Warning:bit size over 'a' (10:26) > MAXBIT(32)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("dasvik:Warning:bit size over '_bvntmp_d1' (10:26) > MAXBIT(32)"), std::string::npos)
+        << run.out;
+    EXPECT_GE(index_of(statements(cut), "_bvntmp_d1 = (int)(d1 * 67108864) ;"), 0) << cut;
+}
+
+// Two conversions of one input write the same C.
+TEST_F(DasvikCalls, SameInputSameOutput) {
+    ASSERT_TRUE(design->ok());
+    EXPECT_EQ(design->convert(lines(kParams12), "-rnd 0"), design->convert(lines(kParams12), "-rnd 0"));
+}
+
+// ---- Pieces without a design -------------------------------------------------------------------
+
+int32_t directive(CdfgGraph *g, int type, const char *text) {
+    int32_t d = cdfg_create_node(g, INFO_DIRECTIVE);
+    cdfg_set_int(g, d, DfgDirective_TYPE, type);
+    cdfg_set_string(g, d, DfgDirective_STR, text);
+    return d;
+}
+
+TEST(DasvikCallPieces, DirectionOfADirectiveChain) {
+    struct Row {
+        std::vector<std::pair<int, const char *>> chain;
+        int direction;
+    };
+    const std::vector<Row> rows = {
+        {{}, 0},
+        {{{55, "input"}}, 1},
+        {{{55, "OUTPUT"}}, 2},
+        {{{55, "InOut"}}, 0},
+        {{{55, "input:all"}}, 1},
+        {{{55, "output.x"}}, 2},
+        {{{55, "input\tfixedP S 16:12"}}, 1},
+        {{{55, "inputs"}}, 0},
+        {{{55, "fixedP S 16:12"}}, 0},
+        {{{56, "output"}}, 0},
+        {{{55, "input"}, {55, "output"}}, 2},
+        {{{55, "output"}, {55, "fixedP S 16:12"}}, 2},
+        {{{55, "output"}, {55, "inout"}}, 0},
+    };
+    for (const Row &row : rows) {
+        CdfgGraph *g = cdfg_new();
+        int32_t first = 0, last = 0;
+        for (const auto &[type, text] : row.chain) {
+            int32_t d = directive(g, type, text);
+            if (last) cdfg_insert_after(g, last, d);
+            else first = d;
+            last = d;
+        }
+        EXPECT_EQ(dsp_port_direction(g, first), row.direction) << (row.chain.empty() ? "" : row.chain[0].second);
+        cdfg_free(g);
+    }
+}
+
+TEST(DasvikCallPieces, UniqueNamesCountFromZero) {
+    cdx_free_names();
+    cdx_add_name("_bvntmp_d");
+    cdx_add_name("_bvntmp_d_000");
+    char *a = dsp_unique_name("_bvntmp_", "d");
+    char *b = dsp_unique_name("_bvntmp_", "d");
+    char *c = dsp_unique_name("_bvntmp_", "s_v");
+    EXPECT_STREQ(a, "_bvntmp_d_001");
+    EXPECT_STREQ(b, "_bvntmp_d_002");
+    EXPECT_STREQ(c, "_bvntmp_s_v");
+    tk_free(a);
+    tk_free(b);
+    tk_free(c);
+    cdx_free_names();
+}
+
+// Nested loops over a 4 x 3 array: consecutive counters, both declared int
+// in the scope, the index text outermost first; the next copy counts on.
+TEST(DasvikCallPieces, CopyLoopsOverTwoDimensions) {
+    CdfgGraph *g = cdfg_new();
+    int32_t scope = cdfg_create_node(g, CFG_FUNCTION);
+    int32_t d0 = cdfg_create_node(g, DFG_DIMENSION), d1 = cdfg_create_node(g, DFG_DIMENSION);
+    cdfg_set_int(g, d0, DfgDim_CNT, 4);
+    cdfg_set_int(g, d1, DfgDim_CNT, 3);
+    cdfg_insert_after(g, d0, d1);
+    int k = sim_index_loop_counter;
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, scope, d0, &inner, &index);
+    ASSERT_NE(outer, 0);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(std::string(index), "[_bvnCNT_" + std::to_string(k) + "][_bvnCNT_" + std::to_string(k + 1) + "]");
+    std::free(index);
+    int32_t first = cdfg_get_node(g, scope, CfgFunc_DECLARE);
+    int32_t second = cdfg_next(g, first);
+    EXPECT_EQ(std::string(cdfg_get_string(g, first, CfgDecl_NAME)), "_bvnCNT_" + std::to_string(k));
+    EXPECT_EQ(std::string(cdfg_get_string(g, second, CfgDecl_NAME)), "_bvnCNT_" + std::to_string(k + 1));
+    EXPECT_EQ(cdfg_get_int(g, second, CfgDecl_VALTYPE), DECL_VALTYPE_INT);
+    dsp_make_copy_loops(g, scope, d1, &inner, &index);
+    EXPECT_EQ(std::string(index), "[_bvnCNT_" + std::to_string(k + 2) + "]");
+    std::free(index);
+    EXPECT_EQ(dsp_make_copy_loops(g, scope, 0, &inner, &index), 0);
+    EXPECT_EQ(index, nullptr);
+    cdfg_free(g);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// Whole runs of `brivan -all_dsp` on small real designs: the fixed-point C
+// compiles for 32 and 64 bits, runs, prints what the simulation's chosen run
+// printed (within the formats' bound where the output truncates where the
+// simulation rounds), keeps main floating point and its converted functions
+// free of floating-point instructions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../brivan/harness.h"
+#include "fp_instructions.h"
+#include "testutil.h"
+
+namespace {
+
+using testutil::RunResult;
+
+std::string fixture(const std::string &name) {
+    return testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/" + name);
+}
+
+struct Design {
+    const char *what;
+    std::map<std::string, std::string> sources; // name -> text
+    std::vector<const char *> converted;       // functions that must be integer code
+    double bound;                               // largest difference to the simulation's value
+    std::vector<std::string> expected;          // lines of the output C (without indentation)
+};
+
+// The lines the driver replayed from the chosen simulation run.
+std::string replayed_output(const std::string &driver_out) {
+    std::string text;
+    bool inside = false;
+    for (const std::string &line : brivan_test::lines_of(driver_out)) {
+        if (line.rfind(">>> -g ", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (line.rfind("bvnsim:", 0) == 0) inside = false;
+        if (inside) text += line + "\n";
+    }
+    return text;
+}
+
+// The numbers of a program's output, in order.
+std::vector<double> numbers(const std::string &text) {
+    std::vector<double> v;
+    for (size_t i = 0; i < text.size();) {
+        char *end = nullptr;
+        const char *at = text.c_str() + i;
+        if ((*at == '-' || (*at >= '0' && *at <= '9')) && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '=')) {
+            double x = std::strtod(at, &end);
+            if (end != at) {
+                v.push_back(x);
+                i += static_cast<size_t>(end - at);
+                continue;
+            }
+        }
+        ++i;
+    }
+    return v;
+}
+
+std::string trimmed_lines(const std::string &text) {
+    std::string out;
+    for (std::string l : brivan_test::lines_of(text)) {
+        l.erase(0, l.find_first_not_of(' '));
+        out += l + "\n";
+    }
+    return out;
+}
+
+void check_design(const Design &d) {
+    SCOPED_TRACE(d.what);
+    testutil::ScratchDir dir;
+    std::string names;
+    for (const auto &[name, text] : d.sources) {
+        testutil::write_file(dir.file(name), text);
+        names += " " + name;
+    }
+    std::string stage = BRIVAN_STAGE;
+    RunResult r = testutil::run("env BRIVAN='" + stage + "' PATH='" + stage + "/bin':\"$PATH\" '" +
+                                    testutil::tool("brivan") + "' -all_dsp" + names,
+                                dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(testutil::file_exists(dir.file("dspout.pfl")));
+    ASSERT_TRUE(testutil::file_exists(dir.file("c/dsp_rnd.h")));
+    std::string sources, all_c;
+    for (const auto &[name, text] : d.sources) {
+        std::string out = "c/result_" + name;
+        ASSERT_TRUE(testutil::file_exists(dir.file(out))) << out;
+        sources += " " + out;
+        all_c += testutil::read_file(dir.file(out));
+    }
+    std::string lines = trimmed_lines(all_c);
+    for (const std::string &e : d.expected) EXPECT_NE(lines.find(e + "\n"), std::string::npos) << e << "\n" << all_c;
+
+    std::vector<double> simulated = numbers(replayed_output(r.out));
+    ASSERT_FALSE(simulated.empty()) << r.out;
+    const std::string flags = " -O1 -Wall -Werror=implicit-function-declaration -Werror=int-conversion -Ic";
+    for (const char *bits : {"-m32", "-m64"}) {
+        SCOPED_TRACE(bits);
+        RunResult build = testutil::run(std::string("gcc ") + bits + flags + sources + " -o prog -lm", dir.path());
+        ASSERT_EQ(build.status, 0) << build.out << build.err;
+        RunResult prog = testutil::run("./prog", dir.path());
+        ASSERT_EQ(prog.status, 0) << prog.out << prog.err;
+        std::vector<double> printed = numbers(prog.out);
+        ASSERT_EQ(printed.size(), simulated.size()) << prog.out;
+        for (size_t i = 0; i < printed.size(); ++i)
+            EXPECT_LE(std::fabs(printed[i] - simulated[i]), d.bound) << "value " << i << "\n" << prog.out;
+        // Integer code in the converted functions; floating point only elsewhere.
+        for (const auto &[name, text] : d.sources) {
+            std::string object = name + ".o";
+            RunResult cc = testutil::run(std::string("gcc ") + bits + " -O1 -c -Ic c/result_" + name + " -o " + object,
+                                         dir.path());
+            ASSERT_EQ(cc.status, 0) << cc.err;
+            std::string dis = testutil::run("objdump -d --no-show-raw-insn " + object, dir.path()).out;
+            for (const char *f : d.converted)
+                EXPECT_EQ(fpcheck::floating_point_in(dis, f), "") << f << " in " << name;
+        }
+    }
+}
+
+TEST(DasvikModuleRun, ExampleFirArraysAndASharedConstGlobal) {
+    check_design({"the example FIR: arrays by address, a const global that the reference also reads",
+                  {{"fir.c", testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/../examples/fir/fir.c")}},
+                  {"fir"},
+                  // Under the default truncation the output shows none of the
+                  // simulation's rounding differences: the same digits.
+                  0.0,
+                  {"int _bvntmp_x[64]; // brivan fixedA S 12:10 i.t", "static float coef[8] = {0.0311f, 0.0854f, 0.1568f, "
+                                                                        "0.2267f, 0.2267f, 0.1568f, 0.0854f, 0.0311f};",
+                   "float x[64];", "double ref[64];", "fir( _bvntmp_x, _bvntmp_y, 64 )  // brivan module",
+                   "_BVN_GLOBAL_DtoF__bvntmp_coef() ;"}});
+}
+
+TEST(DasvikModuleRun, ValueResultIntAndLiteralArguments) {
+    // The product pre-shifts drop 14 of the argument's 28 fraction bits
+    // (Part of the DSP product form), the simulation keeps them: at most
+    // 0.75 * 2^-14 apart, plus the printed digits.
+    check_design({"x = (double)scale(y, i, 0.5)",
+                  {{"valcall.c", fixture("valcall.c")}},
+                  {"scale"},
+                  0.75 / 16384 + 1e-6,
+                  {"_bvntmp_RET_x = scale( (int)(y * 268435456), i, 536870912 )  // brivan module",
+                   "x = ((double)_bvntmp_RET_x / 268435456) ;", "double x;"}});
+}
+
+TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
+    check_design({"two files: step() reads and writes g, main prints it through extern",
+                  {{"gshare_main.c", fixture("gshare_main.c")}, {"gshare_mod.c", fixture("gshare_mod.c")}},
+                  {"step"},
+                  0.0,
+                  {"int _bvntmp_g = 8192; // brivan fixedA U 16:14 i.t", "float g = 0.5f;", "extern float g;",
+                   "_BVN_GLOBAL_DtoF__bvntmp_g() ;", "step( 12288 )  // brivan module",
+                   "_BVN_GLOBAL_FtoD__bvntmp_g() ;", "void _BVN_GLOBAL_FtoD__bvntmp_g(",
+                   "g = ((double)_bvntmp_g / 16384) ;"}});
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// The boundary of module calls: the call-site table, the copies that carry
+// values between double and fixed point, the argument and result
+// conversions at each recorded call, and the globals that unconverted code
+// shares with converted code.
+#pragma once
+
+#include <cstdint>
+
+#include "dasvik.h"
+#include "rewrite.h"
+
+// ---- Conversion builders and copies ----------------------------------------------------
+
+// One copy to build between a double and a fixed-point representation (mode
+// 0: to fixed point, 1: to double) or between two fixed-point formats (2).
+struct CopyRequest {
+    int mode;
+    int32_t scope;      // the CFG_FUNCTION that declares the loop counters
+    int32_t loopDecl;
+    int32_t dstDecl;
+    int32_t dstExpr;    // copied, never used in place; 0: a variable named after dstDecl
+    int32_t dstOperand;
+    int32_t srcDecl;
+    int32_t srcExpr;    // copied; 0: a variable named after srcDecl
+    int32_t srcOperand;
+};
+
+// Set by a caller around one request and cleared after it.
+extern int copyWithRoundCall;
+extern int copyAppendDims;
+extern int argumentCopyActive;
+
+// The format of a declaration's own record (fixed only with a record); the
+// format when the declaration has dimensions, else null.
+OperandFormat *dsp_format_of_declaration(CdfgGraph *g, int32_t decl, OperandFormat *f);
+
+// (double)x / 2^frac.
+int32_t dsp_fixed_to_double(CdfgGraph *g, int32_t x, int frac);
+// (int)(x * 2^frac), or the double word with dw.
+int32_t dsp_double_to_fixed_cast(CdfgGraph *g, int32_t x, int frac, int dw);
+// The rounding conversion call of the mode (1 to 4), else the cast.
+int32_t dsp_emit_double_to_int(CdfgGraph *g, int32_t x, int mode, int frac, int dw);
+// "_bvntmp_" + prefix + the record's declaration name, among the scope's declarations.
+int32_t dsp_make_temp_declaration(CdfgGraph *g, int32_t scope, const char *prefix, DspVarRecord *record);
+
+// One-format copies; the first statement built, or 0.
+int32_t dsp_copy_value(CdfgGraph *g, const CopyRequest *request, const char *index);
+int32_t dsp_copy_array(CdfgGraph *g, const CopyRequest *request);
+// Two-format copies.
+int32_t dsp_copy_value_between(CdfgGraph *g, const CopyRequest *request, const char *index);
+int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *request);
+
+// ---- Loops and declarations of the copies -------------------------------------------------
+
+// Nested counting loops over a dimension chain, counters declared int in the
+// scope; the outermost loop (0 for no dimension), the innermost and the
+// index text (owned by the caller, free()) through the out-parameters.
+int32_t dsp_make_copy_loops(CdfgGraph *g, int32_t scope, int32_t first_dimension, int32_t *innermost, char **index);
+// The CFG_DECLARE of that name among the function's local declarations, or 0.
+int32_t dsp_find_function_decl(CdfgGraph *g, int32_t function, const char *name);
+// Appends a declaration to the function's local declarations.
+int dsp_add_function_decl(CdfgGraph *g, int32_t function, int32_t decl);
+// The loop frame: the body statements in the innermost loop; the outermost loop.
+int32_t dsp_loop_frame(CdfgGraph *g, int32_t innermost, int32_t outermost, int32_t body);
+
+// ---- Call sites ------------------------------------------------------------------------------
+
+struct CallSite {
+    int32_t callee;
+    int32_t call;
+    int32_t operation;
+    int32_t statement;
+    int32_t caller;
+    int32_t declGroup;
+    CallSite *next;
+};
+// Newest first.
+extern CallSite *dsp_call_sites;
+
+// Prefix plus name, else "%s%s_%.3d" with the first free counter; the caller frees.
+char *dsp_unique_name(const char *prefix, const char *name);
+int dsp_make_call_site_table(CdfgGraph *g);
+void dsp_call_sites_free();
+// The call site the passes are at.
+void dsp_set_current_site(CallSite *site);
+// Adds the declaration chain to the current call site's group (made on first use).
+int dsp_add_to_decl_group(CdfgGraph *g, int32_t decls);
+int32_t dsp_member_chain_end(CdfgGraph *g, int32_t operand, int *hasPointer);
+
+// ---- Parameters and arguments ------------------------------------------------------------------
+
+int dsp_mark_pointer_params(CdfgGraph *g);
+int dsp_pin_struct_members(CdfgGraph *g, int32_t decl);
+int dsp_retype_pointer_params(CdfgGraph *g);
+int dsp_unify_argument_formats(CdfgGraph *g);
+// 1 input, 2 output, 0 inout or none; the last directive naming one decides.
+int dsp_port_direction(CdfgGraph *g, int32_t first_directive);
+int dsp_convert_call_args(CdfgGraph *g);
+// The word types of the records before the argument conversion; afterwards
+// the declarations whose records crossed the word width are retyped.
+void dsp_word_types_snapshot();
+void dsp_word_types_reapply(CdfgGraph *g);
+// The call's temporary "_bvntmp_" + prefix + the record's declaration name in the scope.
+int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspVarRecord *record);
+
+// ---- Globals shared with unconverted code ----------------------------------------------------
+
+int dsp_mark_unconverted_uses(CdfgGraph *g, InfoTable *info);
+int dsp_add_shadow_decls(CdfgGraph *g);
+int dsp_rename_shadowed_uses(CdfgGraph *g, InfoTable *info);
+int dsp_convert_target_globals(CdfgGraph *g);
