@@ -63,6 +63,10 @@ TEST_P(DasvikDesignFlow, OutputBuildsRunsAndStaysNearTheOriginal) {
 INSTANTIATE_TEST_SUITE_P(StatsAndPolar, DasvikDesignFlow,
                          ::testing::Values(Flow{"stats", ""}, Flow{"stats", "-n_mathtbl off"}, Flow{"stats", "-stdmath"},
                                            Flow{"polar", ""}, Flow{"polar", "-n_mathtbl off"},
-                                           Flow{"polar", "-stdmath"}));
+                                           Flow{"polar", "-stdmath"}),
+                         [](const ::testing::TestParamInfo<Flow> &i) {
+                             std::string n = std::string(i.param.design) + "_" + std::to_string(i.index);
+                             return n;
+                         });
 
 } // namespace

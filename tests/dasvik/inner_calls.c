@@ -79,6 +79,5 @@ void kernel(double v)
 int main(int argc, char *argv[])
 {
     kernel(0.5); //brivan module
-    printf("%f\n", out);
     return 0;
 }

@@ -4,6 +4,5 @@ void kcall(double a, double b);
 int main(int argc, char *argv[])
 {
     kcall(2.25, 1.5); //brivan module
-    printf("%f\n", res_root);
     return 0;
 }

@@ -127,13 +127,6 @@ int dsp_format_of_operand(CdfgGraph *g, int32_t node, OperandFormat *f) {
     return f->pointerDepth;
 }
 
-void dsp_format_of_operand_decl(CdfgGraph *g, int32_t decl, OperandFormat *f) {
-    f->node = decl;
-    f->isConstant = 0;
-    fill_from_record(f, dsp_decl_record(g, decl), sim_valtype_is_float(cdfg_get_int(g, decl, CfgDecl_VALTYPE)));
-    f->pointerDepth = cdfg_get_int(g, decl, CfgDecl_POINTERCNT);
-}
-
 OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat *f) {
     f->node = node;
     f->isConstant = 1;

@@ -10,6 +10,7 @@
 #include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "mev_builders.h"
+#include "calls.h"
 #include "rewrite.h"
 
 namespace {
@@ -24,26 +25,6 @@ int32_t call_operation = 0;
 bool is_var(CdfgGraph *g, int32_t n) {
     int32_t k = cdfg_kind(g, n);
     return k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR;
-}
-
-// "_bvntmp_" + prefix + the declaration's name among the scope's
-// declarations: reused when there, else a scalar copy of the declaration
-// with the value type given.
-int32_t call_temp(CdfgGraph *g, int32_t scope, const char *prefix, int32_t decl, int valtype) {
-    const char *base = cdfg_get_string(g, decl, CfgDecl_NAME);
-    std::string name = std::string("_bvntmp_") + prefix + (base ? base : "");
-    for (int32_t d = cdfg_get_node(g, scope, CfgFunc_DECLARE); d; d = cdfg_next(g, d)) {
-        const char *n = cdfg_get_string(g, d, CfgDecl_NAME);
-        if (cdfg_kind(g, d) == CFG_DECLARE && n && name == n) return d;
-    }
-    int32_t t = cdx_copy_declaration(g, decl, name.c_str());
-    cdfg_set_node(g, t, CfgDecl_TYPEDEFLINK, cdfg_get_node(g, decl, CfgDecl_TYPEDEFLINK));
-    cdfg_set_int(g, t, CfgDecl_VALTYPE, valtype);
-    cdfg_set_int(g, t, CfgDecl_POINTERCNT, 0);
-    cdfg_set_int(g, t, CfgDecl_DIMCNT, 0);
-    cdfg_set_node(g, t, CfgDecl_DIMNODE, 0);
-    dsp_call_add_decl(g, scope, t);
-    return t;
 }
 
 int32_t var_of(CdfgGraph *g, int kind, int32_t decl, int32_t position) {
@@ -94,46 +75,11 @@ int32_t append_operation(CdfgGraph *g, int32_t dst, int32_t value) {
     return edge;
 }
 
-// The text of 2^F as a C constant.
-std::string power_text(int F) {
-    char buf[40];
-    if (F < 31) std::snprintf(buf, sizeof buf, "%lld", 1LL << F);
-    else if (F < 63) std::snprintf(buf, sizeof buf, "%lldLL", 1LL << F);
-    else std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(1ULL << 63) * (F > 63 ? 2.0 : 1.0));
-    return buf;
-}
-
-int32_t binary(CdfgGraph *g, int op, int32_t left, int32_t right) {
-    int32_t o = cdx_create_node_like(g, DFG_OPERATION, left);
-    cdfg_set_int(g, o, DfgOpe_TYPE, op);
-    dsp_set_child(g, o, DfgOpe_LEFT, left);
-    dsp_set_child(g, o, DfgOpe_RIGHT, right);
-    return o;
-}
-
-int32_t cast(CdfgGraph *g, int valtype, int32_t x) {
-    int32_t spec = cdx_create_node_like(g, DFG_SPEC, x);
-    cdfg_set_int(g, spec, DfgSpec_VALTYPE, valtype);
-    dsp_set_next(g, spec, x);
-    return spec;
-}
-
-int32_t power_const(CdfgGraph *g, int F, int32_t position) {
-    return cdx_create_const(g, power_text(F).c_str(), 0, 3, 64, position, 0);
-}
-
-// (double)x / 2^F.
-int32_t fixed_to_double(CdfgGraph *g, int32_t x, int F) {
-    int32_t d = cast(g, DECL_VALTYPE_DOUBLE, x);
-    return F > 0 ? binary(g, CALC_Div, d, power_const(g, F, x)) : d;
-}
-
 // (int)(x * 2^F), masked where the format's own precision is smaller, and
 // the overflow helper of a marked format.
 int32_t double_to_fixed(CdfgGraph *g, int32_t x, OperandFormat F) {
     const int dw = dsp_opt.wordBits < F.intBits + F.fracBits ? 1 : 0;
-    int32_t scaled = F.fracBits > 0 ? binary(g, CALC_Mul, x, power_const(g, F.fracBits, x)) : x;
-    int32_t v = cast(g, dw ? dsp_opt.dwordType : DECL_VALTYPE_INT, scaled);
+    int32_t v = dsp_double_to_fixed_cast(g, x, F.fracBits, dw);
     if (F.fracBits - F.ownFracBits > 0) v = dsp_emit_mask(g, &F, v, F.fracBits - F.ownFracBits, dw);
     if (F.overflowMark) v = dsp_emit_overflow(g, v, &F, 0);
     return v;
@@ -186,7 +132,7 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
     OperandFormat A{}, Q{};
     dsp_format_of_operand(g, E, &A);
     Q.node = P;
-    dsp_format_of_operand_decl(g, P, &Q);
+    dsp_format_of_declaration(g, P, &Q);
     if (!A.fixed && !Q.fixed) return 0;
     if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits)
         return Q.overflowMark ? dsp_emit_overflow(g, E, &Q, 0) : 0;
@@ -209,7 +155,7 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
 void convert_user_const_arg(CdfgGraph *g, int32_t K, int32_t P, int32_t N) {
     OperandFormat C{}, Q{};
     dsp_format_of_constant(g, K, &C);
-    dsp_format_of_operand_decl(g, P, &Q);
+    dsp_format_of_declaration(g, P, &Q);
     if (Q.widthMode || C.widthMode) {
         int32_t X = dsp_convert_to_float_target(g, &Q, K, &C);
         if (X != K) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
@@ -308,7 +254,7 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     OperandFormat F{};
     dsp_format_of_operand(g, C, &F);
     if (!F.fixed || F.widthMode == 3) return 0;
-    if (F.pointerDepth <= 0) return F.widthMode ? dsp_to_double_unless_float(g, C, &F) : fixed_to_double(g, C, F.fracBits);
+    if (F.pointerDepth <= 0) return F.widthMode ? dsp_to_double_unless_float(g, C, &F) : dsp_fixed_to_double(g, C, F.fracBits);
     const char *callee = cdfg_get_string(g, call, DfgFuncCall_NAME);
     int n = cdfg_get_int(g, G, CfgDecl_POINTERCNT);
     bool pointer_var = n != 0 && cdfg_get_int(g, E, DfgPort_POINTERCNT) == 0;
@@ -321,7 +267,7 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     if (pointer_var)
         std::printf("dasvik : Warning : only the value '%s' points to reaches '%s'\n",
                     cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
-    int32_t T = call_temp(g, call_function, "LIB_", G, R->valtype ? R->valtype : DECL_VALTYPE_DOUBLE);
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
     // V: the value behind the argument, read and then assigned back.
     auto value_copy = [&](bool assigned) {
         int32_t V = operand_copy(g, C, assigned);
@@ -333,7 +279,7 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     };
     OperandFormat Fv = F;
     Fv.pointerDepth = 0;
-    insert_statement(g, var_of(g, DFG_OUTPUT_VAR, T, C), fixed_to_double(g, value_copy(false), Fv.fracBits), 0);
+    insert_statement(g, var_of(g, DFG_OUTPUT_VAR, T, C), dsp_fixed_to_double(g, value_copy(false), Fv.fracBits), 0);
     insert_statement(g, value_copy(true), double_to_fixed(g, var_of(g, DFG_INPUT_VAR, T, C), Fv), 1);
     if (pointer_var) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
     cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
@@ -365,7 +311,7 @@ void convert_lib_value_result(CdfgGraph *g, int32_t T) {
     OperandFormat F{};
     dsp_format_of_operand(g, T, &F);
     if (!F.fixed || F.widthMode == 3 || F.pointerDepth > 0) return;
-    int32_t Q = call_temp(g, call_function, "RET_", D, RD->valtype ? RD->valtype : DECL_VALTYPE_DOUBLE);
+    int32_t Q = dsp_make_temp_declaration(g, call_function, "RET_", RD);
     int32_t edge = cdfg_next(g, T);
     int32_t q = var_of(g, DFG_OUTPUT_VAR, Q, T);
     dsp_set_child(g, call_operation, DfgOpeman_OPE, q);
@@ -395,24 +341,6 @@ void dsp_replace_after(CdfgGraph *g, int32_t prev, int32_t old_node, int32_t nod
 
 void dsp_replace_in_chain(CdfgGraph *g, int32_t old_node, int32_t node) {
     dsp_replace_after(g, cdfg_prev(g, old_node), old_node, node);
-}
-
-void dsp_call_add_decl(CdfgGraph *g, int32_t function, int32_t decl) {
-    int32_t first = cdfg_get_node(g, function, CfgFunc_DECLARE);
-    if (!first) dsp_set_child(g, function, CfgFunc_DECLARE, decl);
-    else dsp_set_next(g, cdx_chain_last(g, first), decl);
-}
-
-std::string dsp_call_unique_name(const char *prefix, const char *name) {
-    std::string plain = std::string(prefix) + name;
-    std::string chosen = plain;
-    for (int i = 0; cdx_name_exists(chosen.c_str()); ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "_%.3d", i);
-        chosen = plain + buf;
-    }
-    cdx_add_name(chosen.c_str());
-    return chosen;
 }
 
 void dsp_mark_generated(CdfgGraph *g, int32_t operation) { cdfg_set_int(g, operation, kGeneratedMark, 1); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cdfg_edit.h"
+#include "calls.h"
 #include "rewrite.h"
 #include "text_file.h"
 
@@ -49,13 +50,15 @@ void set_signal(CdfgGraph *g, int32_t arg, int32_t value) { dsp_set_child(g, arg
 // above -max 32, copied back into the variable after the call.
 void make_long_temp(CdfgGraph *g, int32_t arg, int32_t decl) {
     const char *base = cdfg_get_string(g, decl, CfgDecl_NAME);
-    std::string name = dsp_call_unique_name("__mTmp_", base ? base : "");
+    char *unique = dsp_unique_name("__mTmp_", base ? base : "");
+    std::string name = unique;
+    std::free(unique);
     int32_t t = cdx_copy_declaration(g, decl, name.c_str());
     cdfg_set_int(g, t, CfgDecl_VALTYPE, DECL_VALTYPE_LONGLONG);
     cdfg_set_int(g, t, CfgDecl_POINTERCNT, 0);
     cdfg_set_int(g, t, CfgDecl_DIMCNT, 0);
     cdfg_set_node(g, t, CfgDecl_DIMNODE, 0);
-    dsp_call_add_decl(g, math_function, t);
+    dsp_add_function_decl(g, math_function, t);
 
     int32_t former = cdfg_get_node(g, arg, DfgPortInfo_SIGNAL);
     int32_t address = cdx_create_node_like(g, DFG_INPUT_VAR, former);

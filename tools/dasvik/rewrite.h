@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "dasvik.h"
 
@@ -101,10 +100,6 @@ int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
 // output; 0, or -1 when a needed copy failed (after its message).
 int dsp_copy_helper_headers(const char *install_root);
 
-// The format of a declaration (a parameter): its record, or the defaults of
-// its type; pointerDepth is its pointer count.
-void dsp_format_of_operand_decl(CdfgGraph *g, int32_t decl, OperandFormat *f);
-
 // ---- Calls ----------------------------------------------------------------------------------
 
 // A call with the first argument chain given, and arguments appended.
@@ -114,9 +109,6 @@ void dsp_append_arg(CdfgGraph *g, int32_t call, int32_t arg);
 // Puts node where old_node stands behind prev (its next or a child link).
 void dsp_replace_after(CdfgGraph *g, int32_t prev, int32_t old_node, int32_t node);
 void dsp_replace_in_chain(CdfgGraph *g, int32_t old_node, int32_t node);
-void dsp_call_add_decl(CdfgGraph *g, int32_t function, int32_t decl);
-// prefix + name, or the first free "%s%s_%.3d"; the name joins the declared names.
-std::string dsp_call_unique_name(const char *prefix, const char *name);
 void dsp_mark_generated(CdfgGraph *g, int32_t operation);
 
 // The function, statement and operation of the call being converted.
