@@ -312,6 +312,9 @@ void convert_lib_value_result(CdfgGraph *g, int32_t T) {
     dsp_format_of_operand(g, T, &F);
     if (!F.fixed || F.widthMode == 3 || F.pointerDepth > 0) return;
     int32_t Q = dsp_make_temp_declaration(g, call_function, "RET_", RD);
+    // The call returns one value, also for an element of an array target.
+    cdfg_set_int(g, Q, CfgDecl_DIMCNT, 0);
+    cdfg_set_node(g, Q, CfgDecl_DIMNODE, 0);
     int32_t edge = cdfg_next(g, T);
     int32_t q = var_of(g, DFG_OUTPUT_VAR, Q, T);
     dsp_set_child(g, call_operation, DfgOpeman_OPE, q);

@@ -19,12 +19,17 @@ void polar(double *r, double *th)
         exp_out[i] = e;
     }
 }
+int check(double v)
+{
+    return v > 100.0;
+}
 int main(int argc, char *argv[])
 {
     double r[4] = {1.5, 0.75, 2.0, 0.25};
     double th[4] = {0.5, -1.0, 2.5, -2.75};
     int i;
     polar(r, th); //brivan module
+    check(xs_out[0]); //brivan evFunc
     for (i = 0; i < 4; i++) {
         printf("%.17g %.17g %.17g %.17g %d\n", xs_out[i], ys_out[i], ang_out[i], mag_out[i], exp_out[i]);
     }

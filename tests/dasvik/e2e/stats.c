@@ -28,10 +28,15 @@ void stats(double *x, int n)
     dev_out = sqrt(var);
     ratio_out = mean / (dev_out + 1.0);
 }
+int check(double v)
+{
+    return v > 100.0;
+}
 int main(int argc, char *argv[])
 {
     double data[8] = {0.5, 1.25, -0.75, 2.0, 1.5, -1.0, 0.25, 0.75};
     stats(data, 8); //brivan module
+    check(mean_out); //brivan evFunc
     printf("%.17g %.17g %.17g\n", mean_out, dev_out, ratio_out);
     return 0;
 }
