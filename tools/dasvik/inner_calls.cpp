@@ -51,7 +51,7 @@ void insert_statement(CdfgGraph *g, int32_t dst, int32_t value, int after) {
     dsp_set_next(g, edge, value);
     int32_t stmt = mev_make_datapath(g, dst, dst);
     int32_t op = cdfg_get_node(g, stmt, CfgDatapath_OPELIST);
-    cdfg_set_int(g, op, kGeneratedMark, 1);
+    dsp_mark_generated(g, op);
     if (after) {
         int32_t rest = cdfg_next(g, call_statement);
         dsp_set_next(g, call_statement, stmt);
@@ -70,7 +70,7 @@ int32_t append_operation(CdfgGraph *g, int32_t dst, int32_t value) {
     dsp_set_next(g, dst, edge);
     dsp_set_next(g, edge, value);
     int32_t op = cdx_wrap_operation(g, dst, dst);
-    cdfg_set_int(g, op, kGeneratedMark, 1);
+    dsp_mark_generated(g, op);
     dsp_set_next(g, cdx_chain_last(g, call_operation), op);
     return edge;
 }
@@ -116,7 +116,7 @@ bool is_pointer_or_array(CdfgGraph *g, int32_t decl) {
 // A scalar passed by address to a pointer parameter: the callee reads and
 // writes it in the parameter's format, so the variable is converted into
 // that format before the call and back into its own after it.
-void realign_around_call(CdfgGraph *g, int32_t E, int32_t G, OperandFormat A, OperandFormat Q) {
+void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat Q) {
     if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits) return;
     int32_t before_dst = operand_copy(g, G, true), before_src = operand_copy(g, G, false);
     int32_t after_dst = operand_copy(g, G, true), after_src = operand_copy(g, G, false);
@@ -125,7 +125,6 @@ void realign_around_call(CdfgGraph *g, int32_t E, int32_t G, OperandFormat A, Op
     A.pointerDepth = Q.pointerDepth = 0;
     insert_statement(g, before_dst, realign(g, before_src, A, Q), 0);
     insert_statement(g, after_dst, realign(g, after_src, Q, A), 1);
-    (void)E;
 }
 
 int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
@@ -143,7 +142,7 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
                         cdfg_get_string(g, H, CfgDecl_NAME));
             return 0;
         }
-        realign_around_call(g, E, G, A, Q);
+        realign_around_call(g, G, A, Q);
         return 0;
     }
     if (Q.widthMode || A.widthMode) return dsp_convert_value_to(g, &Q, E, &A);
