@@ -20,10 +20,13 @@ void io(double *a, //brivan input
 }
 void fill(double *p)
 {
+    double *q;
     int k;
+    q = p;
     for (k = 0; k < 8; k++)
-        p[k] = p[k] * 0.5;
+        q[k] = q[k] * 0.5;
 }
+void io(double *a, double *b, double *c, double *e);
 int main(int argc, char *argv[])
 {
     double d = 0.25, d1 = 0.5, d2 = 0, d3 = 1, e = 1.5, x;

@@ -3,6 +3,7 @@
 // the call boundary that need no design.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cdfg_temps.h"
 #include "dasvik_harness.h"
 #include "sim_model_index.h"
+#include "toolkit.h"
 
 namespace {
 
@@ -76,7 +78,8 @@ std::string lines(const std::vector<std::string> &l) {
 const std::vector<std::string> kParams12 = {"!v 4 12 sfloat 1 f a.c", "!f 6 10 sfloat 1 f a.c",
                                             "!g 6 10 sfloat 1 _GLOBAL_ a.c", "!a 4 12 sfloat 1 io a.c",
                                             "!b 4 12 sfloat 1 io a.c", "!c 4 12 sfloat 1 io a.c",
-                                            "!e 4 12 sfloat 1 io a.c", "!p 4 12 sfloat 1 fill a.c"};
+                                            "!e 4 12 sfloat 1 io a.c", "!p 4 12 sfloat 1 fill a.c",
+                                            "!q 2 20 sfloat 1 fill a.c"};
 
 // Rounding mode 1, parameters at 12 fraction bits: every argument kind, the
 // order of the statements around each call, and the global's functions.
@@ -132,6 +135,8 @@ TEST_F(DasvikCalls, ArgumentsResultsAndGlobalsAroundEachCall) {
     EXPECT_EQ(count_of(l, "void _BVN_GLOBAL_DtoF__bvntmp_g("), 6);
     EXPECT_EQ(count_of(l, "void _BVN_GLOBAL_FtoD__bvntmp_g("), 6);
     EXPECT_EQ(count_of(l, "_BVN_GLOBAL_DtoF__bvntmp_g() ;"), 5);
+    // q = p in the module function: the local pointer takes the pinned parameter's format.
+    EXPECT_NE(out.find("int *q; // brivan fixedA S 16:12 i.r"), std::string::npos) << out;
     // main stays floating point.
     EXPECT_GE(index_of(l, "double d = 0.25;"), 0);
     EXPECT_GE(index_of(l, "double buf[8] = {0};"), 0);
@@ -152,6 +157,7 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
                              "_bvntmp_d1 = (long long)(d1 * 67108864LL) ;"})
         EXPECT_GE(index_of(l, line), 0) << line << "\n" << out;
     EXPECT_EQ(run.out.find("bit size over"), std::string::npos) << run.out;
+    EXPECT_EQ(count_of(l, "long long *a,"), 2) << out;
 
     // Within 32 bits the merge is cut at the largest width, with a warning for each side.
     std::string cut = design->convert(lines(wide), "-rnd 1 -nogrp", &run);
@@ -159,6 +165,16 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
     EXPECT_NE(run.out.find("dasvik:Warning:bit size over '_bvntmp_d1' (10:26) > MAXBIT(32)"), std::string::npos)
         << run.out;
     EXPECT_GE(index_of(statements(cut), "_bvntmp_d1 = (int)(d1 * 67108864) ;"), 0) << cut;
+
+    // Too wide to unify before the declarations are typed (20 + 24 > 40), the
+    // merge at the call widens a past the word: the parameter and the
+    // prototype in front of main become long long after the fact.
+    std::vector<std::string> late = kParams12;
+    late[3] = "!a 4 24 sfloat 1 io a.c";
+    late.push_back("!d1 20 20 sfloat 1 main a.c");
+    std::string widened = design->convert(lines(late), "-rnd 1 -nogrp -max 40", &run);
+    EXPECT_NE(run.out.find("dasvik:Warning:bit size over 'a' (20:24) > MAXBIT(40)"), std::string::npos) << run.out;
+    EXPECT_EQ(count_of(statements(widened), "long long *a,"), 2) << widened;
 }
 
 // Two conversions of one input write the same C.
@@ -253,6 +269,47 @@ TEST(DasvikCallPieces, CopyLoopsOverTwoDimensions) {
     std::free(index);
     EXPECT_EQ(dsp_make_copy_loops(g, scope, 0, &inner, &index), 0);
     EXPECT_EQ(index, nullptr);
+    cdfg_free(g);
+}
+
+// Between two fixed-point formats: a drop of fraction bits rounds with the
+// source's mode, a gain shifts left; each statement carries the generated mark.
+TEST(DasvikCallPieces, TwoFormatCopies) {
+    dsp_options_reset();
+    dsp_derive_word_types();
+    CdfgGraph *g = cdfg_new();
+    int32_t scope = cdfg_create_node(g, CFG_FUNCTION);
+    auto decl = [&](const char *name, int I, int F, int round) {
+        int32_t d = cdfg_create_node(g, CFG_DECLARE);
+        cdfg_set_string(g, d, CfgDecl_NAME, name);
+        cdfg_set_int(g, d, CfgDecl_VALTYPE, DECL_VALTYPE_INT);
+        DspVarRecord *r = dsp_var_record_new(d, tk_strdup(name), 1, "f", "a.c");
+        r->isFloat = 1;
+        r->sign = 0;
+        r->intBits = I;
+        r->fracBits = r->ownFracBits = F;
+        r->roundMode = round;
+        cdfg_set_user(g, d, r);
+        return d;
+    };
+    int32_t s8 = decl("s", 4, 8, 2), d4 = decl("d", 4, 4, 1);
+    auto value_of = [&](int32_t statement) {
+        int32_t manage = cdfg_get_node(g, statement, CfgDatapath_OPELIST);
+        EXPECT_EQ(cdfg_get_int(g, manage, 5), 1);
+        return cdfg_next(g, cdfg_get_node(g, manage, DfgOpeman_OPE));
+    };
+    CopyRequest drop{2, scope, 0, d4, 0, 0, s8, 0, 0};
+    int32_t v = value_of(dsp_copy_value_between(g, &drop, nullptr));
+    ASSERT_EQ(cdfg_kind(g, v), DFG_FUNC_CALL);
+    EXPECT_STREQ(cdfg_get_string(g, v, DfgFuncCall_NAME), "_fixedIntLsftRndEven");
+    int32_t count = cdfg_next(g, cdfg_get_node(g, v, DfgFuncCall_ARGLIST));
+    EXPECT_STREQ(cdfg_get_string(g, cdx_chain_last(g, cdfg_get_node(g, count, DfgPortInfo_SIGNAL)), DfgInputCnst_STRVALUE),
+                 "4");
+    CopyRequest gain{2, scope, 0, s8, 0, 0, d4, 0, 0};
+    v = value_of(dsp_copy_value_between(g, &gain, nullptr));
+    ASSERT_EQ(cdfg_kind(g, v), DFG_OPERATION);
+    EXPECT_EQ(cdfg_get_int(g, v, DfgOpe_TYPE), CALC_LeftShift);
+    dsp_var_records_free(g);
     cdfg_free(g);
 }
 

@@ -143,7 +143,7 @@ TEST(DasvikModuleRun, ExampleFirArraysAndASharedConstGlobal) {
 
 TEST(DasvikModuleRun, ValueResultIntAndLiteralArguments) {
     // The product pre-shifts drop 14 of the argument's 28 fraction bits
-    // (Part of the DSP product form), the simulation keeps them: at most
+    // (the plain product form), the simulation keeps them: at most
     // 0.75 * 2^-14 apart, plus the printed digits.
     check_design({"x = (double)scale(y, i, 0.5)",
                   {{"valcall.c", fixture("valcall.c")}},

@@ -14,6 +14,7 @@
 #include "mev_builders.h"
 #include "sim_bind.h"
 #include "sim_model_index.h"
+#include "sim_retype.h"
 #include "toolkit.h"
 
 namespace {
@@ -239,7 +240,35 @@ int dsp_convert_call_args(CdfgGraph *g) {
 }
 
 namespace {
+
 std::vector<std::pair<DspVarRecord *, int>> word_types;
+std::vector<int32_t> retyped_params;
+
+bool retyped(int32_t decl) {
+    for (int32_t d : retyped_params)
+        if (d == decl) return true;
+    return false;
+}
+
+void follow_definition(CdfgGraph *g, int32_t proto) {
+    const char *name = cdfg_get_string(g, proto, CfgFunc_NAME);
+    if (!name) return;
+    const char *pf = cdfg_file_name(g, proto);
+    for (CallSite *s = dsp_call_sites; s; s = s->next) {
+        const char *callee = cdfg_get_string(g, s->callee, CfgFunc_NAME);
+        if (!callee || std::strcmp(callee, name) != 0) continue;
+        // A static prototype of another .c file declares another function.
+        const char *ff = cdfg_file_name(g, s->callee), *dot = pf ? std::strrchr(pf, '.') : nullptr;
+        if (cdfg_get_int(g, proto, CfgFunc_CLASS) == CDFG_CLASS_STATIC && pf && ff && std::strcmp(pf, ff) != 0 &&
+            dot && std::strcmp(dot, ".h") != 0)
+            return;
+        int32_t pa = cdfg_get_node(g, proto, CfgFunc_ARGLIST), da = cdfg_get_node(g, s->callee, CfgFunc_ARGLIST);
+        for (; pa && da; pa = cdfg_next(g, pa), da = cdfg_next(g, da))
+            if (retyped(da)) cdfg_set_int(g, pa, CfgDecl_VALTYPE, cdfg_get_int(g, da, CfgDecl_VALTYPE));
+        return;
+    }
+}
+
 } // namespace
 
 void dsp_word_types_snapshot() {
@@ -251,9 +280,16 @@ void dsp_word_types_snapshot() {
 // A format widened past the word width after the declarations were typed
 // would otherwise sit in a type too narrow for it.
 void dsp_word_types_reapply(CdfgGraph *g) {
+    retyped_params.clear();
     for (const auto &[r, type] : word_types)
-        if (dsp_word_type(r) != type && r->declNode && cdfg_kind(g, r->declNode) == CFG_DECLARE) dsp_retype_record(g, r);
+        if (dsp_word_type(r) != type && r->declNode && cdfg_kind(g, r->declNode) == CFG_DECLARE) {
+            dsp_retype_record(g, r);
+            retyped_params.push_back(r->declNode);
+        }
     word_types.clear();
+    // The prototypes of the module functions follow their retyped parameters.
+    if (!retyped_params.empty()) sim_protowalk_decls(g, follow_definition);
+    retyped_params.clear();
 }
 
 int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspVarRecord *R) {
