@@ -31,6 +31,7 @@ struct Design {
     std::vector<const char *> converted;       // functions that must be integer code
     double bound;                               // largest difference to the simulation's value
     std::vector<std::string> expected;          // lines of the output C (without indentation)
+    std::string options = "";                   // of brivan, before the sources
 };
 
 // The lines the driver replayed from the chosen simulation run.
@@ -86,7 +87,7 @@ void check_design(const Design &d) {
     }
     std::string stage = BRIVAN_STAGE;
     RunResult r = testutil::run("env BRIVAN='" + stage + "' PATH='" + stage + "/bin':\"$PATH\" '" +
-                                    testutil::tool("brivan") + "' -all_dsp" + names,
+                                    testutil::tool("brivan") + "' -all_dsp " + d.options + names,
                                 dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(testutil::file_exists(dir.file("dspout.pfl")));
@@ -161,6 +162,29 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                    "_BVN_GLOBAL_DtoF__bvntmp_g() ;", "step( 12288 )  // brivan module",
                    "_BVN_GLOBAL_FtoD__bvntmp_g() ;", "void _BVN_GLOBAL_FtoD__bvntmp_g(",
                    "g = ((double)_bvntmp_g / 16384) ;"}});
+}
+
+// Two small designs with calls inside converted code and math: "stats" (mean,
+// variance, sqrt, quotients and another function of the design) and "polar"
+// (sin, cos, atan2, pow, frexp), with the tables, without them and with the
+// library's math. The integer math of the templates leaves no floating point
+// in the converted functions.
+TEST(DasvikModuleRun, StatsAndPolarWithTheirMathCalls) {
+    const std::string stats = testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/e2e/stats.c");
+    const std::string polar = testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/e2e/polar.c");
+    for (const char *options : {"", "-n_mathtbl off", "-stdmath"}) {
+        const bool library = std::string(options) == "-stdmath";
+        check_design({"stats", {{"stats.c", stats}}, library ? std::vector<const char *>{"square"}
+                                                             : std::vector<const char *>{"stats", "square"},
+                      1.0 / 256, {}, options});
+        // The output truncates where the simulation rounds: one step of the
+        // result's own precision. Without tables the search keeps 2 fraction
+        // bits of ang_out, so an atan2 one bit under 0.5 prints 0.25.
+        const double polar_bound = std::string(options) == "-n_mathtbl off" ? 0.25 : 1.0 / 128;
+        check_design({"polar", {{"polar.c", polar}}, library ? std::vector<const char *>{}
+                                                             : std::vector<const char *>{"polar"},
+                      polar_bound, {}, options});
+    }
 }
 
 } // namespace

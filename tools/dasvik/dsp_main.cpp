@@ -100,6 +100,7 @@ int dsp_main(int argc, char **argv) {
         dsp_opt.errorFlag = 1;
     }
     dsp_progress("--- Makeing of qel_math.h ...\n");
+    if (dsp_make_math_header(std::getenv("BRIVAN")) != 0) dsp_opt.errorFlag = 1;
     dsp_progress("--- Writeing of '%s' file ...\n", "qel_work/dspout.pfl");
     if (dsp_write_dspout("qel_work/dspout.pfl") != 0) dsp_opt.errorFlag = 1;
     if (dsp_copy_helper_headers(std::getenv("BRIVAN")) != 0) dsp_opt.errorFlag = 1;

@@ -59,14 +59,27 @@ void retype_alloc_sizeof(CdfgGraph *g, int32_t call) {
     }
 }
 
-// Calls of the math library, of functions defined in the design and of other
-// library functions are converted by passes still to come; only the sizeof
-// of an allocation is retyped here.
-void convert_call(CdfgGraph *g, int32_t call) {
+// Math functions, functions of the design, the allocation functions (only
+// their sizeof is retyped) and every other call, in that order.
+void convert_call(CdfgGraph *g, int32_t call, int32_t target) {
     const char *name = cdfg_get_string(g, call, DfgFuncCall_NAME);
-    if (cdfg_jump(g, call) || !name) return;
+    if (!dsp_opt.stdMath) {
+        if (MathTableRow *row = dsp_math_table_find(name)) {
+            dsp_convert_math_call(g, target, call, dsp_current_function, dsp_current_operation, row);
+            return;
+        }
+    }
+    dsp_set_call_state(dsp_current_function, current_datapath, dsp_current_operation);
+    if (int32_t definition = cdfg_jump(g, call)) {
+        dsp_convert_user_call(g, call, definition, target);
+        return;
+    }
     for (const char *alloc : {"malloc", "calloc", "realloc", "free"})
-        if (!std::strcmp(name, alloc)) retype_alloc_sizeof(g, call);
+        if (name && !std::strcmp(name, alloc)) {
+            retype_alloc_sizeof(g, call);
+            return;
+        }
+    dsp_convert_lib_call(g, call, target);
 }
 
 // ---- Value and constant assignments -----------------------------------------------------------
@@ -114,9 +127,11 @@ void convert_variable_assignment(CdfgGraph *g, int32_t a, int32_t r) {
             e = dsp_emit_lsft(g, &T, r, S.fracBits, dsp_needs_dword(&T, &S));
             dsp_set_next(g, a, e);
         }
+    } else {
+        e = dsp_convert_assigned_value(g, r, &T, &S);
+        if (e != r) dsp_set_next(g, a, e);
+        else e = 0;
     }
-    // Formats in the shift forms or kept floating are converted by the
-    // float/fixed conversion pass still to come.
     if (T.overflowMark) dsp_set_next(g, a, dsp_emit_overflow(g, e ? e : cdfg_next(g, a), &T, 0));
 }
 
@@ -153,6 +168,9 @@ void convert_constant_assignment(CdfgGraph *g, int32_t a, int32_t r) {
         } else if (C.fixed) {
             dsp_scale_constant(g, r, 0, 0, 0);
         }
+    } else {
+        int32_t e = dsp_convert_assigned_literal(g, r, &T, C);
+        if (e != r) dsp_set_next(g, a, e);
     }
     if (T.overflowMark) dsp_set_next(g, a, dsp_emit_overflow(g, cdfg_next(g, a), &T, 0));
 }
@@ -162,7 +180,7 @@ void convert_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     int32_t k = cdfg_kind(g, r);
     if (k == DFG_INPUT_CONST) convert_constant_assignment(g, a, r);
     else if (is_var(g, r)) convert_variable_assignment(g, a, r);
-    else if (k == DFG_FUNC_CALL) convert_call(g, r);
+    else if (k == DFG_FUNC_CALL) convert_call(g, r, cdfg_prev(g, a));
 }
 
 // ---- Operations ------------------------------------------------------------------------------
@@ -219,7 +237,7 @@ void exprwalk_operation(CdfgGraph *g, int32_t top) {
     case DFG_OPERATION: convert_operation(g, dsp_current_operation, 0, top); break;
     case DFG_EDGE_BLOCKING:
     case DFG_EDGE_NONBLOCKING: dispatch_assignment(g, top); break;
-    case DFG_FUNC_CALL: convert_call(g, top); break;
+    case DFG_FUNC_CALL: convert_call(g, top, 0); break;
     default: break;
     }
 }

@@ -124,8 +124,8 @@ int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32
     int32_t Ln, Rn;
     OperandFormat L, R, T;
     if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
-    // Formats in the shift forms or kept floating: the float/fixed conversion pass.
-    if (L.widthMode || R.widthMode) return 0;
+    // Shift forms and floating values meet through the conversion calls.
+    if (L.widthMode || R.widthMode) return dsp_float_additive(g, op, Ln, Rn, &T, &L, &R);
     int f = 0;
     int c = L.intBits > R.intBits ? L.intBits : R.intBits;
     if (L.fixed && R.fixed) {
@@ -170,7 +170,10 @@ int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32
     if (!target) return 0;
     int type = cdfg_get_int(g, op, DfgOpe_TYPE);
     if (type == CALC_Add || type == CALC_Sub) {
-        if (T.widthMode) return 0;
+        if (T.widthMode) {
+            if (T.widthMode == 3) T.fracBits = T.ownFracBits = f;
+            return dsp_to_double_if_float(g, op, &T);
+        }
     } else if (T.widthMode == 3) {
         T.fracBits = T.ownFracBits = T.widthMode = 0;
     }
@@ -198,7 +201,7 @@ int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op) {
     dsp_format_of_node(g, target, &T);
     if (T.pointerDepth || S.pointerDepth) return 0;
     int type = cdfg_get_int(g, op, DfgOpe_TYPE);
-    if (type != CALC_Not && (T.widthMode || S.widthMode)) return 0;
+    if (type != CALC_Not && (T.widthMode || S.widthMode)) return dsp_convert_unary_value(g, op, &T, &S);
     if (type == CALC_Not) {
         S.fracBits = S.ownFracBits = S.widthMode = 0;
         S.fixed = 0;
@@ -235,7 +238,11 @@ namespace {
 
 void align_cond_branch(CdfgGraph *g, int32_t op, int side, OperandFormat &T, const OperandFormat &S, int32_t Sn) {
     const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
-    if (T.widthMode || S.widthMode) return;
+    if (T.widthMode || S.widthMode) {
+        int32_t e = dsp_convert_value_to(g, &T, Sn, &S);
+        if (e != Sn) dsp_set_child(g, op, side, e);
+        return;
+    }
     if (T.fixed && S.fixed) {
         if (is_literal(g, Sn)) {
             dsp_scale_constant(g, Sn, T.fracBits, T.ownFracBits, T.roundMode);
@@ -282,7 +289,11 @@ int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op) {
     if (!target) return 0;
     OperandFormat T{};
     dsp_format_of_node(g, target, &T);
-    if (T.pointerDepth || T.widthMode) return 0;
+    if (T.pointerDepth) return 0;
+    if (T.widthMode) {
+        OperandFormat Z{};
+        return dsp_convert_value_to(g, &T, op, &Z);
+    }
     if (T.fixed && T.fracBits > 0)
         return dsp_make_lshift(g, op, T.fracBits, T.intBits + T.fracBits > dsp_opt.wordBits ? 1 : 0);
     return 0;

@@ -282,8 +282,8 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
     if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
     int M = dsp_opt.maxtBits;
     if (T.intBits + T.fracBits > M) M = T.intBits + T.fracBits;
-    // Formats in the shift forms or kept floating: the float/fixed conversion pass.
-    if (L.widthMode || R.widthMode) return 0;
+    // Shift forms and floating values meet through the conversion calls.
+    if (L.widthMode || R.widthMode) return dsp_float_multiplication(g, op, Ln, Rn, &T, &L, &R);
     Product p;
     int32_t x = op;
     auto call_made = [&](int32_t c, int fraction) {
@@ -373,7 +373,11 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
         }
     }
     if (!target) return x == op ? 0 : 0;
-    if (T.widthMode) return 0;
+    if (T.widthMode) {
+        if (T.widthMode == 3) T.fracBits = T.ownFracBits = p.fL + p.fR;
+        int32_t e = dsp_to_double_if_float(g, x, &T);
+        return e == op ? 0 : e;
+    }
     int s = L.sign == 2 && R.sign == 2 ? 2 : 0;
     int32_t e = dsp_align_result(g, target, 2, x, T, p.fL + p.fR, s);
     if (e) return e;
@@ -387,7 +391,9 @@ int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32
     int32_t Ln, Rn;
     OperandFormat L, R, T;
     if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
-    if (T.widthMode != L.widthMode || R.widthMode) return 0;
+    // A floating dividend into a floating target cannot be shifted either.
+    if (T.widthMode != L.widthMode || R.widthMode || T.widthMode == 3)
+        return dsp_float_division(g, op, Ln, Rn, &T, &L, &R);
     const int LF = L.fixed ? L.fracBits : 0, RF = R.fixed ? R.fracBits : 0, TF = T.fixed ? T.fracBits : 0;
     const int TF0 = T.fixed ? T.ownFracBits : 0;
     int p = 0;

@@ -15,8 +15,11 @@ void align_return_value(CdfgGraph *g, DspVarRecord *R, int32_t A) {
     OperandFormat V{}, RF{};
     dsp_format_of_operand(g, L, &V);
     dsp_format_of_return(g, dsp_current_function, &RF);
-    // Formats in the shift forms or kept floating: the float/fixed conversion pass.
-    if (V.widthMode || RF.widthMode) return;
+    if (V.widthMode || RF.widthMode) {
+        int32_t X = dsp_convert_assigned_value(g, A, &RF, &V);
+        if (X != A && current_operation) dsp_set_child(g, current_operation, DfgOpeman_OPE, X);
+        return;
+    }
     int32_t X = 0;
     int dw = dsp_needs_dword(&V, nullptr) || dsp_opt.wordBits < R->intBits + R->fracBits ? 1 : 0;
     if (R->isFloat) {

@@ -99,3 +99,61 @@ int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
 // Copies the helper headers the output and sim_usedflg.txt need next to the
 // output; 0, or -1 when a needed copy failed (after its message).
 int dsp_copy_helper_headers(const char *install_root);
+
+// ---- Calls ----------------------------------------------------------------------------------
+
+// A call with the first argument chain given, and arguments appended.
+int32_t dsp_make_call(CdfgGraph *g, const char *name, int32_t position);
+int32_t dsp_make_arg(CdfgGraph *g, int32_t value, int32_t position);
+void dsp_append_arg(CdfgGraph *g, int32_t call, int32_t arg);
+// Puts node where old_node stands behind prev (its next or a child link).
+void dsp_replace_after(CdfgGraph *g, int32_t prev, int32_t old_node, int32_t node);
+void dsp_replace_in_chain(CdfgGraph *g, int32_t old_node, int32_t node);
+void dsp_mark_generated(CdfgGraph *g, int32_t operation);
+
+// The function, statement and operation of the call being converted.
+void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation);
+// A call of a function of the design (callee its definition); target the
+// assignment's target or 0.
+int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target);
+// A call of a function outside the design.
+int dsp_convert_lib_call(CdfgGraph *g, int32_t call, int32_t target);
+
+// ---- Math calls and qel_math_sw.h -------------------------------------------------------------
+
+struct MathTableRow {
+    const char *name;
+    const char *replacement;
+    int used;
+};
+MathTableRow *dsp_math_table_find(const char *name);
+void dsp_math_table_reset();
+int dsp_convert_math_call(CdfgGraph *g, int32_t target, int32_t call, int32_t function, int32_t operation,
+                          MathTableRow *row);
+// Writes qel_work/c/[prefix]qel_math_sw.h when a math function was called;
+// 0, or -1 after the message naming the file that failed.
+int dsp_make_math_header(const char *install_root);
+
+// ---- Float/fixed conversion calls of dsp_ecalc.h -------------------------------------------------
+
+int dsp_scale_constant_shifted(CdfgGraph *g, int32_t literal, int P, int widthMode, int shift, int mode);
+int32_t dsp_to_double_call(CdfgGraph *g, int32_t value, const OperandFormat *f, int lng);
+int32_t dsp_to_fixed_call(CdfgGraph *g, int32_t value, const OperandFormat *f, int lng);
+int32_t dsp_to_double_unless_float(CdfgGraph *g, int32_t value, const OperandFormat *f);
+int32_t dsp_to_fixed_value(CdfgGraph *g, int32_t value, const OperandFormat *f, int lng);
+int32_t dsp_shift_form_to_plain(CdfgGraph *g, int32_t value, const OperandFormat *f, int lng);
+int32_t dsp_convert_assigned_value(CdfgGraph *g, int32_t value, const OperandFormat *T, const OperandFormat *S);
+int32_t dsp_convert_assigned_literal(CdfgGraph *g, int32_t literal, const OperandFormat *T, OperandFormat S);
+int32_t dsp_to_double_if_float(CdfgGraph *g, int32_t value, const OperandFormat *f);
+int dsp_scale_own_literal(CdfgGraph *g, int32_t literal, const OperandFormat *f);
+int dsp_operands_to_double(CdfgGraph *g, int32_t op, int32_t left, int32_t right, const OperandFormat *L,
+                           const OperandFormat *R);
+int32_t dsp_float_additive(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
+                           const OperandFormat *L, const OperandFormat *R);
+int32_t dsp_float_multiplication(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
+                                 const OperandFormat *L, const OperandFormat *R);
+int32_t dsp_float_division(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
+                           const OperandFormat *L, const OperandFormat *R);
+int32_t dsp_convert_unary_value(CdfgGraph *g, int32_t value, const OperandFormat *T, const OperandFormat *S);
+int32_t dsp_convert_value_to(CdfgGraph *g, const OperandFormat *T, int32_t value, const OperandFormat *S);
+int32_t dsp_convert_to_float_target(CdfgGraph *g, const OperandFormat *T, int32_t value, const OperandFormat *S);

@@ -1,0 +1,371 @@
+// Calls inside converted code: a call of another function of the design
+// passes fixed-point values whose formats are aligned to the parameters' and
+// the return value's; a call of a function outside the design (printf, any
+// library) still expects doubles, so fixed-point values are handed over as
+// doubles and what comes back is converted into the target's format.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cdfg_edit.h"
+#include "cdfg_temps.h"
+#include "mev_builders.h"
+#include "calls.h"
+#include "rewrite.h"
+
+namespace {
+
+constexpr int32_t kGeneratedMark = 5;
+
+// The call being converted.
+int32_t call_function = 0;
+int32_t call_statement = 0;
+int32_t call_operation = 0;
+
+bool is_var(CdfgGraph *g, int32_t n) {
+    int32_t k = cdfg_kind(g, n);
+    return k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR;
+}
+
+int32_t var_of(CdfgGraph *g, int kind, int32_t decl, int32_t position) {
+    int32_t v = cdx_create_node_like(g, kind, position);
+    cdfg_set_string(g, v, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+    cdfg_set_node(g, v, DfgPort_DECL, decl);
+    return v;
+}
+
+// A copy of an operand that reads (input) or is assigned (output).
+int32_t operand_copy(CdfgGraph *g, int32_t operand, bool assigned) {
+    int32_t c = cdx_copy_operand(g, operand);
+    if (assigned) cdx_rekind_members(g, c, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
+    else cdx_rekind_members(g, c, DFG_OUTPUT_VAR, DFG_INPUT_VAR);
+    return c;
+}
+
+// The statement `dst = value` next to the current statement: before it
+// (after = 0, in the order made) or right behind it (after = 1).
+void insert_statement(CdfgGraph *g, int32_t dst, int32_t value, int after) {
+    if (!call_statement) return;
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, dst);
+    dsp_set_next(g, dst, edge);
+    dsp_set_next(g, edge, value);
+    int32_t stmt = mev_make_datapath(g, dst, dst);
+    int32_t op = cdfg_get_node(g, stmt, CfgDatapath_OPELIST);
+    dsp_mark_generated(g, op);
+    if (after) {
+        int32_t rest = cdfg_next(g, call_statement);
+        dsp_set_next(g, call_statement, stmt);
+        dsp_set_next(g, stmt, rest);
+    } else {
+        int32_t prev = cdfg_prev(g, call_statement);
+        cdx_attach_child(g, prev, stmt);
+        dsp_set_next(g, stmt, call_statement);
+    }
+}
+
+// A new marked operation `dst = value` at the end of the current
+// operation's chain: the same statement, after the call.
+int32_t append_operation(CdfgGraph *g, int32_t dst, int32_t value) {
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, dst);
+    dsp_set_next(g, dst, edge);
+    dsp_set_next(g, edge, value);
+    int32_t op = cdx_wrap_operation(g, dst, dst);
+    dsp_mark_generated(g, op);
+    dsp_set_next(g, cdx_chain_last(g, call_operation), op);
+    return edge;
+}
+
+// (int)(x * 2^F), masked where the format's own precision is smaller, and
+// the overflow helper of a marked format.
+int32_t double_to_fixed(CdfgGraph *g, int32_t x, OperandFormat F) {
+    const int dw = dsp_opt.wordBits < F.intBits + F.fracBits ? 1 : 0;
+    int32_t v = dsp_double_to_fixed_cast(g, x, F.fracBits, dw);
+    if (F.fracBits - F.ownFracBits > 0) v = dsp_emit_mask(g, &F, v, F.fracBits - F.ownFracBits, dw);
+    if (F.overflowMark) v = dsp_emit_overflow(g, v, &F, 0);
+    return v;
+}
+
+// A fixed value x in format A into format Q by shifts or the rounding helpers.
+int32_t realign(CdfgGraph *g, int32_t x, OperandFormat A, OperandFormat Q) {
+    const int dw = dsp_needs_dword(&Q, &A);
+    if (A.fixed && Q.fixed) {
+        if (A.fracBits < Q.fracBits) return dsp_make_lshift(g, x, Q.fracBits - A.fracBits, dw);
+        if (A.fracBits > Q.fracBits) return dsp_emit_lsft(g, &A, x, A.fracBits - Q.fracBits, dw);
+        if (Q.ownFracBits < A.ownFracBits) return dsp_emit_mask(g, &Q, x, A.fracBits - Q.ownFracBits, dw);
+        return x;
+    }
+    if (Q.fixed && Q.fracBits > 0) return dsp_make_lshift(g, x, Q.fracBits, dw);
+    if (A.fixed && A.fracBits > 0) return dsp_emit_lsft(g, &A, x, A.fracBits, dw);
+    return x;
+}
+
+bool has_unmodule(CdfgGraph *g, int32_t call) {
+    for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
+        const char *text = cdfg_get_string(g, d, DfgDirective_STR);
+        if (text && !std::strncmp(text, "unmodule", 8)) return true;
+    }
+    return false;
+}
+
+bool is_pointer_or_array(CdfgGraph *g, int32_t decl) {
+    return cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, decl, CfgDecl_DIMCNT) > 0;
+}
+
+// ---- Calls of functions of the design -------------------------------------------------------
+
+// A scalar passed by address to a pointer parameter: the callee reads and
+// writes it in the parameter's format, so the variable is converted into
+// that format before the call and back into its own after it.
+void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat Q) {
+    if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits) return;
+    int32_t before_dst = operand_copy(g, G, true), before_src = operand_copy(g, G, false);
+    int32_t after_dst = operand_copy(g, G, true), after_src = operand_copy(g, G, false);
+    for (int32_t c : {before_dst, before_src, after_dst, after_src})
+        cdfg_set_int(g, dsp_last_member(g, c), DfgPort_ADDRFLG, 0);
+    A.pointerDepth = Q.pointerDepth = 0;
+    insert_statement(g, before_dst, realign(g, before_src, A, Q), 0);
+    insert_statement(g, after_dst, realign(g, after_src, Q, A), 1);
+}
+
+int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
+    OperandFormat A{}, Q{};
+    dsp_format_of_operand(g, E, &A);
+    Q.node = P;
+    dsp_format_of_declaration(g, P, &Q);
+    if (!A.fixed && !Q.fixed) return 0;
+    if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits)
+        return Q.overflowMark ? dsp_emit_overflow(g, E, &Q, 0) : 0;
+    if (is_pointer_or_array(g, P)) {
+        if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
+            std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "
+                        "realigned\n",
+                        cdfg_get_string(g, H, CfgDecl_NAME));
+            return 0;
+        }
+        realign_around_call(g, G, A, Q);
+        return 0;
+    }
+    if (Q.widthMode || A.widthMode) return dsp_convert_value_to(g, &Q, E, &A);
+    int32_t X = realign(g, E, A, Q);
+    if (Q.overflowMark) X = dsp_emit_overflow(g, X, &Q, 0);
+    return X == E ? 0 : X;
+}
+
+void convert_user_const_arg(CdfgGraph *g, int32_t K, int32_t P, int32_t N) {
+    OperandFormat C{}, Q{};
+    dsp_format_of_constant(g, K, &C);
+    dsp_format_of_declaration(g, P, &Q);
+    if (Q.widthMode || C.widthMode) {
+        int32_t X = dsp_convert_to_float_target(g, &Q, K, &C);
+        if (X != K) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
+        return;
+    }
+    if (C.fixed && Q.fixed) {
+        if (C.record && C.record->noConstFormat) {
+            dsp_scale_constant(g, K, Q.fracBits, Q.fracBits, Q.roundMode);
+        } else if (C.roundMode == 0) {
+            dsp_scale_constant(g, K, Q.fracBits, Q.ownFracBits, Q.roundMode);
+        } else {
+            dsp_scale_constant(g, K, C.ownFracBits, C.ownFracBits, C.roundMode);
+            int p = C.ownFracBits;
+            if (Q.ownFracBits > p) {
+                dsp_scale_int_up(g, K, Q.ownFracBits - p);
+                p = Q.ownFracBits;
+            } else if (Q.ownFracBits < p) {
+                dsp_scale_int_down(g, K, p - Q.ownFracBits, Q.roundMode);
+                p = Q.ownFracBits;
+            }
+            if (Q.fracBits > p) dsp_scale_int_up(g, K, Q.fracBits - p);
+        }
+    } else if (C.fixed) {
+        dsp_scale_constant(g, K, 0, 0, 0);
+    } else if (Q.fixed) {
+        dsp_scale_int_up(g, K, Q.fracBits);
+    }
+    if (Q.overflowMark) {
+        int32_t X = dsp_emit_overflow(g, K, &Q, 0);
+        if (X != K) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
+    }
+}
+
+void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
+    int32_t N = cdfg_get_node(g, call, DfgFuncCall_ARGLIST);
+    int32_t P = cdfg_get_node(g, callee, CfgFunc_ARGLIST);
+    for (; N && P; N = cdfg_next(g, N), P = cdfg_next(g, P)) {
+        int32_t E = cdx_chain_last(g, cdfg_get_node(g, N, DfgPortInfo_SIGNAL));
+        int32_t G = dsp_last_member(g, E);
+        if (is_var(g, G)) {
+            int32_t H = cdfg_get_node(g, G, DfgPort_DECL);
+            // Struct arguments are copied member by member by the struct copies.
+            if (!H || cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
+            if (int32_t X = convert_user_arg(g, E, G, H, P)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
+        } else if (cdfg_kind(g, G) == DFG_INPUT_CONST) {
+            convert_user_const_arg(g, G, P, N);
+        }
+    }
+}
+
+// The returned value aligned to the target's format.
+void convert_user_value_result(CdfgGraph *g, int32_t call, int32_t callee, int32_t T) {
+    int32_t D = cdfg_get_node(g, dsp_last_member(g, T), DfgPort_DECL);
+    if (!dsp_decl_record(g, D) || !dsp_record_of(g, callee)) return;
+    OperandFormat Tf{}, R{};
+    dsp_format_of_operand(g, T, &Tf);
+    dsp_format_of_return(g, callee, &R);
+    if (!Tf.fixed || Tf.pointerDepth > 0) return;
+    const int W = dsp_opt.wordBits;
+    if (Tf.widthMode || R.widthMode) {
+        int32_t X = dsp_convert_assigned_value(g, call, &Tf, &R);
+        if (X != call) dsp_replace_in_chain(g, call, X);
+        return;
+    }
+    if (Tf.fracBits == R.fracBits && Tf.ownFracBits >= R.ownFracBits) {
+        if (Tf.overflowMark) dsp_replace_in_chain(g, call, dsp_emit_overflow(g, call, &Tf, 0));
+        return;
+    }
+    int32_t holder;
+    if (!dsp_needs_dword(&Tf, nullptr) && dsp_needs_dword(&R, nullptr) && Tf.fracBits < R.fracBits) {
+        holder = cdfg_prev(g, call);
+        R.sign = Tf.sign;
+        dsp_replace_in_chain(g, call, dsp_emit_lsft(g, &R, call, R.fracBits - Tf.fracBits, 1));
+    } else {
+        int32_t value = operand_copy(g, T, false);
+        holder = append_operation(g, operand_copy(g, T, true), value);
+        const int dw = dsp_needs_dword(&Tf, &R);
+        if (R.fracBits < Tf.fracBits) {
+            dsp_set_next(g, holder, dsp_make_lshift(g, value, Tf.fracBits - R.fracBits, dw));
+        } else if (Tf.fracBits < R.fracBits) {
+            R.sign = Tf.sign;
+            dsp_set_next(g, holder, dsp_emit_lsft(g, &R, value, R.fracBits - Tf.fracBits, dw));
+        }
+    }
+    if (Tf.ownFracBits < R.ownFracBits)
+        dsp_set_next(g, holder, dsp_emit_mask(g, &Tf, cdfg_next(g, holder), Tf.fracBits - Tf.ownFracBits,
+                                              W < Tf.intBits + Tf.fracBits ? 1 : 0));
+    if (Tf.overflowMark) dsp_set_next(g, holder, dsp_emit_overflow(g, cdfg_next(g, holder), &Tf, 0));
+}
+
+// ---- Calls of library functions -----------------------------------------------------------
+
+int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_t G) {
+    DspVarRecord *R = dsp_decl_record(g, G);
+    if (!R) return 0;
+    OperandFormat F{};
+    dsp_format_of_operand(g, C, &F);
+    if (!F.fixed || F.widthMode == 3) return 0;
+    if (F.pointerDepth <= 0) return F.widthMode ? dsp_to_double_unless_float(g, C, &F) : dsp_fixed_to_double(g, C, F.fracBits);
+    const char *callee = cdfg_get_string(g, call, DfgFuncCall_NAME);
+    int n = cdfg_get_int(g, G, CfgDecl_POINTERCNT);
+    bool pointer_var = n != 0 && cdfg_get_int(g, E, DfgPort_POINTERCNT) == 0;
+    bool array_var = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_int(g, E, DfgPort_DIMCNT);
+    if (array_var) {
+        std::printf("dasvik : Warning : the array '%s' passed to '%s' is not converted\n",
+                    cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
+        return 0;
+    }
+    if (pointer_var)
+        std::printf("dasvik : Warning : only the value '%s' points to reaches '%s'\n",
+                    cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    // V: the value behind the argument, read and then assigned back.
+    auto value_copy = [&](bool assigned) {
+        int32_t V = operand_copy(g, C, assigned);
+        int32_t last = dsp_last_member(g, V);
+        cdfg_set_int(g, last, DfgPort_ADDRFLG, 0);
+        cdfg_set_int(g, last, DfgPort_DIMCNT, cdfg_get_int(g, E, DfgPort_DIMCNT));
+        if (pointer_var) cdfg_set_int(g, last, DfgPort_POINTERCNT, n);
+        return V;
+    };
+    OperandFormat Fv = F;
+    Fv.pointerDepth = 0;
+    insert_statement(g, var_of(g, DFG_OUTPUT_VAR, T, C), dsp_fixed_to_double(g, value_copy(false), Fv.fracBits), 0);
+    insert_statement(g, value_copy(true), double_to_fixed(g, var_of(g, DFG_INPUT_VAR, T, C), Fv), 1);
+    if (pointer_var) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    if (C != E) {
+        cdfg_set_node(g, E, DfgPort_STRPARENT, 0);
+        return E;
+    }
+    return 0;
+}
+
+void convert_lib_args(CdfgGraph *g, int32_t call) {
+    for (int32_t N = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); N; N = cdfg_next(g, N)) {
+        int32_t C = cdx_chain_last(g, cdfg_get_node(g, N, DfgPortInfo_SIGNAL));
+        int32_t E = dsp_last_member(g, C);
+        if (!is_var(g, E)) continue;
+        int32_t G = cdfg_get_node(g, E, DfgPort_DECL);
+        if (!G || cdfg_get_int(g, G, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
+        if (int32_t X = convert_lib_arg(g, call, C, E, G)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
+    }
+}
+
+// `y = lib(z)`: the call assigns a double temporary, and a second operation
+// of the statement converts it into y's format.
+void convert_lib_value_result(CdfgGraph *g, int32_t T) {
+    int32_t D = cdfg_get_node(g, dsp_last_member(g, T), DfgPort_DECL);
+    DspVarRecord *RD = dsp_decl_record(g, D);
+    if (!RD) return;
+    OperandFormat F{};
+    dsp_format_of_operand(g, T, &F);
+    if (!F.fixed || F.widthMode == 3 || F.pointerDepth > 0) return;
+    int32_t Q = dsp_make_temp_declaration(g, call_function, "RET_", RD);
+    // The call returns one value, also for an element of an array target.
+    cdfg_set_int(g, Q, CfgDecl_DIMCNT, 0);
+    cdfg_set_node(g, Q, CfgDecl_DIMNODE, 0);
+    int32_t edge = cdfg_next(g, T);
+    int32_t q = var_of(g, DFG_OUTPUT_VAR, Q, T);
+    dsp_set_child(g, call_operation, DfgOpeman_OPE, q);
+    dsp_set_next(g, q, edge);
+    cdfg_set_next(g, T, 0);
+    append_operation(g, T, double_to_fixed(g, var_of(g, DFG_INPUT_VAR, Q, T), F));
+}
+
+} // namespace
+
+// ---- Shared edits --------------------------------------------------------------------------
+
+void dsp_replace_after(CdfgGraph *g, int32_t prev, int32_t old_node, int32_t node) {
+    if (!prev || node == old_node) return;
+    if (cdfg_next(g, prev) == old_node) {
+        dsp_set_next(g, prev, node);
+        return;
+    }
+    for (int32_t i = 0, n = cdfg_attr_count(g, prev); i < n; ++i) {
+        int32_t id = cdfg_attr_id_at(g, prev, i);
+        if (cdfg_attr_kind_at(g, prev, i) == ATTR_NODE && cdfg_get_node(g, prev, id) == old_node) {
+            dsp_set_child(g, prev, id, node);
+            return;
+        }
+    }
+}
+
+void dsp_replace_in_chain(CdfgGraph *g, int32_t old_node, int32_t node) {
+    dsp_replace_after(g, cdfg_prev(g, old_node), old_node, node);
+}
+
+void dsp_mark_generated(CdfgGraph *g, int32_t operation) { cdfg_set_int(g, operation, kGeneratedMark, 1); }
+
+void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation) {
+    call_function = function;
+    call_statement = statement;
+    call_operation = operation;
+}
+
+int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target) {
+    if (has_unmodule(g, call)) return 0;
+    convert_user_args(g, call, callee);
+    if (target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL), CfgDecl_VALTYPE) !=
+                      DECL_VALTYPE_STRUCT)
+        convert_user_value_result(g, call, callee, target);
+    return 0;
+}
+
+int dsp_convert_lib_call(CdfgGraph *g, int32_t call, int32_t target) {
+    convert_lib_args(g, call);
+    if (target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL), CfgDecl_VALTYPE) !=
+                      DECL_VALTYPE_STRUCT)
+        convert_lib_value_result(g, target);
+    return 0;
+}
