@@ -77,29 +77,29 @@ const std::vector<Design> &designs() {
 
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
-    std::string n = d.name;
     if (d.refused) return "";
-    if (s == Style::Dsp)
-        return "dasvik does not convert the module-call boundary yet: on fft16 the output builds with warnings "
-               "and prints im values near 3e38";
-    if (s == Style::AlgoC)
-        return "ormak does not convert module calls and functions yet: the converted functions keep float "
-               "(the output computes like the original)";
-    if (n == "biquad_cascade")
-        return "ostrin: \"main.c:88: can not convert the module call of 'cascade'\": converted code calls "
-               "section(&low1, &s1, x[i]), a function with struct-pointer parameters (with section written inline "
-               "the design converts and passes)";
-    if (n == "newton_kepler")
-        return "ostrin: math calls compute in floating point (__syn_itof/__syn_ftoi), not as the simulation's "
-               "integer math: port r prints 0.7578125 where the chosen simulation run printed 0.765625, and kepler "
-               "holds floating-point instructions";
-    if (n == "shared_globals_amdl")
-        return "the output passes the float array y2 to smooth(int *...): the bench's pointer port y has the targets "
-               "y1 and y2, the simulation inserter makes records for the first target only, so result.pfl has no "
-               "y2 and ostrin leaves the second call's argument unconverted";
-    if (n == "block_locals") return "ostrin: \"can not convert the initialiser of 'g' in 'work'\"";
-    if (n == "pointer_ports") return "ostrin: \"can not convert the module call of 'process'\"";
-    return "";
+    // (design, style) -> what stops the row today.
+    static const std::map<std::pair<std::string, Style>, std::string> open = {
+        {{"biquad_cascade", Style::Dsp},
+         "dasvik: struct arguments of calls in converted code are not converted (section() keeps float "
+         "instructions)"},
+        {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
+        {{"newton_kepler", Style::Dsp}, "dasvik: kepler keeps floating-point instructions (int to float division)"},
+        {{"shared_globals", Style::AlgoC},
+         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
+        {{"shared_globals_amdl", Style::AnsiC},
+         "a module called with two different arrays: the simulation inserter gives only the first target a "
+         "format (port y1: error 575.9 > 0.0007)"},
+        {{"shared_globals_amdl", Style::AlgoC},
+         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
+        {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
+        {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
+        {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
+        {{"pointer_ports", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
+        {{"module_clones", Style::Dsp}, "dasvik: port b: error 2.15 > 0.0101 against the float program"},
+    };
+    auto it = open.find({d.name, s});
+    return it == open.end() ? "" : it->second;
 }
 
 std::string source_dir(const Design &d) {
