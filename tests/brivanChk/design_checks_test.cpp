@@ -1130,6 +1130,15 @@ DesignCase converted_design(const fs::path &dir, std::vector<std::string> messag
 // other design is clean. The lines are those of the design's own sources.
 const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"block_locals", {"W601:Warning:main.c:45" + kFloatIf, "W602:Warning:main.c:53" + kFloatLoop}},
+    // The evaluation functions of the end-to-end designs compare doubles.
+    {"newton_kepler",
+     {"W601:Warning:main.c:47" + kFloatIf, "W601:Warning:main.c:48" + kFloatIf, "W601:Warning:main.c:49" + kFloatIf,
+      "W601:Warning:main.c:50" + kFloatIf}},
+    {"biquad_cascade",
+     {"W601:Warning:main.c:72" + kFloatIf, "W601:Warning:main.c:74" + kFloatIf, "W601:Warning:main.c:75" + kFloatIf}},
+    {"fft16", {"W601:Warning:main.c:64" + kFloatIf, "W601:Warning:main.c:66" + kFloatIf}},
+    {"shared_globals",
+     {"W601:Warning:main.c:37" + kFloatIf, "W601:Warning:main.c:39" + kFloatIf, "W601:Warning:main.c:40" + kFloatIf}},
     {"biquad_state", {"E518:Error:main.c:35:The return value of '//brivan module' function has not supported. \n"}},
     {"control_flow", {"W601:Warning:main.c:82" + kFloatIf, "W601:Warning:main.c:84" + kFloatIf}},
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
