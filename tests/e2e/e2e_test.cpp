@@ -84,7 +84,6 @@ std::string not_yet(const Design &d, Style s) {
          "dasvik: struct arguments of calls in converted code are not converted (section() keeps float "
          "instructions)"},
         {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
-        {{"newton_kepler", Style::Dsp}, "dasvik: kepler keeps floating-point instructions (int to float division)"},
         {{"shared_globals", Style::AlgoC},
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"shared_globals_amdl", Style::AnsiC},
