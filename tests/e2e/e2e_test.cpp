@@ -95,7 +95,6 @@ std::string not_yet(const Design &d, Style s) {
         {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
         {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
         {{"pointer_ports", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
-        {{"module_clones", Style::Dsp}, "dasvik: port b: error 2.15 > 0.0101 against the float program"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

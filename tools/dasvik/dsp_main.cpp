@@ -67,7 +67,7 @@ int dsp_main(int argc, char **argv) {
 
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);
-    dsp_make_call_site_table(g);
+    dsp_make_call_site_table(g, info);
     dsp_mark_pointer_params(g);
     dsp_mark_unconverted_uses(g, info);
     dsp_progress("--- Updateing declare table ...\n");
