@@ -80,9 +80,6 @@ std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"biquad_cascade", Style::Dsp},
-         "dasvik: struct arguments of calls in converted code are not converted (section() keeps float "
-         "instructions)"},
         {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
         {{"shared_globals", Style::AlgoC},
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
@@ -92,9 +89,15 @@ std::string not_yet(const Design &d, Style s) {
         {{"shared_globals_amdl", Style::AlgoC},
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
-        {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
+        {{"block_locals", Style::Dsp},
+         "dasvik: struct types keep their float members (no integer struct copies) and the shadowed struct "
+         "globals port and frame get no conversion functions: _bvntmp_frame.sum << 1 shifts a float "
+         "(result_main.c does not compile)"},
         {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
-        {{"pointer_ports", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
+        {{"pointer_ports", Style::Dsp},
+         "dasvik: struct types keep their float members (no integer struct copies) and struct arguments "
+         "(&g, taps) are not copied at the module call: taps[i].state << 1 shifts a float "
+         "(result_main.c does not compile)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;
