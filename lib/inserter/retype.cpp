@@ -298,20 +298,7 @@ void retype_struct_copy(CdfgGraph *g, int32_t copy) {
             cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, holder);
             continue;
         }
-        if (!tdef && !def) continue;
-        SimStructType *t = sim_struct_type_find_by_typedef(tdef);
-        if (!t) t = sim_struct_type_find_by_def(def);
-        if (!t) t = sim_struct_type_find_by_node(sn);
-        if (!t) {
-            sim_struct_type_add_user(sim_struct_type_new(tdef, def, sn, 0), m);
-        } else if (t->copy && !t->typedef_link) {
-            cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, t->copy);
-            cdfg_set_node(g, m, CfgDecl_STRUCTNODE, t->copy);
-        } else if (t->copy) {
-            cdfg_set_node(g, m, CfgDecl_TYPEDEFLINK, t->copy);
-        } else {
-            sim_struct_type_add_user(t, m);
-        }
+        if (tdef || def) sim_point_member_at_copy(g, m, tdef, def, sn);
     }
 }
 
@@ -370,6 +357,22 @@ void make_typedef_copy(CdfgGraph *g, SimStructType *t) {
 }
 
 } // namespace
+
+void sim_point_member_at_copy(CdfgGraph *g, int32_t m, int32_t tdef, int32_t def, int32_t sn) {
+    SimStructType *t = sim_struct_type_find_by_typedef(tdef);
+    if (!t) t = sim_struct_type_find_by_def(def);
+    if (!t) t = sim_struct_type_find_by_node(sn);
+    if (!t) {
+        sim_struct_type_add_user(sim_struct_type_new(tdef, def, sn, 0), m);
+    } else if (t->copy && !t->typedef_link) {
+        cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, t->copy);
+        cdfg_set_node(g, m, CfgDecl_STRUCTNODE, t->copy);
+    } else if (t->copy) {
+        cdfg_set_node(g, m, CfgDecl_TYPEDEFLINK, t->copy);
+    } else {
+        sim_struct_type_add_user(t, m);
+    }
+}
 
 int32_t sim_copy_node_alone(CdfgGraph *g, int32_t node) {
     int32_t next = cdfg_next(g, node);

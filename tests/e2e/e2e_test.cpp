@@ -90,14 +90,13 @@ std::string not_yet(const Design &d, Style s) {
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp},
-         "dasvik: struct types keep their float members (no integer struct copies) and the shadowed struct "
-         "globals port and frame get no conversion functions: _bvntmp_frame.sum << 1 shifts a float "
-         "(result_main.c does not compile)"},
+         "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "
+         "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
+         "while condition keeps float instructions (port: error 4.67 > 0.21)"},
         {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
         {{"pointer_ports", Style::Dsp},
-         "dasvik: struct types keep their float members (no integer struct copies) and struct arguments "
-         "(&g, taps) are not copied at the module call: taps[i].state << 1 shifts a float "
-         "(result_main.c does not compile)"},
+         "dasvik: the struct arguments &g and taps of the module call are passed as float structs, not "
+         "copied into the integer struct types (error 210.8 > 0.042)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

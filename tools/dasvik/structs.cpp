@@ -54,19 +54,7 @@ void retype_members(CdfgGraph *g, int32_t S, Cursors cursors) {
                     cdfg_set_node(g, holder, CfgStructDef_STRUCT, e);
                     cdfg_set_node(g, M, CfgDecl_STRUCTORGNODE, holder);
                 } else if (c || d) {
-                    SimStructType *t = sim_struct_type_find_by_typedef(c);
-                    if (!t) t = sim_struct_type_find_by_def(d);
-                    if (!t) t = sim_struct_type_find_by_node(e);
-                    if (!t) {
-                        sim_struct_type_add_user(sim_struct_type_new(c, d, e, 0), M);
-                    } else if (t->copy && !t->typedef_link) {
-                        cdfg_set_node(g, M, CfgDecl_STRUCTORGNODE, t->copy);
-                        cdfg_set_node(g, M, CfgDecl_STRUCTNODE, t->copy);
-                    } else if (t->copy) {
-                        cdfg_set_node(g, M, CfgDecl_TYPEDEFLINK, t->copy);
-                    } else {
-                        sim_struct_type_add_user(t, M);
-                    }
+                    sim_point_member_at_copy(g, M, c, d, e);
                 }
             } else if (floating_valtype(valtype)) {
                 if (!floating_kept) cdfg_set_int(g, M, CfgDecl_VALTYPE, wide ? dsp_opt.dwordType : DECL_VALTYPE_INT);
