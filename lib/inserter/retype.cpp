@@ -271,21 +271,6 @@ void free_return_table() { return_table.clear(); }
 
 // ---- Struct copies ------------------------------------------------------------------------
 
-int32_t copy_node_alone(CdfgGraph *g, int32_t node) {
-    int32_t next = cdfg_next(g, node);
-    cdfg_set_next(g, node, 0);
-    int32_t copy = cdx_copy_subtree(g, node);
-    cdfg_set_next(g, node, next);
-    return copy;
-}
-
-void link_after_chain(CdfgGraph *g, int32_t member_of_chain, int32_t node) {
-    int32_t last = cdx_chain_last(g, member_of_chain);
-    cdfg_set_next(g, last, node);
-    cdfg_set_prev(g, node, last);
-    cdfg_set_next(g, node, 0);
-}
-
 void set_prefixed(CdfgGraph *g, int32_t node, int32_t attr, const char *prefix) {
     const char *old = cdfg_get_string(g, node, attr);
     if (!old) return;
@@ -313,20 +298,7 @@ void retype_struct_copy(CdfgGraph *g, int32_t copy) {
             cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, holder);
             continue;
         }
-        if (!tdef && !def) continue;
-        SimStructType *t = sim_struct_type_find_by_typedef(tdef);
-        if (!t) t = sim_struct_type_find_by_def(def);
-        if (!t) t = sim_struct_type_find_by_node(sn);
-        if (!t) {
-            sim_struct_type_add_user(sim_struct_type_new(tdef, def, sn, 0), m);
-        } else if (t->copy && !t->typedef_link) {
-            cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, t->copy);
-            cdfg_set_node(g, m, CfgDecl_STRUCTNODE, t->copy);
-        } else if (t->copy) {
-            cdfg_set_node(g, m, CfgDecl_TYPEDEFLINK, t->copy);
-        } else {
-            sim_struct_type_add_user(t, m);
-        }
+        if (tdef || def) sim_point_member_at_copy(g, m, tdef, def, sn);
     }
 }
 
@@ -353,9 +325,9 @@ int32_t typedef_attr_of(CdfgGraph *g, int32_t user) {
 void make_struct_copy(CdfgGraph *g, SimStructType *t) {
     if (!t->definition) return;
     int32_t source = t->struct_node ? t->struct_node : t->definition;
-    int32_t copy = copy_node_alone(g, source);
+    int32_t copy = sim_copy_node_alone(g, source);
     retype_struct_copy(g, copy);
-    link_after_chain(g, t->definition, copy);
+    sim_link_after_chain(g, t->definition, copy);
     t->copy = copy;
     for (size_t i = 0; i < t->users.size(); ++i) point_user_at_struct(g, t->users[i], copy);
 }
@@ -363,17 +335,17 @@ void make_struct_copy(CdfgGraph *g, SimStructType *t) {
 void make_typedef_copy(CdfgGraph *g, SimStructType *t) {
     if (!t->definition) return;
     int32_t source = t->struct_node ? t->struct_node : t->definition;
-    int32_t copy = copy_node_alone(g, source);
+    int32_t copy = sim_copy_node_alone(g, source);
     if (!cdfg_get_string(g, copy, CfgStruct_TAGNAME))
         if (const char *tag = cdfg_get_string(g, t->definition, CfgStruct_TAGNAME)) {
             std::string keep = tag;
             cdfg_set_string(g, copy, CfgStruct_TAGNAME, keep.c_str());
         }
     retype_struct_copy(g, copy);
-    link_after_chain(g, t->definition, copy);
-    int32_t tcopy = copy_node_alone(g, t->typedef_link);
+    sim_link_after_chain(g, t->definition, copy);
+    int32_t tcopy = sim_copy_node_alone(g, t->typedef_link);
     set_prefixed(g, tcopy, CfgTDef_NAME, "_bvn_");
-    link_after_chain(g, t->typedef_link, tcopy);
+    sim_link_after_chain(g, t->typedef_link, tcopy);
     cdfg_set_node(g, tcopy, CfgTDef_STRUCTNODE, copy);
     t->copy = tcopy;
     for (size_t i = 0; i < t->users.size(); ++i) {
@@ -385,6 +357,37 @@ void make_typedef_copy(CdfgGraph *g, SimStructType *t) {
 }
 
 } // namespace
+
+void sim_point_member_at_copy(CdfgGraph *g, int32_t m, int32_t tdef, int32_t def, int32_t sn) {
+    SimStructType *t = sim_struct_type_find_by_typedef(tdef);
+    if (!t) t = sim_struct_type_find_by_def(def);
+    if (!t) t = sim_struct_type_find_by_node(sn);
+    if (!t) {
+        sim_struct_type_add_user(sim_struct_type_new(tdef, def, sn, 0), m);
+    } else if (t->copy && !t->typedef_link) {
+        cdfg_set_node(g, m, CfgDecl_STRUCTORGNODE, t->copy);
+        cdfg_set_node(g, m, CfgDecl_STRUCTNODE, t->copy);
+    } else if (t->copy) {
+        cdfg_set_node(g, m, CfgDecl_TYPEDEFLINK, t->copy);
+    } else {
+        sim_struct_type_add_user(t, m);
+    }
+}
+
+int32_t sim_copy_node_alone(CdfgGraph *g, int32_t node) {
+    int32_t next = cdfg_next(g, node);
+    cdfg_set_next(g, node, 0);
+    int32_t copy = cdx_copy_subtree(g, node);
+    cdfg_set_next(g, node, next);
+    return copy;
+}
+
+void sim_link_after_chain(CdfgGraph *g, int32_t member_of_chain, int32_t node) {
+    int32_t last = cdx_chain_last(g, member_of_chain);
+    cdfg_set_next(g, last, node);
+    cdfg_set_prev(g, node, last);
+    cdfg_set_next(g, node, 0);
+}
 
 // ---- Texts -----------------------------------------------------------------------------------
 

@@ -35,6 +35,14 @@ void sim_struct_types_free();
 // The type of a declaration that uses a struct (by typedef link, definition,
 // struct node), registered when missing; the declaration becomes a user.
 SimStructType *sim_struct_type_of_decl(CdfgGraph *g, int32_t decl);
+// A struct member of a struct copy (typedef link, definition, struct node)
+// pointed at its own type's copy, or made a user of that type until the copy
+// exists (the type registered when missing).
+void sim_point_member_at_copy(CdfgGraph *g, int32_t m, int32_t tdef, int32_t def, int32_t sn);
+// A copy of the node and its subtree without the nodes after it.
+int32_t sim_copy_node_alone(CdfgGraph *g, int32_t node);
+// The node appended at the end of the chain that member_of_chain is in.
+void sim_link_after_chain(CdfgGraph *g, int32_t member_of_chain, int32_t node);
 // 1 when the struct definition was written inside a declaration.
 int sim_is_nested_struct_def(CdfgGraph *g, int32_t definition);
 

@@ -80,11 +80,7 @@ std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"biquad_cascade", Style::Dsp},
-         "dasvik: struct arguments of calls in converted code are not converted (section() keeps float "
-         "instructions)"},
         {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
-        {{"newton_kepler", Style::Dsp}, "dasvik: kepler keeps floating-point instructions (int to float division)"},
         {{"shared_globals", Style::AlgoC},
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"shared_globals_amdl", Style::AnsiC},
@@ -93,10 +89,14 @@ std::string not_yet(const Design &d, Style s) {
         {{"shared_globals_amdl", Style::AlgoC},
          "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
-        {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
+        {{"block_locals", Style::Dsp},
+         "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "
+         "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
+         "while condition keeps float instructions (port: error 4.67 > 0.21)"},
         {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
-        {{"pointer_ports", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
-        {{"module_clones", Style::Dsp}, "dasvik: port b: error 2.15 > 0.0101 against the float program"},
+        {{"pointer_ports", Style::Dsp},
+         "dasvik: the struct arguments &g and taps of the module call are passed as float structs, not "
+         "copied into the integer struct types (error 210.8 > 0.042)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

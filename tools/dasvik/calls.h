@@ -79,7 +79,8 @@ extern CallSite *dsp_call_sites;
 
 // Prefix plus name, else "%s%s_%.3d" with the first free counter; the caller frees.
 char *dsp_unique_name(const char *prefix, const char *name);
-int dsp_make_call_site_table(CdfgGraph *g);
+// Only calls of the functions `info` names as converted are call sites.
+int dsp_make_call_site_table(CdfgGraph *g, InfoTable *info);
 void dsp_call_sites_free();
 // The call site the passes are at.
 void dsp_set_current_site(CallSite *site);

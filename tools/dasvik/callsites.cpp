@@ -3,6 +3,7 @@
 // of the calling code cross into the converted function.
 #include <cstdio>
 #include <deque>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,10 @@ CallSite *dsp_call_sites = nullptr;
 namespace {
 
 int32_t scanned_function = 0;
+// The functions being converted: a module directive on a call of any other
+// function (one the checker did not take as a module) leaves the call alone,
+// since its callee keeps its floating parameters.
+std::set<int32_t> converted_functions;
 int32_t scanned_statement = 0;
 CallSite *current_site = nullptr;
 // (copied declaration, copy) of the arguments of one call.
@@ -41,7 +46,7 @@ bool is_var_ref(CdfgGraph *g, int32_t n) {
 // A call is a call site when it reaches a defined function and its first
 // directive that says module or evFunc says module.
 bool is_module_call(CdfgGraph *g, int32_t call) {
-    if (!cdfg_jump(g, call)) return false;
+    if (!converted_functions.count(cdfg_jump(g, call))) return false;
     for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
         const char *text = cdfg_get_string(g, d, DfgDirective_STR);
         if (!text) continue;
@@ -164,8 +169,18 @@ char *dsp_unique_name(const char *prefix, const char *name) {
 
 void dsp_set_current_site(CallSite *site) { current_site = site; }
 
-int dsp_make_call_site_table(CdfgGraph *g) {
+int dsp_make_call_site_table(CdfgGraph *g, InfoTable *info) {
     int32_t root = cdfg_find_root(g);
+    converted_functions.clear();
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
+        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
+        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
+        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
+            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
+            if (cdfg_kind(g, f) == CFG_FUNCTION && name && file_name && inf_has_function(info, name, file_name))
+                converted_functions.insert(f);
+        }
+    }
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
         if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
         for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {

@@ -112,6 +112,9 @@ constexpr int kDspDtoFSlot = 1;
 DspVarRecord *dsp_var_record_new(int32_t node, char *name, int line, const char *function, const char *file);
 DspVarRecord *dsp_record_of(CdfgGraph *g, int32_t node);
 int dsp_make_declare_table(CdfgGraph *g, InfoTable *info);
+// Makes the integer copy of every struct type converted code uses (types
+// registered since the last call included) and points the users at it.
+void dsp_make_struct_copies(CdfgGraph *g);
 void dsp_set_current_function(const char *name);
 void dsp_set_current_file(const char *name);
 int dsp_add_decl_record(CdfgGraph *g, int32_t node, int declaration_form);

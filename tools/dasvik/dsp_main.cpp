@@ -67,7 +67,7 @@ int dsp_main(int argc, char **argv) {
 
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);
-    dsp_make_call_site_table(g);
+    dsp_make_call_site_table(g, info);
     dsp_mark_pointer_params(g);
     dsp_mark_unconverted_uses(g, info);
     dsp_progress("--- Updateing declare table ...\n");
@@ -86,10 +86,12 @@ int dsp_main(int argc, char **argv) {
     dsp_convert_call_args(g);
     dsp_retype_pointer_params(g);
     dsp_word_types_reapply(g);
+    dsp_make_struct_copies(g);
     dsp_progress("--- Change exp ...\n");
     sim_global_map_open(g);
     dsp_convert_expressions(g, info);
     dsp_convert_target_globals(g);
+    dsp_make_struct_copies(g);
     sim_global_map_close();
     dsp_progress("--- Change fixedP dhirective ...\n");
     dsp_write_fixed_directives(g);

@@ -133,8 +133,9 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
     Q.node = P;
     dsp_format_of_declaration(g, P, &Q);
     if (!A.fixed && !Q.fixed) return 0;
+    // An address passes unchanged: the overflow helper bounds values, not pointers.
     if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits)
-        return Q.overflowMark ? dsp_emit_overflow(g, E, &Q, 0) : 0;
+        return Q.overflowMark && !is_pointer_or_array(g, P) ? dsp_emit_overflow(g, E, &Q, 0) : 0;
     if (is_pointer_or_array(g, P)) {
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
             std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "

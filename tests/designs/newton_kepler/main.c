@@ -15,13 +15,13 @@ void kepler(const float *m, float *ea, float *r, int n)
     for (i = 0; i < n; i++) {
         e = m[i];
         for (k = 0; k < 4; k++) {
-            f = e - ECC * sinf(e) - m[i];
-            fp = 1.0f - ECC * cosf(e);
+            f = e - ECC * sin(e) - m[i];
+            fp = 1.0f - ECC * cos(e);
             e = e - f / fp;
         }
         ea[i] = e;
-        c = cosf(e);
-        r[i] = sqrtf(1.0f - ECC * c * (2.0f - ECC * c));
+        c = cos(e);
+        r[i] = sqrt(1.0f - ECC * c * (2.0f - ECC * c));
     }
 }
 
