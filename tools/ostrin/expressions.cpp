@@ -65,7 +65,7 @@ int resolve_operand(AnsiConverter &context, ProfileFunction *function, int &oper
 // temporary of its own first: the negation of a variable in that
 // variable's format, anything else in the given one. 1 done, -1 failure.
 int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
-                          const ProfileVariable *like, const FixedFormat &wanted, int &branch, FixedFormat &format,
+                          int like, const FixedFormat &wanted, int &branch, FixedFormat &format,
                           InsertionList &list) {
     CdfgAccess &g = context.cdfg;
     if (g.kind(branch) == DFG_OPERATION && g.get_int(branch, DfgOpe_TYPE) != CALC_LogCond) {
@@ -92,8 +92,11 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     record->name = name;
     record->format = wanted;
     function->variables[name] = record;
-    // The target may be an element of an array: the temporary is one value.
-    int temporary = ansi_make_temp_declaration(context, const_cast<ProfileVariable *>(like), name);
+    // Declared like the target's declaration; the target may be an element
+    // of an array or of a pointer, the temporary is one value.
+    record->converted_declaration = like;
+    int temporary = ansi_make_temp_declaration(context, record, name);
+    g.set_int(temporary, CfgDecl_POINTERCNT, 0);
     g.set_int(temporary, CfgDecl_DIMCNT, 0);
     g.set_node(temporary, CfgDecl_DIMNODE, 0);
     record->declaration = record->converted_declaration = temporary;
@@ -308,10 +311,10 @@ int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, 
     int l = resolve_operand(context, function, left, fl, true);
     int r = resolve_operand(context, function, right, fr, true);
     // Operations and calls as branches are computed into temporaries first.
-    if (!l && record && record->converted_declaration)
-        l = branch_into_temporary(context, function, owner, slot, statement, record, result, left, fl, list);
-    if (!r && record && record->converted_declaration)
-        r = branch_into_temporary(context, function, owner, slot, statement, record, result, right, fr, list);
+    int like = record ? record->converted_declaration : 0;
+    if (!like && is_reference(g, assigned)) like = g.get_node(cda_innermost_member_ref(g, assigned), DfgPort_DECL);
+    if (!l && like) l = branch_into_temporary(context, function, owner, slot, statement, like, result, left, fl, list);
+    if (!r && like) r = branch_into_temporary(context, function, owner, slot, statement, like, result, right, fr, list);
     if (l < 0 || r < 0) return -1;
     if (!l || !r) return 0;
     if (is_reference(g, condition)) ansi_rename_variable_ref(context, condition);
