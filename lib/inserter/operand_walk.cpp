@@ -1,7 +1,8 @@
 // The operand walk over converted functions with a caller's visitor, the
 // renaming of converted globals, the marking of global records, and the
 // casts that give C a plain integer where converted integer objects stand
-// as indices, pointer offsets and bare conditions.
+// as indices, pointer offsets and bare conditions, and the class a
+// conditional's branches share.
 #include <cstring>
 
 #include "cdfg_edit.h"
