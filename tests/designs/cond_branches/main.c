@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     double x[LEN], y[2 * LEN], ref[2 * LEN];
     int i;
     for (i = 0; i < LEN; i++) {
-        x[i] = (i - 4) / 5.0;
+        x[i] = (2 * i - 7) / 10.0;
         ref[2 * i] = (i & 1) ? 0.5 : -0.5 * x[i];
         ref[2 * i + 1] = (i & 1) ? x[i] : -x[i];
     }
