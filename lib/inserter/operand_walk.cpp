@@ -1,13 +1,15 @@
 // The operand walk over converted functions with a caller's visitor, the
 // renaming of converted globals, the marking of global records, and the
 // casts that give C a plain integer where converted integer objects stand
-// as indices, pointer offsets and bare conditions.
+// as indices, pointer offsets and bare conditions, and the class a
+// conditional's branches share.
 #include <cstring>
 
 #include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "sim_bind.h"
 #include "sim_directive.h"
+#include "sim_retype.h"
 #include "sim_walk_util.h"
 
 namespace {
@@ -206,12 +208,136 @@ bool is_allocation(const char *name) {
     return name && (!std::strcmp(name, "malloc") || !std::strcmp(name, "calloc") || !std::strcmp(name, "realloc"));
 }
 
-void cast_cond_operands(CdfgGraph *g, int32_t op) {
-    for (int32_t attr : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int32_t operand = cdfg_get_node(g, op, attr);
-        if (!cast_in(g, cast_target(g, operand), op, attr) && cdfg_kind(g, operand) == DFG_OPERATION)
-            cast_cond_operands(g, operand);
+// The condition of a conditional: its variable gets the plain cast, or,
+// without one, the operands of the operation it is.
+void cast_condition(CdfgGraph *g, int32_t op) {
+    int32_t operand = cdfg_get_node(g, op, DfgOpe_COND);
+    if (!cast_in(g, cast_target(g, operand), op, DfgOpe_COND) && cdfg_kind(g, operand) == DFG_OPERATION)
+        cast_condition(g, operand);
+}
+
+// What a branch of a conditional is in the simulation program: a plain C
+// value, an object of one of the run-time's classes, or an expression value
+// of the run-time (the result of its operators).
+enum class Branch { PlainInt, PlainFloat, Fixed, Int, UInt, Value, Unknown };
+
+Branch class_of_text(const char *text) {
+    if (!text) return Branch::Unknown;
+    if (!std::strcmp(text, "bvn_Fixed")) return Branch::Fixed;
+    if (!std::strcmp(text, "bvn_Int")) return Branch::Int;
+    if (!std::strcmp(text, "bvn_UInt")) return Branch::UInt;
+    return Branch::Unknown;
+}
+
+bool is_object(Branch b) { return b == Branch::Fixed || b == Branch::Int || b == Branch::UInt; }
+
+Branch plain_of(const ExprType &t) {
+    return sim_valtype_is_float(t.valtype) ? Branch::PlainFloat : Branch::PlainInt;
+}
+
+Branch branch_class(CdfgGraph *g, int32_t chain);
+
+// The class of the conditional's own type: what its branches become.
+Branch conditional_class(CdfgGraph *g, int32_t op) {
+    ExprType t;
+    cdx_expr_type(g, op, &t);
+    return class_of_text(sim_type_text_of(t.valtype, t.sign));
+}
+
+// Whether the two branches give a conditional C++ accepts with the class
+// the C type asks for; then the class it yields, else Unknown.
+Branch joined_class(Branch l, Branch r, Branch want) {
+    auto takes = [&](Branch other) {
+        return other == want || other == Branch::Value || other == Branch::PlainInt ||
+               (other == Branch::PlainFloat && want != Branch::Fixed);
+    };
+    if (l == want && takes(r)) return want;
+    if (r == want && takes(l)) return want;
+    if (l == Branch::Value && r == Branch::Value) return Branch::Value;
+    bool plain_l = l == Branch::PlainInt || l == Branch::PlainFloat;
+    bool plain_r = r == Branch::PlainInt || r == Branch::PlainFloat;
+    if (plain_l && plain_r) return l == Branch::PlainFloat || r == Branch::PlainFloat ? Branch::PlainFloat : Branch::PlainInt;
+    return Branch::Unknown;
+}
+
+Branch branch_class(CdfgGraph *g, int32_t chain) {
+    int32_t n = chain;
+    while (n && cdfg_kind(g, n) == DFG_EDGE_PRESEDENCE) n = cdfg_next(g, n);
+    if (!n) return Branch::Unknown;
+    ExprType t;
+    cdx_expr_type(g, n, &t);
+    if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return Branch::Unknown;
+    int32_t kind = cdfg_kind(g, n);
+    if (kind == DFG_SPEC) {
+        Branch b = class_of_text(cdfg_get_string(g, n, DfgSpec_TYPESTR));
+        return b == Branch::Unknown ? plain_of(t) : b;
     }
+    if (kind == DFG_INPUT_CONST) return plain_of(t);
+    if (sim_is_var(kind)) {
+        int32_t inner = sim_innermost_member(g, n);
+        if (cdfg_kind(g, inner) == DFG_FUNC_CALL) return Branch::Unknown;
+        int32_t decl = cdfg_get_node(g, inner, DfgPort_DECL);
+        if (!decl) return Branch::Unknown;
+        Branch b = class_of_text(cdfg_get_string(g, decl, CfgDecl_TYPESTR));
+        return b == Branch::Unknown ? plain_of(t) : b;
+    }
+    if (kind != DFG_OPERATION) return Branch::Unknown;
+    int type = cdfg_get_int(g, n, DfgOpe_TYPE);
+    if (type == CALC_Not || (type >= CALC_Les && type <= CALC_NotEq) || type == CALC_LogAnd || type == CALC_LogOr)
+        return Branch::PlainInt; // the run-time's comparisons give a bool
+    if (type == CALC_LogCond) {
+        Branch want = conditional_class(g, n);
+        Branch joined = joined_class(branch_class(g, cdfg_get_node(g, n, DfgOpe_LEFT)),
+                                     branch_class(g, cdfg_get_node(g, n, DfgOpe_RIGHT)), want);
+        return joined == Branch::Unknown ? want : joined;
+    }
+    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t side = cdfg_get_node(g, n, attr);
+        if (!side) continue;
+        Branch b = branch_class(g, side);
+        if (b == Branch::Unknown) return Branch::Unknown;
+        if (is_object(b) || b == Branch::Value) return Branch::Value;
+    }
+    return plain_of(t);
+}
+
+// Puts a cast to the class's type in front of the branch in the
+// conditional's slot, the branch in parentheses.
+void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
+    int32_t branch = cdfg_get_node(g, op, attr);
+    if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
+        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
+        cdfg_set_next(g, paren, branch);
+        cdfg_set_prev(g, branch, paren);
+        branch = paren;
+    }
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, branch);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, t.valtype);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, t.sign);
+    cdfg_set_string(g, cast, DfgSpec_TYPESTR, sim_type_text_of(t.valtype, t.sign));
+    cdfg_set_node(g, op, attr, cast);
+    cdfg_set_prev(g, cast, op);
+    cdfg_set_next(g, cast, branch);
+    cdfg_set_prev(g, branch, cast);
+}
+
+// The branches of a conditional stay simulated values: a plain cast would
+// hand on one lane's number and the other lanes would lose their own
+// values. Only where C++ finds no common class (an object of another class,
+// a plain floating value beside an object, an expression value beside a
+// plain number) the branches not of the conditional's class are converted
+// to it.
+void cast_cond_operands(CdfgGraph *g, int32_t op) {
+    cast_condition(g, op);
+    ExprType t;
+    cdx_expr_type(g, op, &t);
+    if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return;
+    Branch want = conditional_class(g, op);
+    Branch l = branch_class(g, cdfg_get_node(g, op, DfgOpe_LEFT));
+    Branch r = branch_class(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
+    if (joined_class(l, r, want) != Branch::Unknown) return;
+    if (l != want) cast_branch(g, op, DfgOpe_LEFT, t);
+    if (r != want) cast_branch(g, op, DfgOpe_RIGHT, t);
 }
 
 void cast_pointer_operands(CdfgGraph *g, int32_t op) {

@@ -63,6 +63,9 @@ const std::vector<Design> &designs() {
         {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
         {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
         {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
+        // Conditionals whose branches are computed (-v, -g * v) and a value
+        // read only inside a conditional.
+        {"cond_branches", "designs/cond_branches", "", 0.005, false, {"y"}, {"shapes"}, nullptr, false},
         // proc_b's "module,prefix:pb" is no module for the checker: it stays float
         {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
          {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},

@@ -185,6 +185,31 @@ void convert_assignment(CdfgGraph *g, int32_t a, int32_t r) {
 
 // ---- Operations ------------------------------------------------------------------------------
 
+void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+
+// A branch of a conditional that is an operation (-v, g * v) is converted as
+// if it were assigned to the conditional's target, so that it yields the
+// target's format; the alignment of the conditional then leaves it alone.
+int convert_operation_branches(CdfgGraph *g, int32_t target, int32_t op) {
+    int converted = 0;
+    if (!target) return converted;
+    for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t head = cdfg_get_node(g, op, side);
+        int32_t branch = cdx_chain_last(g, head);
+        if (cdfg_kind(g, branch) != DFG_OPERATION) continue;
+        int32_t holder = cdfg_prev(g, branch);
+        if (holder == op || !holder) {
+            // The operation sits in the slot itself: a bracket holds it.
+            holder = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
+            dsp_set_child(g, op, side, holder);
+            dsp_set_next(g, holder, branch);
+        }
+        convert_operation(g, holder, target, branch);
+        converted |= side == DfgOpe_LEFT ? 1 : 2;
+    }
+    return converted;
+}
+
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
     int type = cdfg_get_int(g, op, DfgOpe_TYPE);
     int32_t e = 0;
@@ -209,7 +234,9 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
         dsp_comparison_flag = 1;
         e = dsp_convert_additive(g, holder, target, op);
         break;
-    case CALC_LogCond: e = dsp_convert_conditional(g, holder, target, op); break;
+    case CALC_LogCond:
+        e = dsp_convert_conditional(g, holder, target, op, convert_operation_branches(g, target, op));
+        break;
     default: e = dsp_convert_other_operator(g, target, op); break;
     }
     if (!e || e == op) return;

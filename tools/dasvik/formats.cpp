@@ -165,6 +165,13 @@ OperandFormat *dsp_format_of_return(CdfgGraph *g, int32_t function, OperandForma
 
 void dsp_format_of_node(CdfgGraph *g, int32_t node, OperandFormat *f) {
     *f = OperandFormat{};
+    // A negation inside an expression (an operand of a conditional's branch,
+    // -g * v) is in its operand's format.
+    if (cdfg_kind(g, node) == DFG_OPERATION && !cdfg_get_node(g, node, DfgOpe_RIGHT) &&
+        (cdfg_get_int(g, node, DfgOpe_TYPE) == CALC_Minus || cdfg_get_int(g, node, DfgOpe_TYPE) == CALC_Plus)) {
+        dsp_format_of_node(g, cdx_chain_last(g, cdfg_get_node(g, node, DfgOpe_LEFT)), f);
+        return;
+    }
     if (cdfg_kind(g, node) == DFG_INPUT_CONST) dsp_format_of_constant(g, node, f);
     else dsp_format_of_operand(g, node, f);
 }

@@ -271,7 +271,7 @@ void align_cond_branch(CdfgGraph *g, int32_t op, int side, OperandFormat &T, con
 
 } // namespace
 
-int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
+int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op, int converted) {
     (void)holder;
     if (!target) return 0;
     int32_t Ln = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_LEFT));
@@ -280,8 +280,8 @@ int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, in
     dsp_format_of_node(g, Ln, &L);
     dsp_format_of_node(g, Rn, &R);
     dsp_format_of_node(g, target, &T);
-    align_cond_branch(g, op, DfgOpe_LEFT, T, L, Ln);
-    align_cond_branch(g, op, DfgOpe_RIGHT, T, R, Rn);
+    if (!(converted & 1)) align_cond_branch(g, op, DfgOpe_LEFT, T, L, Ln);
+    if (!(converted & 2)) align_cond_branch(g, op, DfgOpe_RIGHT, T, R, Rn);
     return 0;
 }
 

@@ -91,7 +91,9 @@ int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32
 int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op);
-int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
+// converted: bit 1 the left, bit 2 the right branch is in the target's
+// format already (an operation branch converted as if assigned to it).
+int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, int32_t op, int converted);
 int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op);
 int dsp_convert_returns(CdfgGraph *g, int32_t function);
 int dsp_convert_initialisers(CdfgGraph *g, int32_t first);

@@ -57,6 +57,62 @@ int resolve_operand(AnsiConverter &context, ProfileFunction *function, int &oper
     return 1;
 }
 
+// A branch of a conditional that is itself an operation or a call (-v,
+// g * v) is computed first into a temporary with the given format, through
+// the same conversion as an assignment, and the branch becomes that
+// temporary. Both branches are thus evaluated before the conditional. An
+// operand of the branch that is an operation again (-g in -g * v) gets a
+// temporary of its own first: the negation of a variable in that
+// variable's format, anything else in the given one. 1 done, -1 failure.
+int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                          int like, const FixedFormat &wanted, int &branch, FixedFormat &format,
+                          InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    if (g.kind(branch) == DFG_OPERATION && g.get_int(branch, DfgOpe_TYPE) != CALC_LogCond) {
+        for (int side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int operand = g.skip_precedence(g.get_node(branch, side));
+            if (g.kind(operand) != DFG_OPERATION) continue;
+            FixedFormat inner_format = wanted;
+            int op = g.get_int(operand, DfgOpe_TYPE);
+            int inner = g.skip_precedence(g.get_node(operand, DfgOpe_LEFT));
+            if ((op == CALC_Plus || op == CALC_Minus) && !g.get_node(operand, DfgOpe_RIGHT) && is_reference(g, inner))
+                ansi_reference_format(context, inner, inner_format);
+            FixedFormat made;
+            if (branch_into_temporary(context, function, owner, slot, statement, like, inner_format, operand, made,
+                                      list) != 1)
+                return -1;
+            g.set_child(branch, side, g.new_precedence_edge(operand));
+        }
+    }
+    char name[40];
+    std::snprintf(name, sizeof name, "__brivan_temp_%06d_c_", function->temporary_counter++);
+    ProfileVariable *record = context.new_variable();
+    record->file = function->file;
+    record->function = function;
+    record->name = name;
+    record->format = wanted;
+    function->variables[name] = record;
+    // Declared like the target's declaration; the target may be an element
+    // of an array or of a pointer, the temporary is one value.
+    record->converted_declaration = like;
+    int temporary = ansi_make_temp_declaration(context, record, name);
+    g.set_int(temporary, CfgDecl_POINTERCNT, 0);
+    g.set_int(temporary, CfgDecl_DIMCNT, 0);
+    g.set_node(temporary, CfgDecl_DIMNODE, 0);
+    record->declaration = record->converted_declaration = temporary;
+    ansi_attach_records_to_declaration(context, temporary, record);
+    g.append_child(function->converted_definition, CfgFunc_DECLARE, temporary);
+    int edge = new_assignment(g, g.new_variable_ref(temporary, true), branch);
+    size_t before = list.nodes.size();
+    if (ansi_convert_assignment(context, function, owner, slot, statement, edge, list) != 0) return -1;
+    // A branch the conversion leaves as it is (integer arithmetic, a
+    // library call converted in place) is assigned as it stands.
+    if (list.nodes.size() == before) append_produced(g, list, edge);
+    branch = g.new_variable_ref(temporary, false);
+    format = wanted;
+    return 1;
+}
+
 } // namespace
 
 void ansi_rename_variable_ref(AnsiConverter &context, int reference) {
@@ -168,8 +224,8 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
             return 0;
         }
         if (op == CALC_LogCond)
-            return ansi_convert_conditional(context, function, assigned, g.skip_precedence(g.get_node(value, DfgOpe_COND)),
-                                            left, right, list);
+            return ansi_convert_conditional(context, function, owner, slot, statement, assigned,
+                                            g.skip_precedence(g.get_node(value, DfgOpe_COND)), left, right, list);
         return 0;
     }
     case DFG_INPUT_VAR:
@@ -245,14 +301,20 @@ int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, i
     return 0;
 }
 
-int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int assigned, int condition,
-                             int left, int right, InsertionList &list) {
+int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                             int assigned, int condition, int left, int right, InsertionList &list) {
     CdfgAccess &g = context.cdfg;
     FixedFormat result = format_or_zero(context, assigned);
     if (result.kind == FIX_KIND_OTHER) return -1;
     FixedFormat fl, fr;
+    ProfileVariable *record = ansi_reference_record(context, assigned);
     int l = resolve_operand(context, function, left, fl, true);
     int r = resolve_operand(context, function, right, fr, true);
+    // Operations and calls as branches are computed into temporaries first.
+    int like = record ? record->converted_declaration : 0;
+    if (!like && is_reference(g, assigned)) like = g.get_node(cda_innermost_member_ref(g, assigned), DfgPort_DECL);
+    if (!l && like) l = branch_into_temporary(context, function, owner, slot, statement, like, result, left, fl, list);
+    if (!r && like) r = branch_into_temporary(context, function, owner, slot, statement, like, result, right, fr, list);
     if (l < 0 || r < 0) return -1;
     if (!l || !r) return 0;
     if (is_reference(g, condition)) ansi_rename_variable_ref(context, condition);

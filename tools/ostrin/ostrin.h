@@ -307,8 +307,8 @@ int ansi_convert_unary(AnsiConverter &context, ProfileFunction *function, int op
                        InsertionList &list);
 int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, int op, int assigned, int left,
                             int right, InsertionList &list);
-int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int assigned, int condition,
-                             int left, int right, InsertionList &list);
+int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
+                             int assigned, int condition, int left, int right, InsertionList &list);
 int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                             int operation, InsertionList &list);
 int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,

@@ -235,7 +235,13 @@ int pfl_wrap_constant(ProfilerContext &ctx, int target, int constant) {
     if (!v || !v->shadow) return 0;
     // A member target takes the class of the member's shadow.
     const char *type = m != decl ? pfl_type_string(ctx, m) : c.get_string(v->shadow, CfgDecl_TYPESTR);
-    if (!type || c.get_int(m, CfgDecl_POINTERCNT) > 0 || c.get_int(m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return 0;
+    // A pointer target counts when the reference reaches its element (p[i], *p).
+    int inner = cda_innermost_member_ref(c, target);
+    int levels = c.get_int(m, CfgDecl_POINTERCNT) + c.get_int(m, CfgDecl_DIMCNT);
+    bool element = c.get_int(inner, DfgPort_POINTERCNT) + c.get_int(inner, DfgPort_DIMCNT) >= levels;
+    if (!type || (c.get_int(m, CfgDecl_POINTERCNT) > 0 && !element) ||
+        c.get_int(m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
+        return 0;
     return pfl_new_call(ctx, type, {constant});
 }
 
