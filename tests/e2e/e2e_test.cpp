@@ -85,13 +85,9 @@ std::string not_yet(const Design &d, Style s) {
          "instructions)"},
         {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
         {{"newton_kepler", Style::Dsp}, "dasvik: kepler keeps floating-point instructions (int to float division)"},
-        {{"shared_globals", Style::AlgoC},
-         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"shared_globals_amdl", Style::AnsiC},
          "a module called with two different arrays: the simulation inserter gives only the first target a "
          "format (port y1: error 575.9 > 0.0007)"},
-        {{"shared_globals_amdl", Style::AlgoC},
-         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
         {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
