@@ -90,7 +90,9 @@ std::string not_yet(const Design &d, Style s) {
          "format (port y1: error 575.9 > 0.0007)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
-        {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
+        {{"block_locals", Style::AlgoC},
+         "ormak: initialisers computed from other values stay float expressions (g = buf[2] + 1.0f: "
+         "ac_fixed + float is ambiguous; level() is not converted)"},
         {{"pointer_ports", Style::Dsp}, "dasvik: a float shifted with << (result_main.c does not compile)"},
         {{"module_clones", Style::Dsp}, "dasvik: port b: error 2.15 > 0.0101 against the float program"},
     };
