@@ -83,7 +83,6 @@ std::string not_yet(const Design &d, Style s) {
         {{"biquad_cascade", Style::Dsp},
          "dasvik: struct arguments of calls in converted code are not converted (section() keeps float "
          "instructions)"},
-        {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
         {{"newton_kepler", Style::Dsp}, "dasvik: kepler keeps floating-point instructions (int to float division)"},
         {{"shared_globals_amdl", Style::AnsiC},
          "a module called with two different arrays: the simulation inserter gives only the first target a "
