@@ -83,20 +83,17 @@ std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"biquad_cascade", Style::AlgoC}, "ormak: port y: error 1.27 > 0.0033 against the float program"},
-        {{"shared_globals", Style::AlgoC},
-         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"shared_globals_amdl", Style::AnsiC},
          "a module called with two different arrays: the simulation inserter gives only the first target a "
          "format (port y1: error 575.9 > 0.0007)"},
-        {{"shared_globals_amdl", Style::AlgoC},
-         "ormak: result_smooth.c does not compile (ac_fixed assigned to a float global, ac_fixed + float)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp},
          "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "
          "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
          "while condition keeps float instructions (port: error 4.67 > 0.21)"},
-        {{"block_locals", Style::AlgoC}, "ormak: ac_fixed + float is ambiguous (result_main.c does not compile)"},
+        {{"block_locals", Style::AlgoC},
+         "ormak: initialisers computed from other values stay float expressions (g = buf[2] + 1.0f: "
+         "ac_fixed + float is ambiguous; level() is not converted)"},
         {{"pointer_ports", Style::Dsp},
          "dasvik: the struct arguments &g and taps of the module call are passed as float structs, not "
          "copied into the integer struct types (error 210.8 > 0.042)"},

@@ -226,6 +226,39 @@ int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file) {
     return 0;
 }
 
+int acb_link_extern_globals(AcConverter &ctx, ProfileFile *file) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int e = c.get_node(file->fileNode, CfgFileinfo_ELEMENT); e; e = c.next(e)) {
+        if (c.kind(e) != CFG_DECLARE_DEF) continue;
+        for (int d = c.get_node(e, CfgDeclDef_DECL); d; d = c.next(d)) {
+            if (c.kind(d) != CFG_DECLARE || c.get_int(d, CfgDecl_CLASS) != CDFG_CLASS_EXTERN ||
+                c.is_file_declaration(d))
+                continue;
+            const char *name = c.get_string(d, CfgDecl_NAME);
+            ProfileVariable *global = nullptr;
+            for (auto &[other_name, other] : ctx.files) {
+                auto it = name ? other->globals.find(name) : other->globals.end();
+                if (it != other->globals.end() && it->second->declNode &&
+                    ctx.convertedDecls.count(it->second->declNode)) {
+                    global = it->second;
+                    break;
+                }
+            }
+            if (!global) continue;
+            // The copy belongs to the defining file; this one only declares it.
+            int saved = global->newDeclNode;
+            int made = acb_make_ac_declaration(ctx, d, global, (std::string(name) + "_ac_").c_str());
+            global->newDeclNode = saved;
+            c.set_node(made, CfgDecl_INIT, 0);
+            ctx.declVariables[d] = global;
+            ctx.convertedDecls[d] = made;
+            c.insert_after(d, made);
+            d = made;
+        }
+    }
+    return 0;
+}
+
 int acb_declare_loop_counters(AcConverter &ctx) {
     CdfgAccess &c = ctx.cdfg;
     for (auto &[fname, file] : ctx.files)

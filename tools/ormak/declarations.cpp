@@ -173,8 +173,16 @@ int acb_make_ac_declaration(AcConverter &ctx, int decl, ProfileVariable *record,
     // A variant leaves out the members without a record, so the source's
     // initialiser need not fit it; the copy-in function sets the copy
     // before any converted code reads it.
+    // A variant that keeps every member, in the source's order, takes the
+    // initialiser as it is: a local has no copy-in to set it.
+    auto members = [&](int structure) {
+        int n = 0;
+        for (int m = structure ? c.get_node(structure, CfgStruct_MEMBER) : 0; m; m = c.next(m)) ++n;
+        return n;
+    };
     bool variant = c.get_int(made, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT &&
-                   c.get_node(made, CfgDecl_STRUCTORGNODE) != c.struct_of_declaration(decl);
+                   c.get_node(made, CfgDecl_STRUCTORGNODE) != c.struct_of_declaration(decl) &&
+                   members(c.get_node(made, CfgDecl_STRUCTORGNODE)) != members(c.struct_of_declaration(decl));
     if (int init = c.get_node(decl, CfgDecl_INIT); init && !variant) c.set_node(made, CfgDecl_INIT, init);
     acb_rebuild_dimensions(ctx, made, decl);
     record->newDeclNode = made;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "conversion.h"
 
@@ -68,13 +69,23 @@ int make_ac_port(AcConverter &ctx, ProfileFunction *function, ProfileVariable *r
     return decl;
 }
 
-// An argument that names the pointer's target array as a whole: the port
-// points at its first element.
+// An argument that names the pointer's target array, or another array of
+// the same shape (a module called on two arrays), as a whole: the port
+// points at its first element and the copies run over the whole array.
 bool names_whole_target(AcConverter &ctx, int argument, int target) {
     CdfgAccess &c = ctx.cdfg;
-    return acb_is_variable_ref(ctx, argument) && c.get_node(argument, DfgPort_DECL) == target &&
-           !c.get_node(argument, DfgPort_STRSON) && c.get_int(argument, DfgPort_DIMCNT) <= 0 &&
-           c.get_int(argument, DfgPort_ADDRFLG) <= 0;
+    if (!acb_is_variable_ref(ctx, argument) || c.get_node(argument, DfgPort_STRSON) ||
+        c.get_int(argument, DfgPort_DIMCNT) > 0 || c.get_int(argument, DfgPort_ADDRFLG) > 0)
+        return false;
+    int decl = c.get_node(argument, DfgPort_DECL);
+    if (decl == target) return true;
+    if (!decl || c.kind(decl) != CFG_DECLARE || c.get_int(decl, CfgDecl_DIMCNT) <= 0 ||
+        c.get_int(decl, CfgDecl_POINTERCNT) != c.get_int(target, CfgDecl_POINTERCNT))
+        return false;
+    std::vector<int> mine, theirs;
+    cda_element_count(c, decl, mine);
+    cda_element_count(c, target, theirs);
+    return !mine.empty() && mine == theirs;
 }
 
 // The target array, when the copies through the port must stop at its end

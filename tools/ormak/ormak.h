@@ -170,6 +170,9 @@ void acb_rebuild_dimensions(AcConverter &ctx, int made, int source);
 
 // ---- Global copies and loop counters ----------------------------------------------------------
 int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file);
+// Extern declarations of a global that another file defines and converts
+// get an extern declaration of its copy, so converted code here uses it.
+int acb_link_extern_globals(AcConverter &ctx, ProfileFile *file);
 int acb_make_copy_function(AcConverter &ctx, int fileNode, bool copyIn);
 int acb_build_global_copy(AcConverter &ctx, ProfileFunction *function, int dstDecl, int srcDecl, std::vector<int> &out);
 int acb_take_loop_counter(AcConverter &ctx, ProfileFunction *function);

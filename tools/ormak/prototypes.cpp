@@ -108,6 +108,7 @@ int acb_fix_file_prototypes(AcConverter &ctx, int fileNode) {
         for (int d = c.get_node(e, CfgDeclDef_DECL); d; d = c.next(d)) {
             if (c.kind(d) == CFG_DECLARE) {
                 if (c.get_int(d, CfgDecl_CLASS) != CDFG_CLASS_EXTERN || c.is_file_declaration(d)) continue;
+                if (ctx.convertedDecls.count(d)) continue; // its copy is declared already
                 ProfileVariable *v = global_record(ctx, c.get_string(d, CfgDecl_NAME));
                 if (!v || !v->newDeclNode) continue;
                 int copy = acb_make_prototype_parameter(ctx, v->newDeclNode, true);

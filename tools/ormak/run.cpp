@@ -68,6 +68,8 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
     for (int f : file_nodes) acb_emit_struct_definitions(ctx, f);
     for (int f : file_nodes)
         if (ProfileFile *file = acb_file_record_of_node(ctx, f)) acb_make_global_copy_functions(ctx, file);
+    for (int f : file_nodes)
+        if (ProfileFile *file = acb_file_record_of_node(ctx, f)) acb_link_extern_globals(ctx, file);
     acb_walk_function(ctx, main_function);
     if (ctx.mathFailed) {
         acb_discard_math_header(ctx);
