@@ -1136,6 +1136,8 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
       "W601:Warning:main.c:50" + kFloatIf}},
     {"biquad_cascade",
      {"W601:Warning:main.c:72" + kFloatIf, "W601:Warning:main.c:74" + kFloatIf, "W601:Warning:main.c:75" + kFloatIf}},
+    {"cond_branches",
+     {"W601:Warning:main.c:31" + kFloatIf, "W601:Warning:main.c:33" + kFloatIf, "W601:Warning:main.c:34" + kFloatIf}},
     {"fft16", {"W601:Warning:main.c:64" + kFloatIf, "W601:Warning:main.c:66" + kFloatIf}},
     {"shared_globals",
      {"W601:Warning:main.c:37" + kFloatIf, "W601:Warning:main.c:39" + kFloatIf, "W601:Warning:main.c:40" + kFloatIf}},
