@@ -196,6 +196,14 @@ void mev_walk_unconverted_functions(CdfgGraph *g, InfoTable *info, const char *f
     }
 }
 
+void mev_walk_unconverted_files(CdfgGraph *g, InfoTable *info, const MevWalk *walk) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
+        if (cdfg_kind(g, file) == CFG_FILEINFO)
+            mev_walk_unconverted_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
+                                           cdfg_get_node(g, file, CfgFileinfo_ELEMENT), walk);
+}
+
 void mev_collect_target_globals(CdfgGraph *g, int32_t callee) {
     visited.clear();
     MevWalk walk{collect_operand, collect_call, nullptr};

@@ -38,6 +38,8 @@ void mev_walk_call_arguments(CdfgGraph *g, int32_t call, const MevWalk *walk);
 // file's element chain that the information table does not list.
 void mev_walk_unconverted_functions(CdfgGraph *g, InfoTable *info, const char *file_name, int32_t first_element,
                                     const MevWalk *walk);
+// The same over every file of the graph.
+void mev_walk_unconverted_files(CdfgGraph *g, InfoTable *info, const MevWalk *walk);
 
 // ---- Globals reached by one call --------------------------------------------------------
 

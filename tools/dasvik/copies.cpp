@@ -120,22 +120,7 @@ int32_t convert_one(CdfgGraph *g, int mode, OperandFormat F, int32_t s) {
 OperandFormat *dsp_format_of_declaration(CdfgGraph *g, int32_t decl, OperandFormat *f) {
     *f = OperandFormat{};
     f->node = decl;
-    if (DspVarRecord *r = dsp_record_of(g, decl)) {
-        f->fixed = r->isFloat;
-        f->sign = r->sign;
-        f->intBits = r->intBits;
-        f->fracBits = r->fracBits;
-        f->ownFracBits = r->ownFracBits;
-        f->widthMode = r->widthMode;
-        f->shift = r->shift;
-        f->roundMode = r->roundMode;
-        f->overflowMode = r->overflowMode;
-        f->overflowMark = r->overflowMark;
-        f->record = r;
-    } else {
-        f->roundMode = dsp_opt.roundMode;
-        f->overflowMode = dsp_opt.overflowMode;
-    }
+    dsp_fill_operand_format(f, dsp_record_of(g, decl), 0);
     if (cdfg_get_int(g, decl, CfgDecl_POINTERCNT) != 0) ++f->pointerDepth;
     if (cdfg_get_node(g, decl, CfgDecl_DIMNODE)) {
         ++f->pointerDepth;

@@ -19,30 +19,6 @@ double pow2(int k) { return static_cast<double>(uint64_t(1) << k); }
 
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
-// Operand fields from a record, or the defaults of a value without one.
-void fill_from_record(OperandFormat *f, DspVarRecord *r, int fixed_without) {
-    if (r) {
-        f->fixed = r->isFloat;
-        f->sign = r->sign;
-        f->intBits = r->intBits;
-        f->fracBits = r->fracBits;
-        f->ownFracBits = r->ownFracBits;
-        f->widthMode = r->widthMode;
-        f->shift = r->shift;
-        f->roundMode = r->roundMode;
-        f->overflowMode = r->overflowMode;
-        f->overflowMark = r->overflowMark;
-        f->record = r;
-        return;
-    }
-    f->fixed = fixed_without;
-    f->sign = 0;
-    f->intBits = f->fracBits = f->ownFracBits = f->widthMode = f->shift = 0;
-    f->roundMode = dsp_opt.roundMode;
-    f->overflowMode = dsp_opt.overflowMode;
-    f->overflowMark = 0;
-    f->record = nullptr;
-}
 
 // The value of a C integer literal (hexadecimal, octal or decimal; suffixes ignored).
 int64_t integer_value(const char *text) {
@@ -102,6 +78,31 @@ void write_scaled(CdfgGraph *g, int32_t literal, const char *old_text, int64_t r
 
 } // namespace
 
+// Operand fields from a record, or the defaults of a value without one.
+void dsp_fill_operand_format(OperandFormat *f, DspVarRecord *r, int fixed_without) {
+    if (r) {
+        f->fixed = r->isFloat;
+        f->sign = r->sign;
+        f->intBits = r->intBits;
+        f->fracBits = r->fracBits;
+        f->ownFracBits = r->ownFracBits;
+        f->widthMode = r->widthMode;
+        f->shift = r->shift;
+        f->roundMode = r->roundMode;
+        f->overflowMode = r->overflowMode;
+        f->overflowMark = r->overflowMark;
+        f->record = r;
+        return;
+    }
+    f->fixed = fixed_without;
+    f->sign = 0;
+    f->intBits = f->fracBits = f->ownFracBits = f->widthMode = f->shift = 0;
+    f->roundMode = dsp_opt.roundMode;
+    f->overflowMode = dsp_opt.overflowMode;
+    f->overflowMark = 0;
+    f->record = nullptr;
+}
+
 int32_t dsp_last_member(CdfgGraph *g, int32_t operand) {
     int32_t last = operand;
     for (int32_t s = cdfg_get_node(g, operand, DfgPort_STRSON); s; s = cdfg_get_node(g, s, DfgPort_STRSON)) last = s;
@@ -120,7 +121,7 @@ int dsp_format_of_operand(CdfgGraph *g, int32_t node, OperandFormat *f) {
     f->isConstant = 0;
     int32_t last = dsp_last_member(g, node);
     int32_t decl = cdfg_get_node(g, last, DfgPort_DECL);
-    fill_from_record(f, dsp_decl_record(g, decl), sim_valtype_is_float(cdfg_get_int(g, decl, CfgDecl_VALTYPE)));
+    dsp_fill_operand_format(f, dsp_decl_record(g, decl), sim_valtype_is_float(cdfg_get_int(g, decl, CfgDecl_VALTYPE)));
     ExprType t{};
     cdx_expr_type(g, node, &t);
     f->pointerDepth = t.pointer_depth;
@@ -131,12 +132,12 @@ OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat 
     f->node = node;
     f->isConstant = 1;
     if (DspVarRecord *r = dsp_record_of(g, node)) {
-        fill_from_record(f, r, 0);
+        dsp_fill_operand_format(f, r, 0);
     } else {
         int32_t sign = 0;
         int type = cdx_literal_type(g, node, &sign);
         const char *text = cdfg_get_string(g, node, DfgInputCnst_STRVALUE);
-        fill_from_record(f, nullptr, 0);
+        dsp_fill_operand_format(f, nullptr, 0);
         if (sim_valtype_is_float(type)) {
             double x = text ? std::atof(text) : 0;
             f->fixed = 1;
@@ -154,7 +155,7 @@ OperandFormat *dsp_format_of_constant(CdfgGraph *g, int32_t node, OperandFormat 
 }
 
 OperandFormat *dsp_format_of_return(CdfgGraph *g, int32_t function, OperandFormat *f) {
-    fill_from_record(f, dsp_record_of(g, function), 0);
+    dsp_fill_operand_format(f, dsp_record_of(g, function), 0);
     f->pointerDepth = 0;
     if (cdfg_get_int(g, function, CfgFunc_POINTERCNT) != 0) {
         ++f->pointerDepth;

@@ -36,7 +36,12 @@ struct DspHeaderFlags {
     int rnd_func;
     int ecalc_func, ecalc_func_longlong;
 };
+
 extern DspHeaderFlags dsp_header_flags;
+
+// The operand fields of a record, or the defaults of a value without one
+// (`fixed_without` then says whether it still counts as fixed point).
+void dsp_fill_operand_format(OperandFormat *f, DspVarRecord *r, int fixed_without);
 
 // The record of a declaration; an extern of a global defined elsewhere
 // stands for the definition.

@@ -119,11 +119,7 @@ void make_global_conversions(CdfgGraph *g, const CallSite *site, const TargetGlo
 
 int dsp_mark_unconverted_uses(CdfgGraph *g, InfoTable *info) {
     MevWalk walk{mark_unconverted_use, nullptr, nullptr};
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
-        if (cdfg_kind(g, file) == CFG_FILEINFO)
-            mev_walk_unconverted_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
-                                           cdfg_get_node(g, file, CfgFileinfo_ELEMENT), &walk);
+    mev_walk_unconverted_files(g, info, &walk);
     return 0;
 }
 

@@ -66,11 +66,7 @@ void make_global_conversions(CdfgGraph *g, const TargetCall *call, const TargetG
 
 int mev_convert_target_globals(CdfgGraph *g, InfoTable *info) {
     MevWalk mark{mark_unconverted_use, nullptr, nullptr};
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file))
-        if (cdfg_kind(g, file) == CFG_FILEINFO)
-            mev_walk_unconverted_functions(g, info, cdfg_get_string(g, file, CfgFileinfo_NAME),
-                                           cdfg_get_node(g, file, CfgFileinfo_ELEMENT), &mark);
+    mev_walk_unconverted_files(g, info, &mark);
     for (TargetCall *call = mev_target_calls; call; call = call->next) {
         mev_collect_target_globals(g, call->callee);
         for (TargetGlobal *t = mev_target_globals; t; t = t->next) {
