@@ -138,6 +138,16 @@ int CdfgAccess::insert_before(int owner, int slot, int anchor, int new_node) {
     return new_node;
 }
 
+void CdfgAccess::replace_in_chain(int owner, int slot, int old, int fresh) {
+    int successor = next(old);
+    if (get_node(owner, slot) == old)
+        set_child(owner, slot, fresh);
+    else
+        link(prev(old), fresh);
+    set_next(fresh, 0);
+    if (successor) link(fresh, successor);
+}
+
 int CdfgAccess::insert_after(int anchor, int new_node) {
     int old = next(anchor);
     link(anchor, new_node);

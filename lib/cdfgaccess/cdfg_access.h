@@ -86,6 +86,9 @@ public:
     // own next is kept.
     int insert_after(int anchor, int new_node);
     int insert_first(int owner, int slot, int new_node);
+    // Puts `fresh` in `old`'s place: first of the owner's slot chain, or after
+    // old's predecessor; fresh takes old's successor (its own next is cut).
+    void replace_in_chain(int owner, int slot, int old, int fresh);
     // Appends one node (its next cut to 0).
     int append_child(int owner, int slot, int new_node);
     // Appends the node with the chain that follows it.

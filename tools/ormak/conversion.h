@@ -24,8 +24,6 @@ int acb_make_cast_temporary(AcConverter &ctx, ProfileFunction *function, const F
 int acb_make_struct_temporary(AcConverter &ctx, ProfileFunction *function, const FixedFormat &format,
                               int variantNode);
 bool acb_is_skipped(AcConverter &ctx, int statement);
-// Replaces `old` by `made` in the chain that `owner`'s slot holds.
-void acb_replace_in_chain(AcConverter &ctx, int owner, int slot, int old, int made);
 
 // ---- Functions and statements -------------------------------------------------------------
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function);

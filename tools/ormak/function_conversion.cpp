@@ -102,16 +102,6 @@ int acb_make_struct_temporary(AcConverter &ctx, ProfileFunction *function, const
 
 bool acb_is_skipped(AcConverter &ctx, int statement) { return ctx.cdfg.user(statement) == acb_skip_mark(); }
 
-void acb_replace_in_chain(AcConverter &ctx, int owner, int slot, int old, int made) {
-    CdfgAccess &c = ctx.cdfg;
-    int after = c.next(old);
-    if (c.get_node(owner, slot) == old)
-        c.set_child(owner, slot, made);
-    else
-        c.link(c.prev(old), made);
-    c.set_next(made, 0);
-    c.link(made, after);
-}
 
 // ---- Functions ---------------------------------------------------------------------------
 
@@ -247,7 +237,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         if (!record) return -1;
         int made = acb_make_ac_declaration(ctx, p, record, nullptr);
         ctx.convertedDecls[p] = made;
-        acb_replace_in_chain(ctx, head, CfgFunc_ARGLIST, p, made);
+        ctx.cdfg.replace_in_chain(head, CfgFunc_ARGLIST, p, made);
         p = made;
     }
 
@@ -264,7 +254,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
             return -1;
         int made = acb_make_ac_declaration(ctx, d, record, nullptr);
         ctx.convertedDecls[d] = made;
-        acb_replace_in_chain(ctx, head, CfgFunc_DECLARE, d, made);
+        ctx.cdfg.replace_in_chain(head, CfgFunc_DECLARE, d, made);
         d = made;
     }
     return convert_chain(ctx, function, head, CfgFunc_STARTCFG);
@@ -293,7 +283,7 @@ int convert_block_declarations(AcConverter &ctx, ProfileFunction *function, int 
         int made = acb_make_ac_declaration(ctx, d, record, nullptr);
         ctx.declVariables.emplace(d, record);
         ctx.convertedDecls[d] = made;
-        acb_replace_in_chain(ctx, statement, CfgDeclDef_DECL, d, made);
+        ctx.cdfg.replace_in_chain(statement, CfgDeclDef_DECL, d, made);
         d = made;
     }
     return 0;

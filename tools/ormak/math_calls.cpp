@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "conversion.h"
 #include "math_calls.h"
 
 namespace {
@@ -30,16 +31,6 @@ void set_call_name(AcConverter &ctx, int call, const std::string &name) {
     ctx.cdfg.set_string_copy(call, DfgFuncCall_NAME, name.c_str());
 }
 
-// A member call (x.to_double()) hung on a reference's innermost member or on a call.
-void hang_member(AcConverter &ctx, int owner, const char *text) {
-    CdfgAccess &c = ctx.cdfg;
-    int member = c.create_node(DFG_INPUT_VAR);
-    c.set_string(member, DfgPort_NAME, text);
-    if (c.kind(owner) == DFG_FUNC_CALL) c.set_node(owner, DfgFuncCall_STRSON, member);
-    else c.set_node(owner, DfgPort_STRSON, member);
-    c.set_node(member, DfgPort_STRPARENT, owner);
-}
-
 bool is_reference(AcConverter &ctx, int node) {
     int kind = ctx.cdfg.kind(node);
     return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR;
@@ -48,7 +39,7 @@ bool is_reference(AcConverter &ctx, int node) {
 // The hardware functions return AC values; a double receiver needs the value
 // as a double, which the AC types give only on request.
 void convert_result_for(AcConverter &ctx, int call, const FixedFormat &resultFormat) {
-    if (resultFormat.widthMode == 3 && resultFormat.kind != 2) hang_member(ctx, call, "to_double()");
+    if (resultFormat.widthMode == 3 && resultFormat.kind != 2) acb_hang_member(ctx, call, "to_double()");
 }
 
 // A call whose hardware function has no pieces stays the library's: its
@@ -67,7 +58,7 @@ int keep_library_call(AcConverter &ctx, int call, const std::string &missing) {
         if (acb_reference_format(ctx, ref, &inner, format) != 0) break;
         if (format.widthMode == 3) continue;
         if (!be_ref_is_address(ctx, ref) && format.kind != 2)
-            hang_member(ctx, inner, format.kind == 1 ? "to_double()" : (format.intBits <= 32 ? "to_int()" : "to_int64()"));
+            acb_hang_member(ctx, inner, format.kind == 1 ? "to_double()" : (format.intBits <= 32 ? "to_int()" : "to_int64()"));
         acb_rename_reference(ctx, ref);
     }
     return -1;

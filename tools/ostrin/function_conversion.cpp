@@ -21,18 +21,6 @@ ProfileVariable *lookup(ProfileFunction *function, const std::string &name) {
     return it == function->variables.end() ? nullptr : it->second;
 }
 
-// Replaces `old` in its chain (first element of owner/slot, or after its
-// predecessor) by `fresh`, which takes old's successor.
-void replace_in_chain(CdfgAccess &g, int owner, int slot, int old, int fresh) {
-    int successor = g.next(old);
-    if (g.get_node(owner, slot) == old)
-        g.set_child(owner, slot, fresh);
-    else
-        g.link(g.prev(old), fresh);
-    g.set_next(fresh, 0);
-    if (successor) g.link(fresh, successor);
-}
-
 // The format of a pointer's target, found through the pointer table.
 ProfileVariable *target_record(AnsiConverter &context, PtrtabRelation *relation) {
     if (!relation || !relation->target) return nullptr;
@@ -71,7 +59,7 @@ int convert_declaration(AnsiConverter &context, ProfileVariable *record, int own
     if (!converted) return 0;
     context.replacements[record->declaration] = converted;
     ansi_attach_records(context, record, RecordSide::converted);
-    replace_in_chain(context.cdfg, owner, slot, declaration, converted);
+    context.cdfg.replace_in_chain(owner, slot, declaration, converted);
     return converted;
 }
 

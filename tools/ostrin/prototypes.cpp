@@ -8,16 +8,6 @@
 
 namespace {
 
-void replace_node(CdfgAccess &g, int owner, int slot, int old, int fresh) {
-    int successor = g.next(old);
-    if (g.get_node(owner, slot) == old)
-        g.set_child(owner, slot, fresh);
-    else
-        g.link(g.prev(old), fresh);
-    g.set_next(fresh, 0);
-    if (successor) g.link(fresh, successor);
-}
-
 ProfileVariable *global_record(AnsiConverter &context, const char *name) {
     for (auto &[file_name, file] : context.files) {
         auto it = file->globals.find(name ? name : "");
@@ -117,7 +107,7 @@ int ansi_fix_file_externs_and_prototypes(AnsiConverter &context, int file) {
                     continue;
                 int fresh = ansi_make_prototype(context, definition);
                 if (!fresh) return -1;
-                replace_node(g, e, CfgDeclDef_DECL, d, fresh);
+                g.replace_in_chain(e, CfgDeclDef_DECL, d, fresh);
                 d = fresh;
             }
         }
