@@ -10,16 +10,12 @@ inline std::string q(const std::string &s) { return "'" + s + "'"; }
 // The environment the driver gives the tools: the staged installation first.
 inline std::string env() { return "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" && "; }
 
-// The AC Datatypes headers are the user's, never part of the project: they
-// are looked for beside the checkout (../shared), also from a worktree one
-// level further down, or where BRIVAN_AC_TYPES names them.
+// The AC Datatypes headers are the user's, never part of the project: the
+// folder the build was configured with (BRIVAN_AC_TYPES_INCLUDE), or where
+// BRIVAN_AC_TYPES names them.
 inline std::string ac_types_dir() {
     if (const char *given = std::getenv("BRIVAN_AC_TYPES")) return given;
-    for (const char *up : {"/../../shared", "/../../../shared"}) {
-        std::string dir = std::string(BRIVAN_TESTS_SRC) + up + "/third_party/ac_types/include";
-        if (std::filesystem::exists(dir + "/ac_fixed.h")) return dir;
-    }
-    return std::string(BRIVAN_TESTS_SRC) + "/../../shared/third_party/ac_types/include";
+    return AC_TYPES_INCLUDE;
 }
 
 // The text without blanks, tabs and line ends.
