@@ -617,6 +617,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
         Config C = candidate(m, G, t.opt.simturn, &why);
         s.log += "candidate C " + config_text(C) + " cost " + std::to_string(cost(G, C)) + " (S " +
                  std::to_string(cost(G, S)) + "): " + why + "\n";
+        s.log += "alone A " + config_text(alone_config(m, G, C)) + ": each group within a whole budget\n";
         int later_cap = first.seconds > 120 ? std::min(lane_cap, 8) : lane_cap;
         double deadline = std::max(60.0, 10 * first.seconds);
         if (env_number("BVNSIM_DEADLINE") > 0) deadline = env_number("BVNSIM_DEADLINE");

@@ -220,6 +220,22 @@ Config candidate(const Model &m, const std::vector<Group> &groups, bool simturn,
     return F;
 }
 
+Config alone_config(const Model &m, const std::vector<Group> &groups, const Config &C) {
+    std::vector<double> beta;
+    if (!budgets(m, &beta)) return C;
+    Config A = C;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (m.zero_gain(g)) continue; // C already holds what the model can say of it
+        auto fits = [&](int F) {
+            for (size_t p = 0; p < m.ports.size(); ++p)
+                if (m.a[p][g] > 0 && m.a[p][g] * lsb(groups[g], F) > beta[p]) return false;
+            return true;
+        };
+        while (A[g] > groups[g].Flo && fits(A[g] - 1)) --A[g];
+    }
+    return A;
+}
+
 std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, const Config &C, bool simturn,
                              size_t max) {
     std::vector<Lane> lanes;
@@ -256,6 +272,35 @@ std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, c
         Config F = C;
         --F[order[i].second];
         add(F, "C-1g" + std::to_string(order[i].second));
+    }
+    // Between the additive model (C) and errors that do not add up at all
+    // (A): the uniform narrowings above stop at the first group C already
+    // holds tight, so these descend from C only as far as A+1 per group, then
+    // try A itself and A with the one group a bit wider that it may need.
+    Config A = alone_config(m, groups, C);
+    if (A != C) {
+        Config A1 = A;
+        int d = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            A1[g] = std::min(C[g], A[g] + 1);
+            d = std::max(d, C[g] - A1[g]);
+        }
+        int steps = std::min(d, 4);
+        for (int i = 1; i <= steps; ++i) {
+            int k = (d * i + steps - 1) / steps;
+            Config F = C;
+            for (size_t g = 0; g < groups.size(); ++g) F[g] = std::max(A1[g], C[g] - k);
+            add(F, i == steps ? std::string("A+1") : "C-" + std::to_string(k) + ">A+1");
+        }
+        add(A, "A");
+        for (size_t i = 0, n = 0; i < order.size() && n < 4; ++i) {
+            size_t g = order[i].second;
+            if (A[g] >= C[g]) continue;
+            Config F = A;
+            ++F[g];
+            add(F, "A+1g" + std::to_string(g));
+            ++n;
+        }
     }
     // One bit more in one of the groups that weigh most in the error: a
     // cheaper repair than widening every group when C just misses.

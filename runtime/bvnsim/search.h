@@ -92,9 +92,16 @@ struct Lane {
     std::string name;
 };
 
-// Run 2: C, its widenings, Z, uniform narrowings, single steps down, single
-// steps up in the heaviest groups and the greedy continued past the budget;
-// no duplicates, at most max lanes.
+// The other end of the model: the formats if the groups' errors did not add
+// up at all, each group alone taking a whole port's budget (never wider than
+// C). Where errors overlap (a value quantised twice on its way, a sum of
+// values already on a coarser grid) the passing formats lie between A and C.
+Config alone_config(const Model &m, const std::vector<Group> &groups, const Config &C);
+
+// Run 2: C, its widenings, Z, uniform narrowings, single steps down, then
+// the way from C towards A (A+1, the steps between, A, A with one group a
+// bit wider), single steps up in the heaviest groups and the greedy
+// continued past the budget; no duplicates, at most max lanes.
 std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, const Config &C, bool simturn,
                              size_t max = 32);
 

@@ -277,10 +277,10 @@ TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
 // The moving sum of the search's own tests, as real C through the driver,
 // against an exhaustive search with the native oracle over [F^lo, F^S] of
 // every group for the vectors of least sum that pass. At the default level:
-// at most three executions, the program's output once, and the written
-// formats pass by the oracle too. With -grun_level 2 (which goes on while
-// one bit less passes) the written formats are within a bit of a least-sum
-// vector in every group.
+// at most three executions, the program's output once, the written formats
+// pass by the oracle too, and they are within a bit of a least-sum vector in
+// every group; the same with -grun_level 2 (which goes on while one bit less
+// passes) in at most six.
 TEST(DriverSearch, MovingSumAgainstTheBruteForce) {
     Design d("tests/bvnsim/fixtures/moving_sum/t.c", "t.c");
     RunResult r = d.profiled();
@@ -339,24 +339,32 @@ TEST(DriverSearch, MovingSumAgainstTheBruteForce) {
     std::string minima;
     for (const moving_sum::Vec &m : best) minima += text(m) + " ";
 
+    // within +1 bit in every group of one of the least-sum vectors
+    auto near = [&](const moving_sum::Vec &F) {
+        for (const moving_sum::Vec &m : best) {
+            bool ok = true;
+            for (int g = 0; g < 4; ++g) ok = ok && F[g] <= m[g] + 1;
+            if (ok) return true;
+        }
+        return false;
+    };
+
+    // The groups' errors overlap here (x is quantised, then stored into h;
+    // s sums values already on h's grid), so the additive model's candidate
+    // is bits too wide: the default three runs must still get within a bit.
     moving_sum::Vec F{};
     written(&F);
     moving_sum::Errors at = moving_sum::oracle(F, x, nullptr, I);
     for (int p = 0; p < 2; ++p) EXPECT_LE(at.D[p], 0.005L * at.R[p]) << text(F);
     EXPECT_GE(F[0] + F[1] + F[2] + F[3], least) << text(F) << ", least sums " << minima;
+    EXPECT_TRUE(near(F)) << "written " << text(F) << ", least sums " << minima << "\n" << d.read("sim/search.log");
 
     before = lines_of(testutil::read_file(d.file("runs.txt")));
     r = d.brivan("-g -grun_level 2");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_LE(lines_of(testutil::read_file(d.file("runs.txt"))) - before, 6);
     written(&F);
-    bool near = false;
-    for (const moving_sum::Vec &m : best) {
-        bool ok = true;
-        for (int g = 0; g < 4; ++g) ok = ok && F[g] <= m[g] + 1;
-        near = near || ok;
-    }
-    EXPECT_TRUE(near) << "written " << text(F) << ", least sums " << minima;
+    EXPECT_TRUE(near(F)) << "written " << text(F) << ", least sums " << minima;
 }
 
 } // namespace

@@ -77,6 +77,34 @@ TEST(Candidate, GreedyWithinTheBudget) {
     }
 }
 
+TEST(Candidate, EachGroupAloneWithinTheBudget) {
+    struct Case {
+        const char *what;
+        std::vector<Group> groups;
+        std::vector<double> thr, e0;
+        std::vector<std::vector<double>> a;
+        Config C, expected;
+    } cases[] = {
+        // 2^-F against 0.9 each, where the sum of both would need a bit more
+        {"errors that would add", {group(10, 0), group(10, 0)}, {1.0}, {0.0}, {{1.0, 1.0}}, {1, 2}, {1, 1}},
+        {"never wider than C", {group(10, 0)}, {1.0}, {0.0}, {{1.0}}, {0}, {0}},
+        {"the lower bound holds", {group(10, 4)}, {1.0}, {0.0}, {{1e-9}}, {6}, {4}},
+        {"zero gain keeps C", {group(30, 0), group(10, 0)}, {1.0}, {0.0}, {{0.0, 1.0}}, {14, 3}, {14, 1}},
+        {"the stricter port", {group(20, 0)}, {1.0, 1.0 / 64}, {0.0, 0.0}, {{1.0}, {1.0}}, {9}, {7}},
+        {"no budget left: C", {group(10, 0)}, {1.0}, {1.0}, {{1.0}}, {10}, {10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m;
+        for (size_t p = 0; p < c.thr.size(); ++p) m.ports.push_back((int)p);
+        m.thr = c.thr;
+        m.e0 = c.e0;
+        m.a = c.a;
+        m.probed = start_config(c.groups);
+        EXPECT_EQ(config_text(alone_config(m, c.groups, c.C)), config_text(c.expected));
+    }
+}
+
 TEST(Groups, FreeRecordsAndTheirGroups) {
     Tables t;
     t.opt.min = 6;
@@ -194,6 +222,13 @@ TEST(RunTwo, LanesAndTheChoice) {
     EXPECT_NE(find("C-1g0"), nullptr);
     EXPECT_NE(find("C+1g0"), nullptr);
     EXPECT_EQ(find("C+1g2"), nullptr); // no gain: a wider format repairs nothing
+    // towards each group alone within the budget, A = [1 8 2] (A+1 = [2 9 2]
+    // is C-1g0 already), and A with one group a bit wider
+    ASSERT_NE(find("A"), nullptr);
+    EXPECT_EQ(config_text(find("A")->F), "[1 8 2]");
+    ASSERT_NE(find("A+1g1"), nullptr);
+    EXPECT_EQ(config_text(find("A+1g1")->F), "[1 9 2]");
+    EXPECT_EQ(find("A+1g2"), nullptr); // no gain: A holds C's bits there
 
     // the choice
     auto pick = [&](std::vector<bool> passes, bool passed, bool own) {
