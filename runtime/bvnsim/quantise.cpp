@@ -137,6 +137,9 @@ long double quantise(long double x, const Format &f, int rnd, int ovf, bool *ove
         *overflowed = true;
         n = ovf == 1 ? (n < lo ? lo : hi) : wrap(n, lo, w);
     }
+    // A fixed-point word has no negative zero: -0.0 and small negatives that
+    // round to zero read back as +0, as the converted program prints them.
+    if (n == 0) n = 0;
     return std::ldexp(n, -lsb);
 }
 

@@ -54,8 +54,9 @@ long double to_ctype(long double x, int ctype, bool uns);
 long double round_by_mode(long double t, int rnd);
 
 // x quantised to the format: scaled, rounded, then wrapped or saturated to the
-// range. Integer formats truncate toward zero first. A non-finite x or a value
-// outside the range sets *overflowed (which the caller must clear).
+// range. Integer formats truncate toward zero first. A zero result is +0
+// (a word has no sign of zero). A non-finite x or a value outside the range
+// sets *overflowed (which the caller must clear).
 long double quantise(long double x, const Format &f, int rnd, int ovf, bool *overflowed);
 
 // The largest and smallest representable values of a fixed or integer format.

@@ -102,11 +102,19 @@ TEST(Quantiser, TableOfCases) {
         {"int 300.7 sat", 300.7L, integer('s', 8), RND_RND, 1, 127, true},
         {"int -3.9", -3.9L, integer('s', 8), RND_RND, 1, -3, false},
         {"uint -1 wrap", -1, integer('u', 8), RND_TRN, 0, 255, true},
+        // a word has no negative zero: a negated zero and negatives that
+        // round to zero give +0 (the row's loop compares the sign too)
+        {"-0 t", -0.0L, s22, RND_TRN, 1, 0, false},
+        {"-0.1 t", -0.1L, s22, RND_TRN, 1, 0, false},
+        {"-0.1 r", -0.1L, s22, RND_RND, 1, 0, false},
+        {"-0.1 c", -0.1L, s22, RND_CEIL, 1, 0, false},
+        {"int -0.5", -0.5L, integer('s', 8), RND_TRN, 1, 0, false},
     };
     for (const Row &r : rows) {
         bool over = false;
         ld q = quantise(r.x, r.f, r.rnd, r.ovf, &over);
         EXPECT_EQ(q, r.q) << r.what << ": got " << (double)q;
+        EXPECT_EQ(std::signbit(q), std::signbit(r.q)) << r.what << ": got " << (double)q;
         EXPECT_EQ(over, r.overflowed) << r.what;
     }
 }

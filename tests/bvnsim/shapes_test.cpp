@@ -65,6 +65,11 @@ TEST(Shapes, EveryShapeComputesWhatItShould) {
     EXPECT_TRUE(has_line(o, "m12 0x1.2p-2")) << o;
     // second call, x = -0.625: acc = 0.625 - 0.625
     EXPECT_TRUE(has_line(o, "pair -0x1.ep-3 -0x1.4p-1 -0x1.ep-3 0x0p+0 -0x1.4p-2")) << o;
+    // last call, x = -0.0: a word has no negative zero, so what the test
+    // bench and the library see is +0, as the converted program prints it
+    EXPECT_TRUE(has_line(o, "pair 0x0p+0 0x0p+0 0x0p+0 0x1p+0 0x0p+0")) << o;
+    EXPECT_TRUE(has_line(o, "t 0x0p+0")) << o;
+    EXPECT_TRUE(has_line(o, "last 0x0p+0")) << o;
     EXPECT_EQ(o.find("Sim Warning"), std::string::npos);
     EXPECT_NE(o.find("bvnsim: 1 run"), std::string::npos);
 
