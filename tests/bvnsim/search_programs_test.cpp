@@ -221,6 +221,24 @@ struct RobustRow {
     int executions;
 };
 
+// With every record under a directive nothing is free: run 1 verifies the
+// table's formats and is the only run, and they are what is written.
+TEST_F(TinySearch, NoFreeGroupRunsOnce) {
+    SimProgram &p = *program_;
+    std::string fixed = simvar();
+    for (size_t at; (at = fixed.find(" 0 0 0 0 1 ")) != std::string::npos;) fixed.replace(at, 11, " 0 0 1 0 1 ");
+    p.put("simvar.lst", fixed);
+    p.put("simopt.txt", "-max 32\n");
+    std::remove((p.path() + "/runs.txt").c_str());
+    auto r = testutil::run("./qel_work/run_sim </dev/null", p.path());
+    p.put("simvar.lst", simvar());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(executions(), 1);
+    EXPECT_EQ(run_files(p), 1);
+    EXPECT_NE(r.out.find("bvnsim: 1 run, 0 free groups"), std::string::npos) << r.out;
+    EXPECT_EQ(text(written(p)), "[16 16 16 16]");
+}
+
 // What the user's program may do to a run: leave through exit(0), read
 // piped input, crash or hang only at narrow formats.
 TEST_F(TinySearch, RobustAgainstWhatTheProgramDoes) {
