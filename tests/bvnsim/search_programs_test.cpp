@@ -168,6 +168,20 @@ TEST_F(TinySearch, NearTheBestFormatsInThreeRuns) {
     EXPECT_EQ(res_error(p, 1, 4, 1), at.D[0]);
     EXPECT_EQ(res_error(p, 1, 5, 1), at.D[1]);
 
+    // with every record under a directive nothing is free: run 1 verifies
+    // the table's formats and is the only run, and they are what is written
+    std::string fixed = simvar();
+    for (size_t pos; (pos = fixed.find(" 0 0 0 0 1 ")) != std::string::npos;) fixed.replace(pos, 11, " 0 0 1 0 1 ");
+    p.put("simvar.lst", fixed);
+    p.put("simopt.txt", "-max 32\n");
+    std::remove((p.path() + "/runs.txt").c_str());
+    r = testutil::run("./qel_work/run_sim </dev/null", p.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(executions(), 1);
+    EXPECT_EQ(run_files(p), 1);
+    EXPECT_NE(r.out.find("bvnsim: 1 run, 0 free groups"), std::string::npos) << r.out;
+    EXPECT_EQ(text(written(p)), "[16 16 16 16]");
+
     // -grun_level 2 goes on while one bit less passes somewhere: at most 6
     // runs, never wider, and then every group is tight
     r = run("-grun_level 2\n");
@@ -220,24 +234,6 @@ struct RobustRow {
     const char *what, *args, *pre, *log; // pre: before the program on the command line
     int executions;
 };
-
-// With every record under a directive nothing is free: run 1 verifies the
-// table's formats and is the only run, and they are what is written.
-TEST_F(TinySearch, NoFreeGroupRunsOnce) {
-    SimProgram &p = *program_;
-    std::string fixed = simvar();
-    for (size_t at; (at = fixed.find(" 0 0 0 0 1 ")) != std::string::npos;) fixed.replace(at, 11, " 0 0 1 0 1 ");
-    p.put("simvar.lst", fixed);
-    p.put("simopt.txt", "-max 32\n");
-    std::remove((p.path() + "/runs.txt").c_str());
-    auto r = testutil::run("./qel_work/run_sim </dev/null", p.path());
-    p.put("simvar.lst", simvar());
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(executions(), 1);
-    EXPECT_EQ(run_files(p), 1);
-    EXPECT_NE(r.out.find("bvnsim: 1 run, 0 free groups"), std::string::npos) << r.out;
-    EXPECT_EQ(text(written(p)), "[16 16 16 16]");
-}
 
 // What the user's program may do to a run: leave through exit(0), read
 // piped input, crash or hang only at narrow formats.
