@@ -40,6 +40,7 @@ struct TargetPort {
     int32_t target_decl;
     int32_t saved_sim_ref;
     TargetPort *shared;
+    int32_t global_member;   // $global entry naming a member: the reference chain from its variable
 };
 
 struct TargetModule {

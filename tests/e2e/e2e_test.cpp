@@ -83,9 +83,6 @@ std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"shared_globals_amdl", Style::AnsiC},
-         "a module called with two different arrays: the simulation inserter gives only the first target a "
-         "format (port y1: error 575.9 > 0.0007)"},
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp},
          "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "

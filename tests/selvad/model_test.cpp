@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -600,6 +602,109 @@ TEST(SelvadModel, StructMembersReachTheirTargetsOrNull) {
     });
     // Per call: buf[4], k, res; buf[0] of the second call (its res).
     expect_moved_output_fails(d, names[0], 6, 1.25);
+}
+
+// One pointer parameter called on two arrays, and file-level structs the
+// module reads and writes.
+const char kTwoArraysAndStructGlobals[] = R"(#include <stdio.h>
+struct state { double v; double w; };
+struct state st = {0.5, 0.0};
+struct state pair[2] = {{0.25, 0.0}, {0.125, 0.0}};
+void step(double *y)
+{
+    int i;
+    for (i = 0; i < 2; i++) {
+        st.w = st.v * 0.75 + y[i] + pair[1].v;
+        st.v = st.w * 0.5;
+        y[i] = st.v;
+    }
+}
+int main(int argc, char *argv[])
+{
+    double a[2], b[2];
+    int n;
+    for (n = 0; n < 3; n++) {
+        a[0] = 0.125 * n;
+        a[1] = 0.25;
+        b[0] = 0.5;
+        b[1] = -0.125 * n;
+        step(a); //brivan module
+        step(b); //brivan module
+    }
+    printf("%f %f %f %f\n", st.v, st.w, a[1], b[1]);
+    return 0;
+}
+)";
+
+// Every `from` in the port list replaced by `to`.
+void edit_port_list(const Design &d, const std::string &from, const std::string &to) {
+    std::string list = d.table("portlist.txt");
+    size_t n = 0;
+    for (size_t at = list.find(from); at != std::string::npos; at = list.find(from, at + to.size()), ++n)
+        list.replace(at, from.size(), to);
+    EXPECT_GT(n, 0u) << from << "\n" << list;
+    write_file(d.file("qel_work/portlist.txt"), list);
+}
+
+// The second call of one pointer parameter stands for its own array: its own
+// copies, the record of b sharing the parameter's format. A $global entry may
+// name one member of a struct variable (st.v): the bench reaches it through
+// the variable, its reference copy stands beside the variable. A dotted name
+// through an array of structs names no single object and is refused.
+TEST(SelvadModel, SecondArrayAndDottedGlobalMembers) {
+    Design d(Sources{{"m.c", kTwoArraysAndStructGlobals}});
+    ASSERT_TRUE(d.ok());
+    RunResult i = d.brivan("-amdl -i m.c");
+    ASSERT_EQ(i.status, 0) << i.out << i.err;
+    std::vector<std::string> names = d.module_names();
+    ASSERT_EQ(names.size(), 2u);
+    const std::string whole = "\t\t$global : inout st m.c \n";
+    ASSERT_NE(d.table("portlist.txt").find(whole), std::string::npos) << d.table("portlist.txt");
+    edit_port_list(d, whole, "\t\t$global : inout st.v m.c \n\t\t$global : inout st.w m.c \n");
+    RunResult run = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(result_is_readable(d));
+    std::string c = read_file(d.file("qel_work/sim/sim_m.c"));
+    std::string bench = between(c, "int _main(", "");
+    ASSERT_FALSE(bench.empty()) << c;
+    expect_bench(c, {
+        {"reference copies beside the struct variable", "struct state st =", "pair[2] =", "double __st_v$R_000;", 1},
+        {"one bind function per member", "", "", "\nvoid _BVN_GLOBAL_BIND_0000_st_v(", 1},
+        {"bound through the variable", "\nvoid _BVN_GLOBAL_BIND_0000_st_v(", "}",
+         "_bvntmp_st.v.bind( ", 1},
+        {"bound to the user's member", "\nvoid _BVN_GLOBAL_BIND_0000_st_v(", "}", ", (void*)&(st.v) ) ;", 1},
+        {"the member read from fp1", "\nint _BVN_GLOBAL_FROMSHADOW_0000_st_v(", "return 0",
+         "sysRet = fread( &(st.v), sizeof(double), 1, fp1 ) ;", 1},
+        {"and loaded", "\nint _BVN_GLOBAL_FROMSHADOW_0000_st_v(", "return 0", "_bvntmp_st.v.FromShadowData(0) ;", 1},
+        {"evaluated against its reference copy", "\nint _BVN_GLOBAL_EVFUNC_0000_st_v(", "return 0",
+         "evRet = evFunc_$rate( __st_v$R_000, st.v, ", 1},
+    });
+    expect_bench(bench, {
+        {"both targets call the member's bind function", "", "fp1 = fopen", "_BVN_GLOBAL_BIND_0000_st_v() ;", 2},
+        {"the first call on a's set", "while( 1 )", "_bvnsim_end_0 :", "step( _step_a$F_", 1},
+        {"the second call on b's own set", "_bvnsim_end_0 :", "_bvnsim_end_1 :", "step( _step_b$F_", 1},
+        {"b read into its own data copy", "_bvnsim_end_0 :", "_bvnsim_end_1 :", "fread( _step_b$D_", 1},
+    });
+    // a, b and the parameter share one format group.
+    std::map<std::string, std::string> group;
+    std::istringstream vars(d.table("simvar.lst"));
+    for (std::string line; std::getline(vars, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        if (w.size() > 3) group[w[3] + "@" + w[12]] = w.back();
+    }
+    EXPECT_EQ(group["b@main"], group["y@step"]) << d.table("simvar.lst");
+    EXPECT_EQ(group["a@main"], group["y@step"]);
+    EXPECT_NE(group["y@step"], "0");
+    // Per call of the first target: y[2], then st.v, st.w; st.w of its
+    // first call moved by 1.0 fails the run.
+    expect_moved_output_fails(d, names[0], 3, 0.5625);
+
+    edit_port_list(d, "\t\t$global : inout pair m.c \n", "\t\t$global : inout pair.v m.c \n");
+    RunResult refused = d.brivan("-amdl -g m.c");
+    EXPECT_EQ(refused.status, 251);
+    EXPECT_EQ(count_of(refused.out, "selvk: Error:It is not in agreement with portlist.txt. 'm.c':'pair.v'\n"), 2u)
+        << refused.out;
 }
 
 // a.c with texts replaced (declarations, directives), recorded by the

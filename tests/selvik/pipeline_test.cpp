@@ -236,6 +236,78 @@ int main(int argc, char *argv[])
 )",
      {"_bvntmp_t.p[0] = &_bvntmp_u ;", ", (void*)t.p[0] ) ;", "_bvntmp_u.FromShadowData(0) ;", "_bvntmp_t.p[1] = NULL ;",
       "f( &_bvntmp_t )", "_bvntmp_u.ToShadowData(1) ;"}},
+    {"pointer to pointers as parameter", R"(#include <stdio.h>
+void f(double **rows)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        rows[1][i] = rows[0][i] * 0.5 + rows[1][i] * 0.25;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    double b0[4], b1[4];
+    double *rows[2];
+    int i, n;
+    rows[0] = b0;
+    rows[1] = b1;
+    for (n = 0; n < 4; n++) {
+        for (i = 0; i < 4; i++) {
+            b0[i] = 0.25 * (i + n);
+            b1[i] = 0.125 * i;
+        }
+        f(rows); //brivan module
+        check(b1[3]); //brivan evFunc
+    }
+    printf("result %f\n", b1[3]);
+    return 0;
+}
+)",
+     {"_bvntmp_CA_rows[0] = _bvntmp_CA_b0 ;", "_bvntmp_CA_b0->bind( ", ", 4, 0, 0, (void*)rows[0] ) ;",
+      "_bvntmp_CA_rows[1] = _bvntmp_CA_b1 ;", "f( _bvntmp_CA_rows )", "_bvntmp_CA_b1->ToShadowData(1) ;"}},
+    {"members that point to pointers", R"(#include <stdio.h>
+struct st { double v; double w; };
+struct tab { double **rows; struct st **items; double k; };
+void f(struct tab *t)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        t->rows[1][i] = t->rows[0][i] * t->k + t->items[0]->v;
+    t->items[1]->w = t->items[1]->v * t->k + t->rows[1][3];
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    double b0[4], b1[4];
+    double *rows[2];
+    struct st a, b;
+    struct st *items[2];
+    struct tab t;
+    int i, n;
+    rows[0] = b0;
+    rows[1] = b1;
+    items[0] = &a;
+    items[1] = &b;
+    t.rows = rows;
+    t.items = items;
+    t.k = 0.5;
+    a.w = 0.0;
+    b.w = 0.0;
+    for (n = 0; n < 4; n++) {
+        for (i = 0; i < 4; i++)
+            b0[i] = 0.25 * (i + n);
+        a.v = 0.125 * n;
+        b.v = 0.375 - 0.0625 * n;
+        f(&t); //brivan module
+        check(b.w); //brivan evFunc
+    }
+    printf("result %f\n", b.w + b1[3]);
+    return 0;
+}
+)",
+     {"_bvntmp_t.rows = _bvntmp_CA_rows ;", "_bvntmp_t.rows[1] = _bvntmp_b1 ;", ", 4, 0, 0, (void*)t.rows[1] ) ;",
+      "_bvntmp_t.items = _bvntmp_CA_items ;", "_bvntmp_t.items[1] = &_bvntmp_b ;", ", (void*)&(b.v) ) ;",
+      "f( &_bvntmp_t )", "_bvntmp_b1->ToShadowData(1) ;", "_bvntmp_b.w.ToShadowData(1) ;"}},
 };
 
 double printed_result(const std::string &out) {

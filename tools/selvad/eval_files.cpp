@@ -330,7 +330,9 @@ int32_t sim_eval_user_call(CdfgGraph *g, int32_t model_main, TargetModule *t) {
         CopyTriple c = copies_of(p);
         if (!c.d || !c.r) continue;
         int32_t r_arg = arg_of(g, c.own ? sim_model_ref(g, c.r) : ref_with_cast(g, c.r, c.f));
-        int32_t d_arg = arg_of(g, c.own ? sim_model_ref(g, c.d) : ref_with_cast(g, c.d, c.f));
+        int32_t d_arg = arg_of(g, c.own                                    ? sim_model_ref(g, c.d)
+                                  : a.entry->kind == 1 && p->global_member ? sim_model_global_ref(g, p, c.d, false)
+                                                                          : ref_with_cast(g, c.d, c.f));
         args = sim_model_chain(g, args, r_arg);
         sim_model_chain(g, args, d_arg);
         if (a.entry->kind == 1) {

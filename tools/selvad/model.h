@@ -45,6 +45,10 @@ int32_t sim_model_chain(CdfgGraph *g, int32_t a, int32_t b);
 void sim_model_local_first(CdfgGraph *g, int32_t decl);
 int32_t sim_model_ref(CdfgGraph *g, int32_t decl);
 int32_t sim_model_member_ref(CdfgGraph *g, int32_t decl, int32_t parent, int32_t *created);
+// A reference to a $global port's variable (`decl`, its D or F copy): the
+// user's global, or with `simulated` its "_bvntmp_" copy; through the chain
+// from the struct variable when the entry names a member (g.v, _bvntmp_g.v).
+int32_t sim_model_global_ref(CdfgGraph *g, const TargetPort *port, int32_t decl, bool simulated);
 // Clears the member link in front of a member reference.
 void sim_model_detach(CdfgGraph *g, int32_t member);
 void sim_model_body_append(CdfgGraph *g, int32_t function, int32_t statements);

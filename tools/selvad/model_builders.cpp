@@ -140,7 +140,15 @@ int32_t make_gfunc(CdfgGraph *g, GlobalKind kind, TargetPort *port, int32_t stat
     int &counter = kind == kGlobalBind ? bind_counter : kind == kGlobalEval ? eval_counter : shadow_counter;
     char num[16];
     std::snprintf(num, sizeof num, "%04d", counter++);
-    std::string gname = cdfg_get_string(g, port->decl, CfgDecl_NAME) ? cdfg_get_string(g, port->decl, CfgDecl_NAME) : "";
+    std::string gname;
+    if (port->global_member) {
+        for (int32_t m = port->global_member; m; m = cdfg_get_node(g, m, DfgPort_STRSON)) {
+            const char *n = cdfg_get_string(g, m, DfgPort_NAME);
+            gname += std::string(gname.empty() ? "" : ".") + (n ? n : "");
+        }
+    } else if (const char *n = cdfg_get_string(g, port->decl, CfgDecl_NAME)) {
+        gname = n;
+    }
     for (char &c : gname)
         if (c == '.') c = '_';
     std::string name = std::string(kPrefix[kind]) + "_" + num + "_" + gname;
@@ -200,6 +208,15 @@ int32_t sim_model_ref(CdfgGraph *g, int32_t decl) {
     int32_t r = cdx_create_node_like(g, DFG_INPUT_VAR, 0);
     cdfg_set_string(g, r, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
     cdfg_set_node(g, r, DfgPort_DECL, decl);
+    return r;
+}
+
+int32_t sim_model_global_ref(CdfgGraph *g, const TargetPort *port, int32_t decl, bool simulated) {
+    int32_t r = port->global_member ? cdx_copy_port(g, port->global_member) : sim_model_ref(g, decl);
+    if (simulated) {
+        const char *name = cdfg_get_string(g, r, DfgPort_NAME);
+        cdfg_set_string(g, r, DfgPort_NAME, (std::string("_bvntmp_") + (name ? name : "")).c_str());
+    }
     return r;
 }
 

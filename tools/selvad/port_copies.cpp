@@ -254,9 +254,12 @@ void copy_pointer_itself(CdfgGraph *g, WalkContext &k, TargetPort *p, int32_t a,
 }
 
 // A scalar pointer target copied into port p.
-void copy_scalar_target(CdfgGraph *g, WalkContext &k, TargetPort *p, const PtrSource *s) {
+// The target a pointer source stands for at this port: the first one, or the
+// one the call's argument reaches (argument_target).
+void copy_scalar_target(CdfgGraph *g, WalkContext &k, TargetPort *p, const PtrSource *s,
+                        const PtrTarget *chosen = nullptr) {
     if (!s || s->target_count < 1) return;
-    const PtrTarget *t0 = s->targets[0];
+    const PtrTarget *t0 = chosen ? chosen : s->targets[0];
     int32_t x = t0->decl;
     PortCopySet set{0, 0, 0, t0->elem_count, t0->elem_index};
     if (const CopyRow *row = copy_row(x)) {
@@ -297,12 +300,13 @@ void set_owner_if_missing(CdfgGraph *g, int32_t decl, const WalkContext &k) {
     if (r && !r->struct_owner) r->struct_owner = k.top->decl;
 }
 
-void target_member_copies(CdfgGraph *g, WalkContext &k, const PtrSource *s, int i) {
+void target_member_copies(CdfgGraph *g, WalkContext &k, const PtrSource *s, int i,
+                          const PtrTarget *chosen = nullptr) {
     if (!s || s->target_count < 1) {
         k.current->unresolved = 1;
         return;
     }
-    const PtrTarget *t0 = s->targets[0];
+    const PtrTarget *t0 = chosen ? chosen : s->targets[0];
     int32_t x = t0->decl;
     if (!copy_row(x) && !record(g, x)) {
         SimDeclRecord *r = sim_port_decl_record(g, x);
@@ -451,6 +455,25 @@ void sub_ports(CdfgGraph *g, const WalkContext &k, int32_t x) {
 
 // ---- Argument ports ---------------------------------------------------------------------------
 
+// The relation lists every variable a pointer parameter pointed to over the
+// whole profiling run. A call site stands for the one its argument names
+// (an array, an address, or a pointer variable that reaches one variable):
+// with the first target for every call, a second call on another array
+// would replay through the first call's copies and leave its own array
+// without copies and without a format.
+const PtrTarget *argument_target(CdfgGraph *g, const TargetPort *port, const PtrSource *s) {
+    if (!s || s->target_count < 1) return nullptr;
+    int32_t v = port->member_ref ? cdfg_get_node(g, port->member_ref, DfgPort_DECL) : 0;
+    if (s->target_count == 1 || !v) return s->targets[0];
+    if (ival(g, v, CfgDecl_POINTERCNT) > 0 && ival(g, v, CfgDecl_DIMCNT) <= 0) {
+        const PtrSource *q = sim_ptr_source_find(v, 0, 0, nullptr);
+        if (q && q->target_count == 1) v = q->targets[0]->decl;
+    }
+    for (int i = 0; i < s->target_count; ++i)
+        if (s->targets[i]->decl == v) return s->targets[i];
+    return s->targets[0];
+}
+
 void pointer_port(CdfgGraph *g, TargetModule *t, TargetPort *port, int32_t a) {
     WalkContext k{t, port, port, 0, 0, nullptr, 0};
     sim_apply_port_directives(g, a, port);
@@ -458,7 +481,7 @@ void pointer_port(CdfgGraph *g, TargetModule *t, TargetPort *port, int32_t a) {
     int e = sim_bind_dim_count(g, cdfg_get_node(g, a, CfgDecl_DIMNODE));
     PtrSource *s = sim_ptr_source_find(a, 0, 0, nullptr);
     if (p <= 0 || (p == 1 && e <= 0 && d <= 0)) {
-        if (s) copy_scalar_target(g, k, port, s);
+        if (s) copy_scalar_target(g, k, port, s, argument_target(g, port, s));
         return;
     }
     if (!s || s->target_count < 1) return;
@@ -521,7 +544,7 @@ void struct_pointer_port(CdfgGraph *g, TargetModule *t, TargetPort *port, int32_
     int e = sim_bind_dim_count(g, cdfg_get_node(g, a, CfgDecl_DIMNODE));
     PtrSource *s = sim_ptr_source_find(a, 0, 0, nullptr);
     if (p == 1 && ival(g, a, CfgDecl_DIMCNT) <= 0) {
-        if (s) target_member_copies(g, k, s, -1);
+        if (s) target_member_copies(g, k, s, -1, argument_target(g, port, s));
         else port->unresolved = 1;
         return;
     }
@@ -614,6 +637,34 @@ void member_directives(CdfgGraph *g) {
     }
 }
 
+// A $global entry may name a member of a file-level struct variable by its
+// dotted path: the member is reached through a reference chain from the
+// variable (g.v), and the copies are made for the member. 0 when the path
+// does not lead to the member as one object (a level that is an array or a
+// pointer has no single member of that name).
+int32_t global_member_chain(CdfgGraph *g, const PortEntry *e, int32_t member) {
+    std::string path = e->name;
+    size_t dot = path.find('.');
+    MemberListEntry *root = sim_member_list_find_by_name(g, path.substr(0, dot).c_str(), e->text);
+    if (!root) return 0;
+    int32_t level = root->decl;
+    int32_t chain = sim_model_ref(g, level);
+    while (dot != std::string::npos) {
+        if (ival(g, level, CfgDecl_DIMCNT) > 0 || ival(g, level, CfgDecl_POINTERCNT) > 0 || !is_struct(g, level))
+            return 0;
+        size_t next = path.find('.', dot + 1);
+        std::string part = path.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+        int32_t found = 0;
+        for (int32_t m = struct_members(g, level); m && !found; m = cdfg_next(g, m))
+            if (cdfg_kind(g, m) == CFG_DECLARE && part == name_of(g, m)) found = m;
+        if (!found) return 0;
+        sim_model_member_ref(g, found, chain, nullptr);
+        level = found;
+        dot = next;
+    }
+    return level == member ? chain : 0;
+}
+
 void match_entries(CdfgGraph *g, TargetModule *t) {
     for (PortEntry *e : t->entries) {
         if (e->kind == 0) {
@@ -633,13 +684,15 @@ void match_entries(CdfgGraph *g, TargetModule *t) {
             found->direction = e->direction;
         } else {
             MemberListEntry *global = sim_member_list_find_by_name(g, e->name, e->text);
-            if (!global) {
+            int32_t chain = global && std::strchr(e->name, '.') ? global_member_chain(g, e, global->decl) : 0;
+            if (!global || (std::strchr(e->name, '.') && !chain)) {
                 std::printf("selvk: Error:It is not in agreement with portlist.txt. '%s':'%s'\n",
                             e->text ? e->text : "", e->name);
                 sim_set_error();
                 continue;
             }
             sim_copy_global_port(g, t, global, e, global->decl);
+            e->matched->global_member = chain;
         }
     }
 }
@@ -709,10 +762,15 @@ void sim_copy_global_port(CdfgGraph *g, TargetModule *target, MemberListEntry *g
     target->global_ports.push_back(p);
     entry->type = ival(g, x, CfgDecl_VALTYPE);
     entry->matched = p;
+    // A member named by its dotted path gets a file-level R named by the
+    // path, with '_' for each '.'.
+    std::string stem = std::strchr(entry->name, '.') ? entry->name : name_of(g, x);
+    for (char &c : stem)
+        if (c == '.') c = '_';
     auto make_r = [&]() {
         char number[16];
         std::snprintf(number, sizeof number, "%03d", copy_counter++);
-        return copy_of(g, x, std::string("__") + name_of(g, x) + "$R_" + number, true);
+        return copy_of(g, x, std::string("__") + stem + "$R_" + number, true);
     };
     if (!is_struct(g, x)) {
         for (const GlobalCopy &c : global_copies)

@@ -261,12 +261,13 @@ int32_t entry_statements(CdfgGraph *g, Mode mode, const PortEntry *e) {
         return element_set(g, mode, p, refs, p);
     }
     if (!c) return 0;
-    refs.f = sim_model_ref(g, c->sim_copy);
     if (e->kind == 1) {
-        const char *name = cdfg_get_string(g, c->sim_copy, CfgDecl_NAME);
-        cdfg_set_string(g, refs.f, DfgPort_NAME, (std::string("_bvntmp_") + (name ? name : "")).c_str());
+        refs.f = sim_model_global_ref(g, p, c->sim_copy, true);
+        refs.d = sim_model_global_ref(g, p, c->data_copy, false);
+    } else {
+        refs.f = sim_model_ref(g, c->sim_copy);
+        refs.d = sim_model_ref(g, c->data_copy);
     }
-    refs.d = sim_model_ref(g, c->data_copy);
     refs.r = ref_or_0(g, c->ref_copy);
     if (e->type == DECL_VALTYPE_STRUCT) {
         if (mode == kStore) refs.d = refs.r = 0;
@@ -391,8 +392,9 @@ void sim_model_declare_walk(CdfgGraph *g, const TargetModule *target) {
         const TargetPort *p = e->matched;
         if (!p) continue;
         if (e->kind == 1) {
-            declare_behind_global(g, p->decl, p->own_ref);
-            declare_sets_behind(g, p->decl, p, false);
+            int32_t global = p->global_member ? cdfg_get_node(g, p->global_member, DfgPort_DECL) : p->decl;
+            declare_behind_global(g, global, p->own_ref);
+            declare_sets_behind(g, global, p, false);
             continue;
         }
         for (int32_t own : {p->own_data, p->own_sim, p->own_ref}) sim_model_block_add(g, own);

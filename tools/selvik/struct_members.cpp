@@ -142,6 +142,12 @@ int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     return c;
 }
 
+void mark_not_written(CdfgGraph *g, int32_t decl) {
+    if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl))) r->not_written = 1;
+    for (int32_t m = first_member(g, decl); m; m = cdfg_next(g, m))
+        if (cdfg_kind(g, m) == CFG_DECLARE) mark_not_written(g, m);
+}
+
 void walk_members(CdfgGraph *g, Context *c);
 
 void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
@@ -171,10 +177,9 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
 }
 
-// A plain pointer member and the one variable it reaches.
-// (Element `index` of an array of pointers when not -1.)
-void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
-    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
+// One source of a pointer member and the one variable it reaches. The
+// copy's member (its element `index` when not -1) takes the target's copy.
+void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSource *s, int index) {
     int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
     if (!s || s->target_count == 0) {
         add_null_assignment(g, c, copy_op);
@@ -211,13 +216,57 @@ void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) 
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
 }
 
+// A plain pointer member (element `index` of an array of pointers when not -1).
+void pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    member_ptr_target(g, c, m, m2, mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str()), index);
+}
+
+// A member that points to pointers: the array of pointers it reaches gets a
+// "_bvntmp_CA_" copy, the copy's member is pointed at it, and each element
+// is pointed at the copy of what the bench's element reaches (NULL when the
+// relation knows nothing of it). `each(element source, i)` makes the
+// element's statements.
+template <typename Each>
+void pointers_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, bool structs, Each each) {
+    PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
+    int32_t member = mev_make_member_operand(g, c->copy_op, m2, -1);
+    if (!s || s->target_count == 0) {
+        add_null_assignment(g, c, member);
+        return;
+    }
+    if (s->target_count > 1) {
+        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, m).c_str());
+        sim_set_error();
+        return;
+    }
+    PtrTarget *t = s->targets[0];
+    if (!s->slot) {
+        s->slot = t->slot[kTargetCopySlot] ? t->slot[kTargetCopySlot] : mev_make_ca_copy(g, t->decl);
+        // The copy only carries pointers: no format of its own.
+        if (structs) mark_not_written(g, s->slot);
+    }
+    // Without this the elements below would be written through the copy's
+    // uninitialised member.
+    if (!c->after) {
+        int32_t source = mev_make_member_operand(g, 0, s->slot, -1);
+        if (t->elem_count <= 0 && cdfg_get_int(g, s->slot, CfgDecl_DIMCNT) <= 0)
+            cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
+        add_assignment(g, c, member, source);
+    }
+    for (int i = 0; i < (t->elem_count > 0 ? t->elem_count : 1); ++i) {
+        PtrSource *element = mev_ptr_source_find(t->decl, t->member_key, i, nullptr);
+        if (!element && t->member_key != 0) element = sim_ptr_source_find_member(t->member_key, i);
+        if (element && !element->slot) element->slot = s->slot;
+        each(element, i);
+    }
+}
+
 void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s);
 
-// A plain pointer member to a struct: the struct it reaches gets its
-// converted copy, whose members are bound and moved like the argument's own.
-// (Element `index` of an array of pointers when not -1.)
-void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
-    PtrSource *s = mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str());
+// One source of a pointer member to a struct: the struct it reaches gets
+// its converted copy, whose members are bound and moved like the argument's
+// own. (Element `index` of the member when not -1.)
+void struct_member_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSource *s, int index) {
     Context child = *c;
     child.statements.clear();
     child.user_decl = m;
@@ -231,6 +280,11 @@ void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int 
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
 }
 
+void struct_pointer_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, int index) {
+    struct_member_target(g, c, m, m2, mev_ptr_source_find(m, 0, index < 0 ? 0 : index, c->element_path.c_str()),
+                         index);
+}
+
 void walk_members(CdfgGraph *g, Context *c) {
     int32_t m2 = first_member(g, c->copy_decl);
     for (int32_t m = first_member(g, c->user_decl); m && m2; m = cdfg_next(g, m), m2 = cdfg_next(g, m2)) {
@@ -242,10 +296,17 @@ void walk_members(CdfgGraph *g, Context *c) {
         bool plain_pointer = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) <= 1 && element_count(g, m) <= 0 &&
                              cdfg_get_int(g, m, CfgDecl_DIMCNT) <= 0;
         bool pointer_array = pointer && cdfg_get_int(g, m, CfgDecl_POINTERCNT) == 1 && element_count(g, m) > 0;
-        if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+        bool struct_type = cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+        if (pointer && !plain_pointer && !pointer_array) {
+            // A pointer to pointers (or a pointer with open dimensions).
+            pointers_member(g, c, m, m2, struct_type, [&](PtrSource *element, int i) {
+                if (struct_type) struct_member_target(g, c, m, m2, element, i);
+                else member_ptr_target(g, c, m, m2, element, i);
+            });
+        } else if (struct_type) {
             if (!pointer) nested_member(g, c, m, m2);
             else if (plain_pointer) struct_pointer_member(g, c, m, m2, -1);
-            else if (pointer_array)
+            else
                 for (int i = 0; i < element_count(g, m); ++i) struct_pointer_member(g, c, m, m2, i);
         } else if (!pointer) {
             mev_apply_member_directive(g, m2, c->member_path.c_str());
@@ -262,12 +323,6 @@ void walk_members(CdfgGraph *g, Context *c) {
         }
         c->member_path = saved;
     }
-}
-
-void mark_not_written(CdfgGraph *g, int32_t decl) {
-    if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl))) r->not_written = 1;
-    for (int32_t m = first_member(g, decl); m; m = cdfg_next(g, m))
-        if (cdfg_kind(g, m) == CFG_DECLARE) mark_not_written(g, m);
 }
 
 // The one struct variable a struct pointer reaches: the pointer copy takes
