@@ -49,6 +49,15 @@ int32_t dsp_copy_array(CdfgGraph *g, const CopyRequest *request);
 // Two-format copies.
 int32_t dsp_copy_value_between(CdfgGraph *g, const CopyRequest *request, const char *index);
 int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *request);
+// Member-by-member copies of a struct value (mode 0 to fixed point with
+// rounding, 1 to double): dst and src are operands that end at the struct,
+// the formats are those of the members of the struct node `formats`. Array
+// members are copied element by element, struct members without pointers
+// member by member; pointer members are not copied. The first statement, or 0.
+int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats);
+// The same between two declarations of one shape (every element of an array
+// of structs); the formats are those of the struct of the declaration `formats`.
+int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats);
 
 // ---- Loops and declarations of the copies -------------------------------------------------
 
@@ -97,6 +106,10 @@ int dsp_unify_argument_formats(CdfgGraph *g);
 // 1 input, 2 output, 0 inout or none; the last directive naming one decides.
 int dsp_port_direction(CdfgGraph *g, int32_t first_directive);
 int dsp_convert_call_args(CdfgGraph *g);
+// Struct variables of unconverted code passed to a module: an integer copy
+// of the struct type filled before the call and written back after it by the
+// parameter's direction. Runs once the struct copies exist.
+int dsp_convert_struct_args(CdfgGraph *g);
 // The word types of the records before the argument conversion; afterwards
 // the declarations whose records crossed the word width are retyped.
 void dsp_word_types_snapshot();

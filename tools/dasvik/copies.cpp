@@ -245,3 +245,72 @@ int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *q) {
     std::free(index);
     return dsp_loop_frame(g, inner, outer, body);
 }
+
+namespace {
+
+void append_statement(CdfgGraph *g, int32_t &first, int32_t statement) {
+    if (!statement) return;
+    if (!first) first = statement;
+    else dsp_set_next(g, cdx_chain_last(g, first), statement);
+}
+
+// The operand with the element index as the dimensions of its innermost member.
+int32_t indexed(CdfgGraph *g, int32_t operand, const char *index) {
+    if (!index) return operand;
+    int32_t last = dsp_last_member(g, operand);
+    int count = 0;
+    int32_t dims = sim_parse_dim_text(g, index, &count);
+    cdfg_set_node(g, last, DfgPort_DIMNODE, dims);
+    cdfg_set_prev(g, dims, last);
+    cdfg_set_int(g, last, DfgPort_DIMCNT, count);
+    return operand;
+}
+
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats);
+
+// One member of the struct: a value, an array element by element, or a
+// struct without pointers member by member.
+int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M) {
+    if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) return 0;
+    bool nested = cdfg_get_int(g, M, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, scope, cdfg_get_node(g, M, CfgDecl_DIMNODE), &inner, &index);
+    int32_t d = indexed(g, mev_make_member_operand(g, dst, M, -1), index);
+    int32_t s = indexed(g, mev_make_member_operand(g, src, M, -1), index);
+    std::free(index);
+    int32_t body;
+    if (nested) {
+        body = copy_members(g, mode, scope, d, s, cdfg_get_node(g, M, CfgDecl_STRUCTNODE));
+    } else {
+        CopyRequest q{mode, scope, M, M, d, 0, M, s, 0};
+        body = dsp_copy_value(g, &q, nullptr);
+    }
+    if (!body) return 0;
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats) {
+    int32_t first = 0;
+    for (int32_t M = cdfg_get_node(g, formats, CfgStruct_MEMBER); M; M = cdfg_next(g, M))
+        if (cdfg_kind(g, M) == CFG_DECLARE) append_statement(g, first, copy_member(g, mode, scope, dst, src, M));
+    return first;
+}
+
+} // namespace
+
+int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats) {
+    return copy_members(g, mode, scope, dst, src, formats);
+}
+
+int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, scope, cdfg_get_node(g, srcDecl, CfgDecl_DIMNODE), &inner, &index);
+    int32_t dst = indexed(g, mev_make_member_operand(g, 0, dstDecl, -1), index);
+    int32_t src = indexed(g, mev_make_member_operand(g, 0, srcDecl, -1), index);
+    std::free(index);
+    int32_t body = copy_members(g, mode, scope, dst, src, cdfg_get_node(g, formats, CfgDecl_STRUCTNODE));
+    if (!body) return 0;
+    return dsp_loop_frame(g, inner, outer, body);
+}

@@ -87,6 +87,7 @@ int dsp_main(int argc, char **argv) {
     dsp_retype_pointer_params(g);
     dsp_word_types_reapply(g);
     dsp_make_struct_copies(g);
+    dsp_convert_struct_args(g);
     dsp_progress("--- Change exp ...\n");
     sim_global_map_open(g);
     dsp_convert_expressions(g, info);
