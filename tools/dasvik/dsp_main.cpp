@@ -65,6 +65,7 @@ int dsp_main(int argc, char **argv) {
     }
     dsp_build_pointer_groups(g, tables);
 
+    dsp_move_computed_initialisers(g, info);
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);
     dsp_make_call_site_table(g, info);

@@ -210,6 +210,19 @@ int convert_operation_branches(CdfgGraph *g, int32_t target, int32_t op) {
     return converted;
 }
 
+// Products and quotients reach the conversion as statements of their own;
+// one left inside a condition has no format to be converted in.
+bool holds_product(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        if (cdfg_kind(g, n) != DFG_OPERATION) continue;
+        int type = cdfg_get_int(g, n, DfgOpe_TYPE);
+        if (type == CALC_Mul || type == CALC_Div || holds_product(g, cdfg_get_node(g, n, DfgOpe_LEFT)) ||
+            holds_product(g, cdfg_get_node(g, n, DfgOpe_RIGHT)))
+            return true;
+    }
+    return false;
+}
+
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
     int type = cdfg_get_int(g, op, DfgOpe_TYPE);
     int32_t e = 0;
@@ -236,6 +249,23 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
         break;
     case CALC_LogCond:
         e = dsp_convert_conditional(g, holder, target, op, convert_operation_branches(g, target, op));
+        break;
+    case CALC_LogAnd:
+    case CALC_LogOr:
+        // Each side is a condition of its own (a comparison of fixed-point
+        // values); the truth value it yields is then scaled like any integer.
+        for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int32_t operand = cdx_chain_last(g, cdfg_get_node(g, op, side));
+            if (cdfg_kind(g, operand) != DFG_OPERATION || holds_product(g, operand)) continue;
+            int32_t inner = cdfg_prev(g, operand);
+            if (inner == op || !inner) {
+                inner = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, operand);
+                dsp_set_child(g, op, side, inner);
+                dsp_set_next(g, inner, operand);
+            }
+            convert_operation(g, inner, 0, operand);
+        }
+        e = dsp_convert_other_operator(g, target, op);
         break;
     default: e = dsp_convert_other_operator(g, target, op); break;
     }

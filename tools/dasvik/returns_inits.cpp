@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "mev_builders.h"
 #include "rewrite.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -220,5 +222,96 @@ int dsp_convert_initialiser(CdfgGraph *g, int32_t D) {
 int dsp_convert_initialisers(CdfgGraph *g, int32_t first) {
     for (int32_t d = first; d; d = cdfg_next(g, d))
         if (cdfg_kind(g, d) == CFG_DECLARE) dsp_convert_initialiser(g, d);
+    return 0;
+}
+
+// ---- Initialisers computed from other values ------------------------------------------------
+
+namespace {
+
+// Literals, casts and operations on them: what C evaluates once, before the body.
+bool constant_value(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        switch (cdfg_kind(g, n)) {
+        case DFG_INPUT_CONST:
+        case DFG_EDGE_PRESEDENCE:
+        case DFG_SPEC: break;
+        case DFG_OPERATION:
+            if (!constant_value(g, cdfg_get_node(g, n, DfgOpe_LEFT)) ||
+                !constant_value(g, cdfg_get_node(g, n, DfgOpe_RIGHT)) ||
+                !constant_value(g, cdfg_get_node(g, n, DfgOpe_COND)))
+                return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool moves(CdfgGraph *g, int32_t d) {
+    int32_t init = cdfg_kind(g, d) == CFG_DECLARE ? cdfg_get_node(g, d, CfgDecl_INIT) : 0;
+    return init && cdfg_kind(g, init) != CFG_MEMBER_LIST && cdfg_get_int(g, d, CfgDecl_DIMCNT) <= 0 &&
+           cdfg_get_int(g, d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT &&
+           cdfg_get_int(g, d, CfgDecl_CLASS) != CDFG_CLASS_STATIC && !constant_value(g, init);
+}
+
+// The assignments of the chain's computed initialisers, in declaration
+// order; a const declaration loses its qualifier to take the assignment.
+int32_t move_chain(CdfgGraph *g, int32_t first) {
+    int32_t head = 0, tail = 0;
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        if (!moves(g, d)) continue;
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        cdfg_set_node(g, d, CfgDecl_INIT, 0);
+        if (cdfg_get_int(g, d, CfgDecl_QUALITI) == CDFG_QUAL_CONST) cdfg_set_int(g, d, CfgDecl_QUALITI, 0);
+        int32_t target = cdx_create_node_like(g, DFG_OUTPUT_VAR, d);
+        cdfg_set_string(g, target, DfgPort_NAME, cdfg_get_string(g, d, CfgDecl_NAME));
+        cdfg_set_node(g, target, DfgPort_DECL, d);
+        int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, d);
+        cdfg_set_next(g, target, edge);
+        cdfg_set_prev(g, edge, target);
+        dsp_set_next(g, edge, init);
+        int32_t statement = mev_make_datapath(g, target, edge);
+        if (tail) dsp_set_next(g, tail, statement);
+        else head = statement;
+        tail = statement;
+    }
+    return head;
+}
+
+void move_in_statements(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
+            if (int32_t moved = move_chain(g, cdfg_get_node(g, s, CfgDeclDef_DECL))) {
+                int32_t behind = cdfg_next(g, s);
+                dsp_set_next(g, s, moved);
+                dsp_set_next(g, cdx_chain_last(g, moved), behind);
+                s = cdx_chain_last(g, moved);
+            }
+            continue;
+        }
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { move_in_statements(g, body); });
+    }
+}
+
+} // namespace
+
+int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
+        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
+        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
+        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
+            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
+            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !file_name || !inf_has_function(info, name, file_name))
+                continue;
+            move_in_statements(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+            if (int32_t moved = move_chain(g, cdfg_get_node(g, f, CfgFunc_DECLARE))) {
+                int32_t body = cdfg_get_node(g, f, CfgFunc_STARTCFG);
+                dsp_set_child(g, f, CfgFunc_STARTCFG, moved);
+                dsp_set_next(g, cdx_chain_last(g, moved), body);
+            }
+        }
+    }
     return 0;
 }
