@@ -185,6 +185,16 @@ void convert_assignment(CdfgGraph *g, int32_t a, int32_t r) {
 
 // ---- Operations ------------------------------------------------------------------------------
 
+// The operation in the slot of `op`, behind a bracket that holds its replacement.
+int32_t slot_holder(CdfgGraph *g, int32_t op, int32_t side, int32_t operand) {
+    int32_t holder = cdfg_prev(g, operand);
+    if (holder != op && holder) return holder;
+    holder = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, operand);
+    dsp_set_child(g, op, side, holder);
+    dsp_set_next(g, holder, operand);
+    return holder;
+}
+
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 
 // A branch of a conditional that is an operation (-v, g * v) is converted as
@@ -197,14 +207,7 @@ int convert_operation_branches(CdfgGraph *g, int32_t target, int32_t op) {
         int32_t head = cdfg_get_node(g, op, side);
         int32_t branch = cdx_chain_last(g, head);
         if (cdfg_kind(g, branch) != DFG_OPERATION) continue;
-        int32_t holder = cdfg_prev(g, branch);
-        if (holder == op || !holder) {
-            // The operation sits in the slot itself: a bracket holds it.
-            holder = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
-            dsp_set_child(g, op, side, holder);
-            dsp_set_next(g, holder, branch);
-        }
-        convert_operation(g, holder, target, branch);
+        convert_operation(g, slot_holder(g, op, side, branch), target, branch);
         converted |= side == DfgOpe_LEFT ? 1 : 2;
     }
     return converted;
@@ -221,6 +224,32 @@ bool holds_product(CdfgGraph *g, int32_t first) {
             return true;
     }
     return false;
+}
+
+bool is_comparison(int type) { return type >= CALC_Les && type <= CALC_NotEq; }
+
+// A comparison, outside any assignment, of a variable with a product or
+// quotient left in place (the right side of && keeps its own): the product
+// is computed in the variable's format, so the two compare as they are.
+// The product's side, or 0 when the comparison has another shape.
+int32_t compared_product_side(CdfgGraph *g, int32_t cmp) {
+    if (!is_comparison(cdfg_get_int(g, cmp, DfgOpe_TYPE))) return 0;
+    int32_t l = cdx_chain_last(g, cdfg_get_node(g, cmp, DfgOpe_LEFT));
+    int32_t r = cdx_chain_last(g, cdfg_get_node(g, cmp, DfgOpe_RIGHT));
+    auto product = [&](int32_t n) {
+        int t = cdfg_kind(g, n) == DFG_OPERATION ? cdfg_get_int(g, n, DfgOpe_TYPE) : 0;
+        return (t == CALC_Mul || t == CALC_Div) && !holds_product(g, cdfg_get_node(g, n, DfgOpe_LEFT)) &&
+               !holds_product(g, cdfg_get_node(g, n, DfgOpe_RIGHT));
+    };
+    if (product(r) && is_var(g, l)) return DfgOpe_RIGHT;
+    if (product(l) && is_var(g, r)) return DfgOpe_LEFT;
+    return 0;
+}
+
+void convert_compared_product(CdfgGraph *g, int32_t cmp, int side) {
+    int32_t product = cdx_chain_last(g, cdfg_get_node(g, cmp, side));
+    int32_t other = cdx_chain_last(g, cdfg_get_node(g, cmp, side == DfgOpe_LEFT ? DfgOpe_RIGHT : DfgOpe_LEFT));
+    convert_operation(g, slot_holder(g, cmp, side, product), other, product);
 }
 
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
@@ -244,6 +273,10 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
     case CALC_GreEq:
     case CALC_Eq:
     case CALC_NotEq:
+        if (int side = target ? 0 : compared_product_side(g, op)) {
+            convert_compared_product(g, op, side);
+            return;
+        }
         dsp_comparison_flag = 1;
         e = dsp_convert_additive(g, holder, target, op);
         break;
@@ -256,14 +289,9 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
         // values); the truth value it yields is then scaled like any integer.
         for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
             int32_t operand = cdx_chain_last(g, cdfg_get_node(g, op, side));
-            if (cdfg_kind(g, operand) != DFG_OPERATION || holds_product(g, operand)) continue;
-            int32_t inner = cdfg_prev(g, operand);
-            if (inner == op || !inner) {
-                inner = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, operand);
-                dsp_set_child(g, op, side, inner);
-                dsp_set_next(g, inner, operand);
-            }
-            convert_operation(g, inner, 0, operand);
+            if (cdfg_kind(g, operand) != DFG_OPERATION) continue;
+            if (holds_product(g, operand) && !compared_product_side(g, operand)) continue;
+            convert_operation(g, slot_holder(g, op, side, operand), 0, operand);
         }
         e = dsp_convert_other_operator(g, target, op);
         break;

@@ -1,9 +1,11 @@
 // Returned values aligned to the function's return format, and initialisers
 // rescaled to the format of what they initialise.
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "mev_builders.h"
 #include "rewrite.h"
 #include "sim_walk_util.h"
@@ -255,6 +257,60 @@ bool moves(CdfgGraph *g, int32_t d) {
            cdfg_get_int(g, d, CfgDecl_CLASS) != CDFG_CLASS_STATIC && !constant_value(g, init);
 }
 
+// (temporary, design function) of the calls pulled out of moved initialisers.
+std::vector<std::pair<int32_t, int32_t>> pulled_calls;
+int32_t moving_function = 0;
+
+void append_statement(CdfgGraph *g, int32_t &head, int32_t &tail, int32_t statement) {
+    if (tail) dsp_set_next(g, tail, statement);
+    else head = statement;
+    tail = statement;
+}
+
+int32_t assignment(CdfgGraph *g, int32_t decl, int32_t value) {
+    int32_t target = cdx_create_node_like(g, DFG_OUTPUT_VAR, decl);
+    cdfg_set_string(g, target, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+    cdfg_set_node(g, target, DfgPort_DECL, decl);
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, decl);
+    cdfg_set_next(g, target, edge);
+    cdfg_set_prev(g, edge, target);
+    dsp_set_next(g, edge, value);
+    return mev_make_datapath(g, target, edge);
+}
+
+// A floating design function's value used inside an operation is taken
+// into a temporary of its own first, as the other calls in statements are:
+// the operation then meets a variable in the function's return format.
+void pull_calls(CdfgGraph *g, int32_t first, int32_t &head, int32_t &tail) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        if (cdfg_kind(g, n) != DFG_OPERATION) continue;
+        for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int32_t chain = cdfg_get_node(g, n, side);
+            int32_t call = cdx_chain_last(g, chain);
+            int32_t callee = call && cdfg_kind(g, call) == DFG_FUNC_CALL ? cdfg_jump(g, call) : 0;
+            if (!callee || cdfg_kind(g, callee) != CFG_FUNCTION ||
+                !sim_valtype_is_float(cdfg_get_int(g, callee, CfgFunc_RETTYPE)) ||
+                cdfg_get_int(g, callee, CfgFunc_POINTERCNT) > 0) {
+                pull_calls(g, chain, head, tail);
+                continue;
+            }
+            ExprType type{};
+            cdx_call_type(g, call, &type);
+            int32_t saved = cdx_set_decl_scope(moving_function);
+            int32_t tmp = cdx_make_tmp_var(g, call, &type);
+            cdx_set_decl_scope(saved);
+            int32_t ref = cdx_create_node_like(g, DFG_INPUT_VAR, call);
+            cdfg_set_string(g, ref, DfgPort_NAME, cdfg_get_string(g, tmp, CfgDecl_NAME));
+            cdfg_set_node(g, ref, DfgPort_DECL, tmp);
+            int32_t before = cdfg_prev(g, call);
+            if (before && cdfg_next(g, before) == call) dsp_set_next(g, before, ref);
+            else dsp_set_child(g, n, side, ref);
+            append_statement(g, head, tail, assignment(g, tmp, call));
+            pulled_calls.emplace_back(tmp, callee);
+        }
+    }
+}
+
 // The assignments of the chain's computed initialisers, in declaration
 // order; a const declaration loses its qualifier to take the assignment.
 int32_t move_chain(CdfgGraph *g, int32_t first) {
@@ -264,17 +320,8 @@ int32_t move_chain(CdfgGraph *g, int32_t first) {
         int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
         cdfg_set_node(g, d, CfgDecl_INIT, 0);
         if (cdfg_get_int(g, d, CfgDecl_QUALITI) == CDFG_QUAL_CONST) cdfg_set_int(g, d, CfgDecl_QUALITI, 0);
-        int32_t target = cdx_create_node_like(g, DFG_OUTPUT_VAR, d);
-        cdfg_set_string(g, target, DfgPort_NAME, cdfg_get_string(g, d, CfgDecl_NAME));
-        cdfg_set_node(g, target, DfgPort_DECL, d);
-        int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, d);
-        cdfg_set_next(g, target, edge);
-        cdfg_set_prev(g, edge, target);
-        dsp_set_next(g, edge, init);
-        int32_t statement = mev_make_datapath(g, target, edge);
-        if (tail) dsp_set_next(g, tail, statement);
-        else head = statement;
-        tail = statement;
+        pull_calls(g, init, head, tail);
+        append_statement(g, head, tail, assignment(g, d, init));
     }
     return head;
 }
@@ -305,6 +352,7 @@ int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info) {
             const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
             if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !file_name || !inf_has_function(info, name, file_name))
                 continue;
+            moving_function = f;
             move_in_statements(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
             if (int32_t moved = move_chain(g, cdfg_get_node(g, f, CfgFunc_DECLARE))) {
                 int32_t body = cdfg_get_node(g, f, CfgFunc_STARTCFG);
@@ -313,5 +361,23 @@ int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info) {
             }
         }
     }
+    moving_function = 0;
     return 0;
+}
+
+void dsp_format_pulled_calls(CdfgGraph *g) {
+    for (const auto &[tmp, callee] : pulled_calls) {
+        DspVarRecord *t = dsp_record_of(g, tmp);
+        const DspVarRecord *f = dsp_record_of(g, callee);
+        if (!t || !f) continue;
+        t->intBits = f->intBits;
+        t->fracBits = f->fracBits;
+        t->ownFracBits = f->ownFracBits;
+        t->widthMode = f->widthMode;
+        t->shift = f->shift;
+        t->sign = f->sign;
+        t->roundMode = f->roundMode;
+        t->overflowMode = f->overflowMode;
+    }
+    pulled_calls.clear();
 }

@@ -106,6 +106,9 @@ int dsp_convert_initialisers(CdfgGraph *g, int32_t first);
 // call functions become assignments at the head of the body or behind their
 // block's declarations, so the expression conversion sees them.
 int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info);
+// The temporaries that took a design function's value out of a moved
+// initialiser get the function's return format (the profile never saw them).
+void dsp_format_pulled_calls(CdfgGraph *g);
 int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
 // Copies the helper headers the output and sim_usedflg.txt need next to the
 // output; 0, or -1 when a needed copy failed (after its message).
