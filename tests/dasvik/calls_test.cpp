@@ -183,6 +183,66 @@ TEST_F(DasvikCalls, SameInputSameOutput) {
     EXPECT_EQ(design->convert(lines(kParams12), "-rnd 0"), design->convert(lines(kParams12), "-rnd 0"));
 }
 
+// Struct variables of main cross the module call through integer copies of
+// their struct types, member by member with the parameter's member formats
+// (array members and arrays of structs in loops, int members as they are);
+// the const parameter's struct is only filled. The struct global main
+// shares gets conversion functions both ways (a member the module does not
+// write still comes back with its value). The const local computed from
+// the ports becomes an assignment, and the product compared on the right of
+// && is computed at lim's 10 fraction bits, the element raised to them.
+TEST(DasvikStructCalls, StructArgumentsGlobalsAndConditions) {
+    ConvertDesign d("structs.c");
+    ASSERT_TRUE(d.ok());
+    const std::vector<std::string> formats = {
+        "!p.x 3 9 sfloat 1 mv a.c",    "!p.y 3 9 sfloat 1 mv a.c",   "!s.a 3 9 sfloat 1 mv a.c",
+        "!s.b 2 10 sfloat 1 mv a.c",   "!c.x 2 0 sfloat 1 mv a.c",   "!c.y 2 10 sfloat 1 mv a.c",
+        "!arr.x 4 0 sfloat 1 mv a.c",  "!arr.y 4 8 sfloat 1 mv a.c", "!lim 4 10 sfloat 1 mv a.c",
+        "!gp.x 2 10 sfloat 1 _GLOBAL_ a.c", "!gp.y 4 8 sfloat 1 _GLOBAL_ a.c", "!k 4 sint 1 mv a.c"};
+    std::string out = d.convert(lines(formats), "-rnd 0 -nogrp");
+    expect_in_order(out, {"struct _bvn_pt {",
+                          "int x;",
+                          "int y;",
+                          "int n;",
+                          "struct _bvn_pt *p,",
+                          "_bvn_S *s,",
+                          "const struct _bvn_pt *c,",
+                          "struct _bvn_pt arr[2]",
+                          "int lim;",
+                          "lim = _fixedIntMaskTrn( ((p->x << 1) + c->y), 2 ) ;",
+                          "while( (__brivan_tmp_000000 && ((arr[k].x << 10) < _fixedIntLsftTrn( "
+                          "_fixedIntMaskTrn( (lim * 2048), 10 ), 10 )))){",
+                          "struct _bvn_pt _bvntmp_a;",
+                          "_bvn_S _bvntmp_s;",
+                          "struct _bvn_pt _bvntmp_c;",
+                          "struct _bvn_pt _bvntmp_arr[2];",
+                          "int main(",
+                          "struct pt a;",
+                          "_bvntmp_a.x = (int)(a.x * 512) ;",
+                          "_bvntmp_a.n = a.n ;",
+                          "_bvntmp_s.a = (int)(s.a * 512) ;",
+                          "for( _bvnCNT_0 = 0; _bvnCNT_0 < 2; _bvnCNT_0++ ){",
+                          "_bvntmp_s.b[_bvnCNT_0] = (int)(s.b[_bvnCNT_0] * 1024) ;",
+                          "_bvntmp_c.y = (int)(c.y * 1024) ;",
+                          "_bvntmp_arr[_bvnCNT_2].x = (int)arr[_bvnCNT_2].x ;",
+                          "_bvntmp_arr[_bvnCNT_2].y = (int)(arr[_bvnCNT_2].y * 256) ;",
+                          "_BVN_GLOBAL_DtoF__bvntmp_gp() ;",
+                          "mv( &_bvntmp_a, &_bvntmp_s, &_bvntmp_c, _bvntmp_arr )",
+                          "_BVN_GLOBAL_FtoD__bvntmp_gp() ;",
+                          "arr[_bvnCNT_3].y = ((double)_bvntmp_arr[_bvnCNT_3].y / 256) ;",
+                          "s.b[_bvnCNT_1] = ((double)_bvntmp_s.b[_bvnCNT_1] / 1024) ;",
+                          "a.y = ((double)_bvntmp_a.y / 512) ;",
+                          "void _BVN_GLOBAL_DtoF__bvntmp_gp(",
+                          "_bvntmp_gp.x = (int)(gp.x * 1024) ;",
+                          "_bvntmp_gp.n = gp.n ;",
+                          "void _BVN_GLOBAL_FtoD__bvntmp_gp(",
+                          "gp.y = ((double)_bvntmp_gp.y / 256) ;",
+                          "gp.n = _bvntmp_gp.n ;"});
+    std::vector<std::string> l = statements(out);
+    EXPECT_EQ(index_of(l, "c.y = ((double)_bvntmp_c.y / 1024) ;"), -1) << "const struct written back\n" << out;
+    EXPECT_EQ(index_of(l, "const int lim;"), -1) << out;
+}
+
 // ---- Pieces without a design -------------------------------------------------------------------
 
 int32_t directive(CdfgGraph *g, int type, const char *text) {

@@ -57,6 +57,10 @@ int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *request);
 int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats);
 // The same between two declarations of one shape (every element of an array
 // of structs); the formats are those of the struct of the declaration `formats`.
+// Two formats: the members of dstStruct and srcStruct side by side, each
+// source member aligned to its destination member's format.
+int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                int32_t srcStruct);
 int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats);
 
 // ---- Loops and declarations of the copies -------------------------------------------------

@@ -266,41 +266,52 @@ int32_t indexed(CdfgGraph *g, int32_t operand, const char *index) {
     return operand;
 }
 
-int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats);
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                     int32_t srcStruct);
 
-// One member of the struct: a value, an array element by element, or a
-// struct without pointers member by member.
-int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M) {
+// One member pair (the destination's M, the source's N; the same member in
+// the one-format modes): a value, an array element by element, or a struct
+// without pointers member by member. Mode 2 aligns fixed point to fixed point.
+int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M, int32_t N) {
     if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) return 0;
     bool nested = cdfg_get_int(g, M, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
     int32_t inner = 0;
     char *index = nullptr;
     int32_t outer = dsp_make_copy_loops(g, scope, cdfg_get_node(g, M, CfgDecl_DIMNODE), &inner, &index);
     int32_t d = indexed(g, mev_make_member_operand(g, dst, M, -1), index);
-    int32_t s = indexed(g, mev_make_member_operand(g, src, M, -1), index);
+    int32_t s = indexed(g, mev_make_member_operand(g, src, N, -1), index);
     std::free(index);
     int32_t body;
     if (nested) {
-        body = copy_members(g, mode, scope, d, s, cdfg_get_node(g, M, CfgDecl_STRUCTNODE));
+        body = copy_members(g, mode, scope, d, s, cdfg_get_node(g, M, CfgDecl_STRUCTNODE),
+                            cdfg_get_node(g, N, CfgDecl_STRUCTNODE));
     } else {
-        CopyRequest q{mode, scope, M, M, d, 0, M, s, 0};
-        body = dsp_copy_value(g, &q, nullptr);
+        CopyRequest q{mode, scope, M, M, d, 0, N, s, 0};
+        body = mode == 2 ? dsp_copy_value_between(g, &q, nullptr) : dsp_copy_value(g, &q, nullptr);
     }
     if (!body) return 0;
     return dsp_loop_frame(g, inner, outer, body);
 }
 
-int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats) {
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                     int32_t srcStruct) {
     int32_t first = 0;
-    for (int32_t M = cdfg_get_node(g, formats, CfgStruct_MEMBER); M; M = cdfg_next(g, M))
-        if (cdfg_kind(g, M) == CFG_DECLARE) append_statement(g, first, copy_member(g, mode, scope, dst, src, M));
+    int32_t M = cdfg_get_node(g, dstStruct, CfgStruct_MEMBER), N = cdfg_get_node(g, srcStruct, CfgStruct_MEMBER);
+    for (; M && N; M = cdfg_next(g, M), N = cdfg_next(g, N))
+        if (cdfg_kind(g, M) == CFG_DECLARE && cdfg_kind(g, N) == CFG_DECLARE)
+            append_statement(g, first, copy_member(g, mode, scope, dst, src, M, N));
     return first;
 }
 
 } // namespace
 
 int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats) {
-    return copy_members(g, mode, scope, dst, src, formats);
+    return copy_members(g, mode, scope, dst, src, formats, formats);
+}
+
+int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                int32_t srcStruct) {
+    return copy_members(g, 2, scope, dst, src, dstStruct, srcStruct);
 }
 
 int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats) {
@@ -310,7 +321,8 @@ int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstD
     int32_t dst = indexed(g, mev_make_member_operand(g, 0, dstDecl, -1), index);
     int32_t src = indexed(g, mev_make_member_operand(g, 0, srcDecl, -1), index);
     std::free(index);
-    int32_t body = copy_members(g, mode, scope, dst, src, cdfg_get_node(g, formats, CfgDecl_STRUCTNODE));
+    int32_t members = cdfg_get_node(g, formats, CfgDecl_STRUCTNODE);
+    int32_t body = copy_members(g, mode, scope, dst, src, members, members);
     if (!body) return 0;
     return dsp_loop_frame(g, inner, outer, body);
 }

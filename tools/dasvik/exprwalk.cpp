@@ -3,6 +3,7 @@
 // of results to their targets and the double-word widening.
 #include <cstring>
 
+#include "calls.h"
 #include "cdfg_edit.h"
 #include "rewrite.h"
 #include "sim_decl_table.h"
@@ -175,9 +176,30 @@ void convert_constant_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     if (T.overflowMark) dsp_set_next(g, a, dsp_emit_overflow(g, cdfg_next(g, a), &T, 0));
 }
 
+// s1 = s2 between structs whose converted members differ in format: the
+// statement gives way to member-by-member copies, each aligned.
+bool convert_struct_assignment(CdfgGraph *g, int32_t target, int32_t source) {
+    int32_t G = cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL);
+    int32_t H = cdfg_get_node(g, dsp_last_member(g, source), DfgPort_DECL);
+    if (!G || !H || cdfg_get_int(g, H, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return false;
+    if (!dsp_struct_has_float(g, G) || dsp_struct_formats_differ(g, G, H, 0) != 1) return true;
+    int32_t s = current_datapath;
+    int32_t chain = s ? dsp_copy_struct_between(g, dsp_current_function, cdx_copy_port(g, target),
+                                                cdx_copy_port(g, source), cdfg_get_node(g, G, CfgDecl_STRUCTNODE),
+                                                cdfg_get_node(g, H, CfgDecl_STRUCTNODE))
+                      : 0;
+    if (!chain) return true;
+    int32_t before = cdfg_prev(g, s), behind = cdfg_next(g, s);
+    if (before && cdfg_next(g, before) == s) dsp_set_next(g, before, chain);
+    else cdx_attach_child(g, before, chain);
+    dsp_set_next(g, cdx_chain_last(g, chain), behind);
+    return true;
+}
+
 void convert_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     r = cdx_chain_last(g, r);
     int32_t k = cdfg_kind(g, r);
+    if (is_var(g, r) && convert_struct_assignment(g, cdfg_prev(g, a), r)) return;
     if (k == DFG_INPUT_CONST) convert_constant_assignment(g, a, r);
     else if (is_var(g, r)) convert_variable_assignment(g, a, r);
     else if (k == DFG_FUNC_CALL) convert_call(g, r, cdfg_prev(g, a));
@@ -230,7 +252,8 @@ bool is_comparison(int type) { return type >= CALC_Les && type <= CALC_NotEq; }
 
 // A comparison, outside any assignment, of a variable with a product or
 // quotient left in place (the right side of && keeps its own): the product
-// is computed in the variable's format, so the two compare as they are.
+// is computed in the format of the variable or, when it has more fraction
+// bits, of its own fixed-point operand, and the variable is raised to it.
 // The product's side, or 0 when the comparison has another shape.
 int32_t compared_product_side(CdfgGraph *g, int32_t cmp) {
     if (!is_comparison(cdfg_get_int(g, cmp, DfgOpe_TYPE))) return 0;
@@ -247,9 +270,27 @@ int32_t compared_product_side(CdfgGraph *g, int32_t cmp) {
 }
 
 void convert_compared_product(CdfgGraph *g, int32_t cmp, int side) {
+    int other_side = side == DfgOpe_LEFT ? DfgOpe_RIGHT : DfgOpe_LEFT;
     int32_t product = cdx_chain_last(g, cdfg_get_node(g, cmp, side));
-    int32_t other = cdx_chain_last(g, cdfg_get_node(g, cmp, side == DfgOpe_LEFT ? DfgOpe_RIGHT : DfgOpe_LEFT));
-    convert_operation(g, slot_holder(g, cmp, side, product), other, product);
+    int32_t other = cdx_chain_last(g, cdfg_get_node(g, cmp, other_side));
+    OperandFormat V{}, T{};
+    dsp_format_of_node(g, other, &V);
+    int32_t target = other;
+    T = V;
+    for (int32_t operand_side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t n = cdx_chain_last(g, cdfg_get_node(g, product, operand_side));
+        if (!is_var(g, n)) continue;
+        OperandFormat F{};
+        dsp_format_of_node(g, n, &F);
+        if (F.fixed && F.widthMode == 0 && F.fracBits > T.fracBits && V.intBits + F.fracBits <= dsp_opt.wordBits) {
+            target = n;
+            T = F;
+        }
+    }
+    convert_operation(g, slot_holder(g, cmp, side, product), target, product);
+    if (target == other || V.widthMode != 0) return;
+    int32_t holder = slot_holder(g, cmp, other_side, other);
+    dsp_set_next(g, holder, dsp_make_lshift(g, other, T.fracBits - (V.fixed ? V.fracBits : 0), 0));
 }
 
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
