@@ -61,6 +61,10 @@ int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int3
 // source member aligned to its destination member's format.
 int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
                                 int32_t srcStruct);
+// Every element over the dimension chain `dims` (none: the one value), the
+// index put on the operands' last members; mode as above, 2 between formats.
+int32_t dsp_copy_struct_elements(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                 int32_t srcStruct, int32_t dims);
 int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats);
 
 // ---- Loops and declarations of the copies -------------------------------------------------

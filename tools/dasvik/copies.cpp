@@ -314,15 +314,22 @@ int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_
     return copy_members(g, 2, scope, dst, src, dstStruct, srcStruct);
 }
 
-int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats) {
+int32_t dsp_copy_struct_elements(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                 int32_t srcStruct, int32_t dims) {
     int32_t inner = 0;
     char *index = nullptr;
-    int32_t outer = dsp_make_copy_loops(g, scope, cdfg_get_node(g, srcDecl, CfgDecl_DIMNODE), &inner, &index);
-    int32_t dst = indexed(g, mev_make_member_operand(g, 0, dstDecl, -1), index);
-    int32_t src = indexed(g, mev_make_member_operand(g, 0, srcDecl, -1), index);
+    int32_t outer = dsp_make_copy_loops(g, scope, dims, &inner, &index);
+    indexed(g, dst, index);
+    indexed(g, src, index);
     std::free(index);
-    int32_t members = cdfg_get_node(g, formats, CfgDecl_STRUCTNODE);
-    int32_t body = copy_members(g, mode, scope, dst, src, members, members);
+    int32_t body = copy_members(g, mode, scope, dst, src, dstStruct, srcStruct);
     if (!body) return 0;
     return dsp_loop_frame(g, inner, outer, body);
+}
+
+int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats) {
+    int32_t members = cdfg_get_node(g, formats, CfgDecl_STRUCTNODE);
+    return dsp_copy_struct_elements(g, mode, scope, mev_make_member_operand(g, 0, dstDecl, -1),
+                                    mev_make_member_operand(g, 0, srcDecl, -1), members, members,
+                                    cdfg_get_node(g, srcDecl, CfgDecl_DIMNODE));
 }

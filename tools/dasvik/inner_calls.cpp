@@ -189,6 +189,73 @@ void convert_user_const_arg(CdfgGraph *g, int32_t K, int32_t P, int32_t N) {
     }
 }
 
+// A chain of generated statements before the current statement or right behind it.
+void insert_chain(CdfgGraph *g, int32_t chain, int after) {
+    if (!chain || !call_statement) return;
+    if (after) {
+        int32_t rest = cdfg_next(g, call_statement);
+        dsp_set_next(g, call_statement, chain);
+        dsp_set_next(g, cdx_chain_last(g, chain), rest);
+    } else {
+        cdx_attach_child(g, cdfg_prev(g, call_statement), chain);
+        dsp_set_next(g, cdx_chain_last(g, chain), call_statement);
+    }
+}
+
+// The argument operand as a plain struct value: a copy without its address
+// flag, named after `decl` when one is given.
+int32_t struct_operand(CdfgGraph *g, int32_t E, int32_t decl, bool assigned) {
+    int32_t c = operand_copy(g, E, assigned);
+    int32_t last = dsp_last_member(g, c);
+    cdfg_set_int(g, last, DfgPort_ADDRFLG, 0);
+    if (decl) {
+        cdfg_set_string(g, last, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+        cdfg_set_node(g, last, DfgPort_DECL, decl);
+        cdfg_set_int(g, last, DfgPort_POINTERCNT, 0);
+    }
+    return c;
+}
+
+// A struct whose member formats differ from the parameter's: the callee
+// gets "_bvntmp_FNC_" + name, filled member by member in the parameter's
+// formats before the call and, for a pointer or array parameter, copied
+// back after it.
+void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
+    if (dsp_last_member(g, E) != E || !dsp_struct_has_float(g, H)) return;
+    if (cdfg_get_int(g, P, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return;
+    const bool by_address = is_pointer_or_array(g, P);
+    if (dsp_struct_formats_differ(g, H, P, by_address ? 1 : 0) <= 0) return;
+    const char *base = cdfg_get_string(g, H, CfgDecl_NAME);
+    std::string name = std::string("_bvntmp_FNC_") + (base ? base : "");
+    int32_t T = dsp_find_function_decl(g, call_function, name.c_str());
+    if (!T) {
+        T = cdx_copy_declaration(g, H, name.c_str());
+        cdfg_set_int(g, T, CfgDecl_POINTERCNT, 0);
+        cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+        for (int attr : {CfgDecl_STRUCTORGNODE, CfgDecl_STRUCTNODE, CfgDecl_TYPEDEFLINK})
+            cdfg_set_node(g, T, attr, cdfg_get_node(g, P, attr));
+        dsp_add_function_decl(g, call_function, T);
+    }
+    int32_t Hs = cdfg_get_node(g, H, CfgDecl_STRUCTNODE), Ps = cdfg_get_node(g, P, CfgDecl_STRUCTNODE);
+    int32_t dims = cdfg_get_node(g, E, DfgPort_DIMNODE) ? 0 : cdfg_get_node(g, H, CfgDecl_DIMNODE);
+    argumentCopyActive = 1;
+    insert_chain(g,
+                 dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, T, true),
+                                          struct_operand(g, E, 0, false), Ps, Hs, dims),
+                 0);
+    if (by_address)
+        insert_chain(g,
+                     dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, 0, true),
+                                              struct_operand(g, E, T, false), Hs, Ps, dims),
+                     1);
+    argumentCopyActive = 0;
+    cdfg_set_string(g, E, DfgPort_NAME, name.c_str());
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    cdfg_set_int(g, E, DfgPort_POINTERCNT, 0);
+    if (by_address && !cdfg_get_node(g, T, CfgDecl_DIMNODE)) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
+}
+
 void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
     int32_t N = cdfg_get_node(g, call, DfgFuncCall_ARGLIST);
     int32_t P = cdfg_get_node(g, callee, CfgFunc_ARGLIST);
@@ -197,8 +264,11 @@ void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
         int32_t G = dsp_last_member(g, E);
         if (is_var(g, G)) {
             int32_t H = cdfg_get_node(g, G, DfgPort_DECL);
-            // Struct arguments are copied member by member by the struct copies.
-            if (!H || cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
+            if (!H) continue;
+            if (cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+                convert_user_struct_arg(g, E, H, P);
+                continue;
+            }
             if (int32_t X = convert_user_arg(g, E, G, H, P)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
         } else if (cdfg_kind(g, G) == DFG_INPUT_CONST) {
             convert_user_const_arg(g, G, P, N);

@@ -70,10 +70,9 @@ void value_conv_body(CdfgGraph *g, DspVarRecord *R, int32_t F, int ftod) {
     int32_t first = 0;
     bool array = cdfg_get_node(g, D, CfgDecl_DIMNODE) != 0;
     if (cdfg_get_int(g, D, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
-        // Member by member, with the formats of the fixed-point global's members.
-        copyWithRoundCall = ftod ? 0 : 1;
+        // Member by member, with the formats of the fixed-point global's
+        // members; into fixed point by truncating casts.
         first = ftod ? dsp_copy_struct_decl(g, 1, F, S, D, D) : dsp_copy_struct_decl(g, 0, F, D, S, D);
-        copyWithRoundCall = 0;
     } else if (ftod) {
         // The copy takes its format from the destination's record: the
         // global's, hung on the shadow while the copy is built.
