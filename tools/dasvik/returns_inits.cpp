@@ -1,9 +1,11 @@
 // Returned values aligned to the function's return format, and initialisers
 // rescaled to the format of what they initialise.
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "calls.h"
 #include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "mev_builders.h"
@@ -63,6 +65,39 @@ void scale_return_constant(CdfgGraph *g, DspVarRecord *R, int32_t K) {
     }
 }
 
+// A returned struct whose member formats differ from the return format:
+// "_bvntmp_ret_" + name takes its members converted to the return format
+// in front of the return statement s, and is returned instead.
+void return_struct_temp(CdfgGraph *g, DspVarRecord *R, int32_t A, int32_t s) {
+    int32_t E = cdfg_get_node(g, dsp_last_member(g, A), DfgPort_DECL);
+    int32_t D = R->owner ? R->owner : R->declNode;
+    if (!E || !D || A != dsp_last_member(g, A) || dsp_struct_formats_differ(g, E, D, 0) <= 0) return;
+    const char *base = cdfg_get_string(g, E, CfgDecl_NAME);
+    std::string name = std::string("_bvntmp_ret_") + (base ? base : "");
+    int32_t Q = dsp_find_function_decl(g, dsp_current_function, name.c_str());
+    if (!Q) {
+        Q = cdx_copy_declaration(g, E, name.c_str());
+        cdfg_set_int(g, Q, CfgDecl_POINTERCNT, 0);
+        cdfg_set_node(g, Q, CfgDecl_INIT, 0);
+        dsp_add_function_decl(g, dsp_current_function, Q);
+    }
+    int32_t dst = cdx_copy_port(g, A), src = cdx_copy_port(g, A);
+    cdx_rekind_members(g, dst, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
+    cdfg_set_string(g, dst, DfgPort_NAME, name.c_str());
+    cdfg_set_node(g, dst, DfgPort_DECL, Q);
+    for (int32_t c : {dst, src}) cdfg_set_int(g, c, DfgPort_ADDRFLG, 0);
+    argumentCopyActive = 0;
+    int32_t chain = dsp_copy_struct_elements(g, 2, dsp_current_function, dst, src, cdfg_get_node(g, D, CfgDecl_STRUCTNODE),
+                                             cdfg_get_node(g, E, CfgDecl_STRUCTNODE), 0);
+    if (!chain) return;
+    int32_t before = cdfg_prev(g, s);
+    if (before && cdfg_next(g, before) == s) dsp_set_next(g, before, chain);
+    else cdx_attach_child(g, before, chain);
+    dsp_set_next(g, cdx_chain_last(g, chain), s);
+    cdfg_set_string(g, A, DfgPort_NAME, name.c_str());
+    cdfg_set_node(g, A, DfgPort_DECL, Q);
+}
+
 void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         switch (cdfg_kind(g, s)) {
@@ -88,8 +123,9 @@ void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
                 current_operation = m;
                 int32_t last = cdx_chain_last(g, cdfg_get_node(g, m, DfgOpeman_OPE));
                 int32_t k = cdfg_kind(g, last);
-                // A returned struct is copied member by member by the struct pass.
-                if ((k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) && R->valtype != DECL_VALTYPE_STRUCT)
+                if ((k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) && R->valtype == DECL_VALTYPE_STRUCT)
+                    return_struct_temp(g, R, last, s);
+                else if (k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR)
                     align_return_value(g, R, last);
                 else if (k == DFG_INPUT_CONST)
                     scale_return_constant(g, R, last);
@@ -197,7 +233,8 @@ void convert_struct_array(CdfgGraph *g, int32_t struct_node, int32_t list, int l
 int dsp_convert_returns(CdfgGraph *g, int32_t function) {
     DspVarRecord *R = dsp_record_of(g, function);
     if (cdfg_get_int(g, function, CfgFunc_POINTERCNT) > 0 || !R) return 0;
-    if (R->valtype != DECL_VALTYPE_STRUCT && R->isFloat)
+    if ((R->valtype != DECL_VALTYPE_STRUCT && R->isFloat) ||
+        (R->valtype == DECL_VALTYPE_STRUCT && R->owner && dsp_struct_has_float(g, R->owner)))
         retwalk_stmts(g, R, cdfg_get_node(g, function, CfgFunc_STARTCFG));
     return 0;
 }
