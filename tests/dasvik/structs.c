@@ -1,8 +1,9 @@
 /* Struct variables of main passed to a module: by address (inout), a
  * typedef struct with an array member, const by address (input only), an
  * array of structs; a struct global main shares; a const local computed
- * from the ports, a product compared on the right of &&, and a struct
- * assignment between a local and an element. */
+ * from the ports, a product compared on the right of &&, a struct
+ * assignment between a local and an element, a struct passed by address to
+ * another converted function and a struct returned by value. */
 #include <stdio.h>
 
 struct pt {
@@ -18,6 +19,21 @@ typedef struct {
 
 struct pt gp;
 
+static void bump(struct pt *t)
+{
+    t->x = t->x + 0.25f;
+    t->y = t->y * 0.5f;
+}
+
+static struct pt half(const struct pt *v)
+{
+    struct pt h;
+    h.x = v->x * 0.5f;
+    h.y = v->y + 0.125f;
+    h.n = v->n;
+    return h;
+}
+
 void mv(struct pt *p, S *s, const struct pt *c, struct pt arr[2])
 {
     const float lim = p->x + c->y;
@@ -28,6 +44,8 @@ void mv(struct pt *p, S *s, const struct pt *c, struct pt arr[2])
         k = k + 1;
     }
     q = arr[1];
+    bump(&q);
+    q = half(&q);
     p->y = s->a + gp.x + q.y;
     gp.y = lim;
 }

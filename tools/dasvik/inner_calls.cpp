@@ -4,6 +4,7 @@
 // library) still expects doubles, so fixed-point values are handed over as
 // doubles and what comes back is converted into the target's format.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,31 @@ void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat
     insert_statement(g, after_dst, realign(g, after_src, Q, A), 1);
 }
 
+void insert_chain(CdfgGraph *g, int32_t chain, int after);
+
+// Every element of the array, one way: `a[i] = a[i]` from format `from`
+// to format `to` (two declarations whose records hold the formats).
+int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, H, CfgDecl_DIMNODE), &inner, &index);
+    if (!outer) return 0;
+    CopyRequest q{2, call_function, H, to, var_of(g, DFG_OUTPUT_VAR, H, H), 0, from, var_of(g, DFG_INPUT_VAR, H, H), 0};
+    argumentCopyActive = 1;
+    int32_t body = dsp_copy_value_between(g, &q, index);
+    argumentCopyActive = 0;
+    std::free(index);
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+// An array passed to a pointer or array parameter of another format: the
+// callee reads and writes its elements in the parameter's format, so they
+// are converted into it before the call and back after it.
+void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
+    insert_chain(g, realign_elements(g, H, P, H), 0);
+    insert_chain(g, realign_elements(g, H, H, P), 1);
+}
+
 int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
     OperandFormat A{}, Q{};
     dsp_format_of_operand(g, E, &A);
@@ -137,6 +163,11 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
     if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits)
         return Q.overflowMark && !is_pointer_or_array(g, P) ? dsp_emit_overflow(g, E, &Q, 0) : 0;
     if (is_pointer_or_array(g, P)) {
+        if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 && cdfg_get_int(g, H, CfgDecl_POINTERCNT) <= 0 &&
+            !cdfg_get_node(g, G, DfgPort_DIMNODE)) {
+            realign_array_around_call(g, H, P);
+            return 0;
+        }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
             std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "
                         "realigned\n",
@@ -244,7 +275,7 @@ void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
                  dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, T, true),
                                           struct_operand(g, E, 0, false), Ps, Hs, dims),
                  0);
-    if (by_address)
+    if (by_address && cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST)
         insert_chain(g,
                      dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, 0, true),
                                               struct_operand(g, E, T, false), Hs, Ps, dims),
@@ -254,6 +285,37 @@ void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
     cdfg_set_node(g, E, DfgPort_DECL, T);
     cdfg_set_int(g, E, DfgPort_POINTERCNT, 0);
     if (by_address && !cdfg_get_node(g, T, CfgDecl_DIMNODE)) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
+}
+
+// A struct result whose member formats differ from the target's: the call
+// assigns "_bvntmp_RET_" + name, whose members then go to the target, each
+// aligned to the target's format.
+void convert_user_struct_result(CdfgGraph *g, int32_t callee, int32_t T) {
+    int32_t L = dsp_last_member(g, T);
+    int32_t D = cdfg_get_node(g, L, DfgPort_DECL);
+    const DspVarRecord *RF = dsp_record_of(g, callee);
+    if (!D || !RF || !RF->owner || T != L || !dsp_struct_has_float(g, D) || cdfg_get_int(g, D, CfgDecl_POINTERCNT) > 0)
+        return;
+    int32_t RD = RF->owner;
+    if (dsp_struct_formats_differ(g, D, RD, 0) <= 0) return;
+    const char *base = cdfg_get_string(g, D, CfgDecl_NAME);
+    std::string name = std::string("_bvntmp_RET_") + (base ? base : "");
+    int32_t Q = dsp_find_function_decl(g, call_function, name.c_str());
+    if (!Q) {
+        Q = cdx_copy_declaration(g, D, name.c_str());
+        cdfg_set_node(g, Q, CfgDecl_INIT, 0);
+        cdfg_set_int(g, Q, CfgDecl_QUALITI, 0);
+        cdfg_set_node(g, Q, CfgDecl_DIMNODE, 0);
+        cdfg_set_int(g, Q, CfgDecl_DIMCNT, 0);
+        dsp_add_function_decl(g, call_function, Q);
+    }
+    int32_t chain = dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, T, 0, true),
+                                             struct_operand(g, T, Q, false), cdfg_get_node(g, D, CfgDecl_STRUCTNODE),
+                                             cdfg_get_node(g, RD, CfgDecl_STRUCTNODE), 0);
+    if (!chain) return;
+    insert_chain(g, chain, 1);
+    cdfg_set_string(g, T, DfgPort_NAME, name.c_str());
+    cdfg_set_node(g, T, DfgPort_DECL, Q);
 }
 
 void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
@@ -318,6 +380,28 @@ void convert_user_value_result(CdfgGraph *g, int32_t call, int32_t callee, int32
 
 // ---- Calls of library functions -----------------------------------------------------------
 
+// A whole array passed to a library function: the library reads and writes
+// doubles, so "_bvntmp_LIB_" + name, a double array of its shape, is filled
+// element by element before the call, passed instead, and copied back after it.
+int32_t lib_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    // The copy into double takes its format from the destination: the
+    // array's record, hung on the temporary while the copy is built.
+    void *before = cdfg_user(g, T);
+    cdfg_set_user(g, T, R);
+    CopyRequest in{1, call_function, G, T, 0, 0, G, 0, 0};
+    int32_t fill = dsp_copy_array(g, &in);
+    cdfg_set_user(g, T, before);
+    CopyRequest back{0, call_function, G, G, 0, 0, T, 0, 0};
+    int32_t store = dsp_copy_array(g, &back);
+    insert_chain(g, fill, 0);
+    insert_chain(g, store, 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return 0;
+}
+
 int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_t G) {
     DspVarRecord *R = dsp_decl_record(g, G);
     if (!R) return 0;
@@ -329,11 +413,7 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     int n = cdfg_get_int(g, G, CfgDecl_POINTERCNT);
     bool pointer_var = n != 0 && cdfg_get_int(g, E, DfgPort_POINTERCNT) == 0;
     bool array_var = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_int(g, E, DfgPort_DIMCNT);
-    if (array_var) {
-        std::printf("dasvik : Warning : the array '%s' passed to '%s' is not converted\n",
-                    cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
-        return 0;
-    }
+    if (array_var) return lib_array_copy(g, E, G, R);
     if (pointer_var)
         std::printf("dasvik : Warning : only the value '%s' points to reaches '%s'\n",
                     cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
@@ -426,10 +506,13 @@ void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation) 
 
 int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target) {
     if (has_unmodule(g, call)) return 0;
+    bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
+                                                CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    // The result's copies go in behind the call first, so that the argument
+    // copy-backs, linked right behind the call, come before them.
+    if (struct_result) convert_user_struct_result(g, callee, target);
     convert_user_args(g, call, callee);
-    if (target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL), CfgDecl_VALTYPE) !=
-                      DECL_VALTYPE_STRUCT)
-        convert_user_value_result(g, call, callee, target);
+    if (target && !struct_result) convert_user_value_result(g, call, callee, target);
     return 0;
 }
 
