@@ -381,23 +381,15 @@ void move_in_statements(CdfgGraph *g, int32_t first) {
 } // namespace
 
 int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info) {
-    int32_t root = cdfg_find_root(g);
-    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
-        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
-        const char *file_name = cdfg_get_string(g, file, CfgFileinfo_NAME);
-        for (int32_t f = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); f; f = cdfg_next(g, f)) {
-            const char *name = cdfg_get_string(g, f, CfgFunc_NAME);
-            if (cdfg_kind(g, f) != CFG_FUNCTION || !name || !file_name || !inf_has_function(info, name, file_name))
-                continue;
-            moving_function = f;
-            move_in_statements(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
-            if (int32_t moved = move_chain(g, cdfg_get_node(g, f, CfgFunc_DECLARE))) {
-                int32_t body = cdfg_get_node(g, f, CfgFunc_STARTCFG);
-                dsp_set_child(g, f, CfgFunc_STARTCFG, moved);
-                dsp_set_next(g, cdx_chain_last(g, moved), body);
-            }
+    sim_for_converted_functions(g, info, [g](int32_t f, const char *) {
+        moving_function = f;
+        move_in_statements(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        if (int32_t moved = move_chain(g, cdfg_get_node(g, f, CfgFunc_DECLARE))) {
+            int32_t body = cdfg_get_node(g, f, CfgFunc_STARTCFG);
+            dsp_set_child(g, f, CfgFunc_STARTCFG, moved);
+            dsp_set_next(g, cdx_chain_last(g, moved), body);
         }
-    }
+    });
     moving_function = 0;
     return 0;
 }
