@@ -273,7 +273,19 @@ int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t
 // the one-format modes): a value, an array element by element, or a struct
 // without pointers member by member. Mode 2 aligns fixed point to fixed point.
 int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M, int32_t N) {
-    if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) return 0;
+    if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) {
+        // A pointer to data both representations share (not floating, not
+        // a struct) is copied as it is; one to converted data is not.
+        int vt = cdfg_get_int(g, M, CfgDecl_VALTYPE);
+        if (vt == DECL_VALTYPE_STRUCT || sim_valtype_is_float(vt) || cdfg_get_node(g, M, CfgDecl_DIMNODE)) {
+            const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
+            std::printf("dasvik : Warning : the data that member '%s' points to is not copied\n", name ? name : "");
+            return 0;
+        }
+        CopyRequest q{mode, scope, M, M, mev_make_member_operand(g, dst, M, -1), 0, N,
+                      mev_make_member_operand(g, src, N, -1), 0};
+        return dsp_copy_value(g, &q, nullptr);
+    }
     bool nested = cdfg_get_int(g, M, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
     int32_t inner = 0;
     char *index = nullptr;

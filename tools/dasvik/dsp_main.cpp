@@ -73,6 +73,7 @@ int dsp_main(int argc, char **argv) {
     dsp_mark_unconverted_uses(g, info);
     dsp_progress("--- Updateing declare table ...\n");
     dsp_update_declare_table(g, result);
+    dsp_format_unseen_returns(g, info);
     dsp_format_pulled_calls(g);
     dsp_progress("--- Float point Grouping ...\n");
     dsp_group_pointers(g);

@@ -410,3 +410,45 @@ void dsp_format_pulled_calls(CdfgGraph *g) {
     }
     pulled_calls.clear();
 }
+
+namespace {
+
+// The record of the first variable a return statement of the body returns.
+const DspVarRecord *returned_record(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_RETURN) {
+            for (int32_t m = cdfg_get_node(g, s, CfgReturn_EXP); m; m = cdfg_next(g, m)) {
+                if (cdfg_kind(g, m) != DFG_MANAGE_OPERATION) continue;
+                int32_t last = cdx_chain_last(g, cdfg_get_node(g, m, DfgOpeman_OPE));
+                int k = cdfg_kind(g, last);
+                if (k != DFG_INPUT_VAR && k != DFG_OUTPUT_VAR) continue;
+                if (const DspVarRecord *r = dsp_decl_record(g, cdfg_get_node(g, dsp_last_member(g, last), DfgPort_DECL)))
+                    if (r->isFloat) return r;
+            }
+            continue;
+        }
+        const DspVarRecord *found = nullptr;
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) {
+            if (!found) found = returned_record(g, body);
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void dsp_format_unseen_returns(CdfgGraph *g, InfoTable *info) {
+    sim_for_converted_functions(g, info, [g](int32_t f, const char *) {
+        DspVarRecord *R = dsp_record_of(g, f);
+        if (!R || !R->isReturn || !R->isFloat || R->valtype == DECL_VALTYPE_STRUCT || R->widthMode != 0) return;
+        for (long double b : R->floatBounds)
+            if (b != 0) return;
+        const DspVarRecord *V = returned_record(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        if (!V || V->widthMode != 0) return;
+        R->intBits = V->intBits;
+        R->fracBits = V->fracBits;
+        R->ownFracBits = V->ownFracBits;
+        R->sign = V->sign;
+    });
+}
