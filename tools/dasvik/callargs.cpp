@@ -359,3 +359,21 @@ int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspV
     dsp_add_function_decl(g, scope, c);
     return c;
 }
+
+int32_t dsp_struct_temp(CdfgGraph *g, int32_t scope, const char *prefix, int32_t decl, int32_t type, bool scalar) {
+    const char *base = cdfg_get_string(g, decl, CfgDecl_NAME);
+    std::string name = std::string("_bvntmp_") + prefix + (base ? base : "");
+    if (int32_t d = dsp_find_function_decl(g, scope, name.c_str())) return d;
+    int32_t c = cdx_copy_declaration(g, decl, name.c_str());
+    cdfg_set_int(g, c, CfgDecl_POINTERCNT, 0);
+    cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
+    cdfg_set_node(g, c, CfgDecl_INIT, 0);
+    for (int attr : {CfgDecl_STRUCTORGNODE, CfgDecl_STRUCTNODE, CfgDecl_TYPEDEFLINK})
+        cdfg_set_node(g, c, attr, cdfg_get_node(g, type, attr));
+    if (scalar) {
+        cdfg_set_node(g, c, CfgDecl_DIMNODE, 0);
+        cdfg_set_int(g, c, CfgDecl_DIMCNT, 0);
+    }
+    dsp_add_function_decl(g, scope, c);
+    return c;
+}

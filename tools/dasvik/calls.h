@@ -122,6 +122,11 @@ int dsp_convert_struct_args(CdfgGraph *g);
 // the declarations whose records crossed the word width are retyped.
 void dsp_word_types_snapshot();
 void dsp_word_types_reapply(CdfgGraph *g);
+// A struct temporary "_bvntmp_" + prefix + the declaration's name among the
+// scope's declarations, else made: a copy of the declaration without
+// pointer, qualifier and initialiser, of the struct type (and member
+// formats) of `type`, without dimensions when `scalar`.
+int32_t dsp_struct_temp(CdfgGraph *g, int32_t scope, const char *prefix, int32_t decl, int32_t type, bool scalar);
 // The call's temporary "_bvntmp_" + prefix + the record's declaration name in the scope.
 int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspVarRecord *record);
 

@@ -256,18 +256,8 @@ void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
     if (cdfg_get_int(g, P, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return;
     const bool by_address = is_pointer_or_array(g, P);
     if (dsp_struct_formats_differ(g, H, P, by_address ? 1 : 0) <= 0) return;
-    const char *base = cdfg_get_string(g, H, CfgDecl_NAME);
-    std::string name = std::string("_bvntmp_FNC_") + (base ? base : "");
-    int32_t T = dsp_find_function_decl(g, call_function, name.c_str());
-    if (!T) {
-        T = cdx_copy_declaration(g, H, name.c_str());
-        cdfg_set_int(g, T, CfgDecl_POINTERCNT, 0);
-        cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
-        cdfg_set_node(g, T, CfgDecl_INIT, 0);
-        for (int attr : {CfgDecl_STRUCTORGNODE, CfgDecl_STRUCTNODE, CfgDecl_TYPEDEFLINK})
-            cdfg_set_node(g, T, attr, cdfg_get_node(g, P, attr));
-        dsp_add_function_decl(g, call_function, T);
-    }
+    int32_t T = dsp_struct_temp(g, call_function, "FNC_", H, P, false);
+    const char *name = cdfg_get_string(g, T, CfgDecl_NAME);
     int32_t Hs = cdfg_get_node(g, H, CfgDecl_STRUCTNODE), Ps = cdfg_get_node(g, P, CfgDecl_STRUCTNODE);
     int32_t dims = cdfg_get_node(g, E, DfgPort_DIMNODE) ? 0 : cdfg_get_node(g, H, CfgDecl_DIMNODE);
     argumentCopyActive = 1;
@@ -281,7 +271,7 @@ void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
                                               struct_operand(g, E, T, false), Hs, Ps, dims),
                      1);
     argumentCopyActive = 0;
-    cdfg_set_string(g, E, DfgPort_NAME, name.c_str());
+    cdfg_set_string(g, E, DfgPort_NAME, name);
     cdfg_set_node(g, E, DfgPort_DECL, T);
     cdfg_set_int(g, E, DfgPort_POINTERCNT, 0);
     if (by_address && !cdfg_get_node(g, T, CfgDecl_DIMNODE)) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
@@ -298,23 +288,13 @@ void convert_user_struct_result(CdfgGraph *g, int32_t callee, int32_t T) {
         return;
     int32_t RD = RF->owner;
     if (dsp_struct_formats_differ(g, D, RD, 0) <= 0) return;
-    const char *base = cdfg_get_string(g, D, CfgDecl_NAME);
-    std::string name = std::string("_bvntmp_RET_") + (base ? base : "");
-    int32_t Q = dsp_find_function_decl(g, call_function, name.c_str());
-    if (!Q) {
-        Q = cdx_copy_declaration(g, D, name.c_str());
-        cdfg_set_node(g, Q, CfgDecl_INIT, 0);
-        cdfg_set_int(g, Q, CfgDecl_QUALITI, 0);
-        cdfg_set_node(g, Q, CfgDecl_DIMNODE, 0);
-        cdfg_set_int(g, Q, CfgDecl_DIMCNT, 0);
-        dsp_add_function_decl(g, call_function, Q);
-    }
+    int32_t Q = dsp_struct_temp(g, call_function, "RET_", D, D, true);
     int32_t chain = dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, T, 0, true),
                                              struct_operand(g, T, Q, false), cdfg_get_node(g, D, CfgDecl_STRUCTNODE),
                                              cdfg_get_node(g, RD, CfgDecl_STRUCTNODE), 0);
     if (!chain) return;
     insert_chain(g, chain, 1);
-    cdfg_set_string(g, T, DfgPort_NAME, name.c_str());
+    cdfg_set_string(g, T, DfgPort_NAME, cdfg_get_string(g, Q, CfgDecl_NAME));
     cdfg_set_node(g, T, DfgPort_DECL, Q);
 }
 

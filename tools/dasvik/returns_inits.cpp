@@ -72,18 +72,11 @@ void return_struct_temp(CdfgGraph *g, DspVarRecord *R, int32_t A, int32_t s) {
     int32_t E = cdfg_get_node(g, dsp_last_member(g, A), DfgPort_DECL);
     int32_t D = R->owner ? R->owner : R->declNode;
     if (!E || !D || A != dsp_last_member(g, A) || dsp_struct_formats_differ(g, E, D, 0) <= 0) return;
-    const char *base = cdfg_get_string(g, E, CfgDecl_NAME);
-    std::string name = std::string("_bvntmp_ret_") + (base ? base : "");
-    int32_t Q = dsp_find_function_decl(g, dsp_current_function, name.c_str());
-    if (!Q) {
-        Q = cdx_copy_declaration(g, E, name.c_str());
-        cdfg_set_int(g, Q, CfgDecl_POINTERCNT, 0);
-        cdfg_set_node(g, Q, CfgDecl_INIT, 0);
-        dsp_add_function_decl(g, dsp_current_function, Q);
-    }
+    int32_t Q = dsp_struct_temp(g, dsp_current_function, "ret_", E, E, true);
+    const char *name = cdfg_get_string(g, Q, CfgDecl_NAME);
     int32_t dst = cdx_copy_port(g, A), src = cdx_copy_port(g, A);
     cdx_rekind_members(g, dst, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
-    cdfg_set_string(g, dst, DfgPort_NAME, name.c_str());
+    cdfg_set_string(g, dst, DfgPort_NAME, name);
     cdfg_set_node(g, dst, DfgPort_DECL, Q);
     for (int32_t c : {dst, src}) cdfg_set_int(g, c, DfgPort_ADDRFLG, 0);
     argumentCopyActive = 0;
@@ -94,7 +87,7 @@ void return_struct_temp(CdfgGraph *g, DspVarRecord *R, int32_t A, int32_t s) {
     if (before && cdfg_next(g, before) == s) dsp_set_next(g, before, chain);
     else cdx_attach_child(g, before, chain);
     dsp_set_next(g, cdx_chain_last(g, chain), s);
-    cdfg_set_string(g, A, DfgPort_NAME, name.c_str());
+    cdfg_set_string(g, A, DfgPort_NAME, name);
     cdfg_set_node(g, A, DfgPort_DECL, Q);
 }
 
