@@ -213,6 +213,11 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
                           "int x;",
                           "int y;",
                           "int n;",
+                          // The untagged struct under the typedef: its definition's tag, then the typedef's copy.
+                          "struct _bvn___tsl_tag_1 {",
+                          "int a;",
+                          "int b[2];",
+                          "typedef struct _bvn___tsl_tag_1 _bvn_S ;",
                           // half returns its temporary in the return format.
                           "static struct _bvn_pt half(",
                           "struct _bvn_pt _bvntmp_ret_h;",
