@@ -1,6 +1,6 @@
 /* Arrays inside converted code: a local array passed to a design function
  * whose pointer parameter has another format, and to a library function
- * that reads and writes doubles. */
+ * that reads and writes doubles, whole and through a pointer into it. */
 #include <stdio.h>
 
 void show(float *v, int n);
@@ -15,11 +15,14 @@ static void twice(float *v)
 void work(float *x)
 {
     float w[3];
+    float *p;
     int i;
     for (i = 0; i < 3; i++)
         w[i] = x[i] * 0.5f;
     twice(w);
     show(w, 3);
+    p = &w[1];
+    show(p, 2);
     for (i = 0; i < 3; i++)
         x[i] = w[i];
 }

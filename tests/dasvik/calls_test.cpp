@@ -287,7 +287,9 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
 // Arrays inside converted code: w (10 fraction bits) to twice's 14-bit
 // pointer parameter is raised element by element before the call and
 // rounded back after it; to the library function show it goes as a double
-// array _bvntmp_LIB_w, filled before and copied back after.
+// array _bvntmp_LIB_w, filled before and copied back after; a pointer into w
+// goes as a double array over the elements it reaches when the pointer
+// relation gives it one array target.
 TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) {
     ConvertDesign d("arrays.c");
     ASSERT_TRUE(d.ok());
@@ -301,6 +303,22 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
                           "_bvntmp_LIB_w[_bvnCNT_4] = ((double)w[_bvnCNT_4] / 1024) ;",
                           "show( _bvntmp_LIB_w, 3 ) ;",
                           "w[_bvnCNT_5] = (int)(_bvntmp_LIB_w[_bvnCNT_5] * 1024) ;"});
+    // Without a pointer relation p = &w[1] reaches show as one value, with a warning.
+    RunResult run;
+    d.convert(lines({"!x 4 12 sfloat 1 work a.c", "!w 4 10 sfloat 1 work a.c", "!v 4 14 sfloat 1 twice a.c"}),
+              "-rnd 0 -nogrp", &run);
+    EXPECT_NE(run.out.find("dasvik : Warning : only the value 'p' points to reaches 'show'"), std::string::npos)
+        << run.out;
+    // With the relation (one array target, from element 1): the two reachable elements as a double array.
+    RunResult tables = testutil::run(testutil::tool("lumbra") + " qel_work/elb/elb_norvik.cdfg qel_work/pa.cdfg", d.path());
+    ASSERT_EQ(tables.status, 0) << tables.out << tables.err;
+    std::string related = d.convert(lines({"!x 4 12 sfloat 1 work a.c", "!w 4 10 sfloat 1 work a.c",
+                                           "!v 4 14 sfloat 1 twice a.c", "!p 4 10 sfloat 1 work a.c"}),
+                                    "-rnd 0 -nogrp", &run);
+    EXPECT_EQ(run.out.find("only the value 'p'"), std::string::npos) << run.out;
+    expect_in_order(related, {"float _bvntmp_LIB_p[2];", "p = &w[1] ;",
+                              "_bvntmp_LIB_p[_bvnCNT_4] = ((double)p[_bvnCNT_4] / 16384) ;", "show( _bvntmp_LIB_p, 2 ) ;",
+                              "p[_bvnCNT_5] = (int)(_bvntmp_LIB_p[_bvnCNT_5] * 16384) ;"});
 }
 
 // ---- Pieces without a design -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "mev_builders.h"
 #include "calls.h"
 #include "rewrite.h"
+#include "sim_passes.h"
 
 namespace {
 
@@ -382,6 +383,50 @@ int32_t lib_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
     return 0;
 }
 
+// One copy loop over `count` elements: dst[i] = src[i] in the mode's direction.
+int32_t element_copies(CdfgGraph *g, int mode, int32_t T, int32_t dst, int32_t src, int32_t formats) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, T, CfgDecl_DIMNODE), &inner, &index);
+    if (!outer) return 0;
+    CopyRequest q{mode, call_function, T, formats, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, src,
+                  var_of(g, DFG_INPUT_VAR, src, src), 0};
+    int32_t body = dsp_copy_value(g, &q, index);
+    std::free(index);
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+// A pointer passed to a library function whose pointer relation gives it one
+// array target: the library gets "_bvntmp_LIB_" + name, a double array over
+// the elements reachable from where the pointer points, filled before the
+// call and copied back after it. False when the relation gives no such target.
+bool lib_pointed_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
+    PtrSource *source = sim_ptr_source_find(G, 0, 0, nullptr);
+    if (!source || source->target_count != 1) return false;
+    const PtrTarget *t = source->targets[0];
+    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+    if (t->elem_count <= 0 || count <= 0) return false;
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+        int32_t dim = mev_make_index_dim(g, count);
+        cdfg_set_int(g, dim, DfgDim_CNT, count);
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
+        cdfg_set_prev(g, dim, T);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    }
+    void *before = cdfg_user(g, T);
+    cdfg_set_user(g, T, R);
+    int32_t fill = element_copies(g, 1, T, T, G, T);
+    cdfg_set_user(g, T, before);
+    int32_t store = element_copies(g, 0, T, G, T, G);
+    insert_chain(g, fill, 0);
+    insert_chain(g, store, 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return true;
+}
+
 int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_t G) {
     DspVarRecord *R = dsp_decl_record(g, G);
     if (!R) return 0;
@@ -394,6 +439,7 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     bool pointer_var = n != 0 && cdfg_get_int(g, E, DfgPort_POINTERCNT) == 0;
     bool array_var = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_int(g, E, DfgPort_DIMCNT);
     if (array_var) return lib_array_copy(g, E, G, R);
+    if (pointer_var && n == 1 && lib_pointed_array_copy(g, E, G, R)) return 0;
     if (pointer_var)
         std::printf("dasvik : Warning : only the value '%s' points to reaches '%s'\n",
                     cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
