@@ -49,22 +49,23 @@ int32_t dsp_copy_array(CdfgGraph *g, const CopyRequest *request);
 // Two-format copies.
 int32_t dsp_copy_value_between(CdfgGraph *g, const CopyRequest *request, const char *index);
 int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *request);
-// Member-by-member copies of a struct value (mode 0 to fixed point with
-// rounding, 1 to double): dst and src are operands that end at the struct,
-// the formats are those of the members of the struct node `formats`. Array
-// members are copied element by element, struct members without pointers
-// member by member; pointer members are not copied. The first statement, or 0.
-int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats);
-// The same between two declarations of one shape (every element of an array
-// of structs); the formats are those of the struct of the declaration `formats`.
+// Member-by-member copies of struct values: array members element by element
+// in loops, struct members without pointers member by member, pointer
+// members to shared (not floating) data as they are, pointer members to
+// converted data not at all (with a warning). Each returns the first
+// statement, or 0.
 // Two formats: the members of dstStruct and srcStruct side by side, each
 // source member aligned to its destination member's format.
 int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
                                 int32_t srcStruct);
 // Every element over the dimension chain `dims` (none: the one value), the
-// index put on the operands' last members; mode as above, 2 between formats.
+// index put on the operands' last members; mode 0 to fixed point (rounding
+// when copyWithRoundCall is set), 1 to double, 2 between two fixed-point
+// formats (the members of dstStruct and srcStruct side by side).
 int32_t dsp_copy_struct_elements(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
                                  int32_t srcStruct, int32_t dims);
+// The same between two whole declarations of one shape (every element of an
+// array of structs), the formats those of the struct of `formats`.
 int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats);
 
 // ---- Loops and declarations of the copies -------------------------------------------------

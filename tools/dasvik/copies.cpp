@@ -317,10 +317,6 @@ int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t
 
 } // namespace
 
-int32_t dsp_copy_struct(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t formats) {
-    return copy_members(g, mode, scope, dst, src, formats, formats);
-}
-
 int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
                                 int32_t srcStruct) {
     return copy_members(g, 2, scope, dst, src, dstStruct, srcStruct);
