@@ -183,6 +183,144 @@ TEST_F(DasvikCalls, SameInputSameOutput) {
     EXPECT_EQ(design->convert(lines(kParams12), "-rnd 0"), design->convert(lines(kParams12), "-rnd 0"));
 }
 
+// Struct variables of main cross the module call through integer copies of
+// their struct types, member by member with the parameter's member formats
+// (array members and arrays of structs in loops, int members as they are);
+// the const parameter's struct is only filled. The struct global main
+// shares gets conversion functions both ways (a member the module does not
+// write still comes back with its value). Inside the module: the const
+// local computed from the ports becomes an assignment; the product compared
+// on the right of && is computed at lim's 10 fraction bits and the element
+// raised to them; q = arr[1] is copied member by member (12 against 8 and 0
+// fraction bits); bump(&q) passes _bvntmp_FNC_q in bump's 14 bits and
+// copies it back; q = half(&q) assigns _bvntmp_RET_q, copied into q after
+// the argument's copy-back (none for the const parameter); half returns
+// _bvntmp_ret_h in its 11-bit return format.
+TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
+    ConvertDesign d("structs.c");
+    ASSERT_TRUE(d.ok());
+    const std::vector<std::string> formats = {
+        "!p.x 3 9 sfloat 1 mv a.c",        "!p.y 3 9 sfloat 1 mv a.c",         "!s.a 3 9 sfloat 1 mv a.c",
+        "!s.b 2 10 sfloat 1 mv a.c",       "!c.x 2 0 sfloat 1 mv a.c",         "!c.y 2 10 sfloat 1 mv a.c",
+        "!arr.x 4 0 sfloat 1 mv a.c",      "!arr.y 4 8 sfloat 1 mv a.c",       "!lim 4 10 sfloat 1 mv a.c",
+        "!q.x 4 12 sfloat 1 mv a.c",       "!q.y 4 12 sfloat 1 mv a.c",        "!t.x 4 14 sfloat 1 bump a.c",
+        "!t.y 4 14 sfloat 1 bump a.c",     "!v.x 4 14 sfloat 1 half a.c",      "!v.y 4 14 sfloat 1 half a.c",
+        "!h.x 3 13 sfloat 1 half a.c",     "!h.y 3 13 sfloat 1 half a.c",      "!half.x 3 11 sfloat 1 half a.c",
+        "!half.y 3 11 sfloat 1 half a.c",  "!gp.x 2 10 sfloat 1 _GLOBAL_ a.c", "!gp.y 4 8 sfloat 1 _GLOBAL_ a.c",
+        "!k 4 sint 1 mv a.c"};
+    std::string out = d.convert(lines(formats), "-rnd 0 -nogrp");
+    expect_in_order(out, {"struct _bvn_pt {",
+                          "int x;",
+                          "int y;",
+                          "int n;",
+                          // The untagged struct under the typedef: its definition's tag, then the typedef's copy.
+                          "struct _bvn___tsl_tag_1 {",
+                          "int a;",
+                          "int b[2];",
+                          "typedef struct _bvn___tsl_tag_1 _bvn_S ;",
+                          // half returns its temporary in the return format.
+                          "static struct _bvn_pt half(",
+                          "struct _bvn_pt _bvntmp_ret_h;",
+                          "_bvntmp_ret_h.x = _fixedIntLsftRnd( h.x, 2 ) ;",
+                          "_bvntmp_ret_h.y = _fixedIntLsftRnd( h.y, 2 ) ;",
+                          "_bvntmp_ret_h.n = h.n ;",
+                          "return _bvntmp_ret_h ;",
+                          "struct _bvn_pt *p,",
+                          "_bvn_S *s,",
+                          "const struct _bvn_pt *c,",
+                          "struct _bvn_pt arr[2]",
+                          "int lim;",
+                          "struct _bvn_pt _bvntmp_FNC_q;",
+                          "struct _bvn_pt _bvntmp_RET_q;",
+                          "lim = ((p->x << 1) + c->y) ;",
+                          "while( (__brivan_tmp_000000 && ((arr[k].x << 10) < (lim * 2)))){",
+                          "q.x = (arr[1].x << 12) ;",
+                          "q.y = (arr[1].y << 4) ;",
+                          "q.n = arr[1].n ;",
+                          "_bvntmp_FNC_q.x = (q.x << 2) ;",
+                          "_bvntmp_FNC_q.n = q.n ;",
+                          "bump( &_bvntmp_FNC_q ) ;",
+                          "q.x = _fixedIntLsftRnd( _fixedIntMaskRnd( _bvntmp_FNC_q.x, 2 ), 2 ) ;",
+                          "q.n = _bvntmp_FNC_q.n ;",
+                          "_bvntmp_FNC_q.y = (q.y << 2) ;",
+                          "_bvntmp_RET_q = half( &_bvntmp_FNC_q ) ;",
+                          "q.x = (_bvntmp_RET_q.x << 1) ;",
+                          "q.y = (_bvntmp_RET_q.y << 1) ;",
+                          "q.n = _bvntmp_RET_q.n ;",
+                          "_bvntmp_gp.y = _fixedIntLsftRnd( lim, 2 ) ;",
+                          // main: the copies of the struct arguments.
+                          "struct _bvn_pt _bvntmp_a;",
+                          "_bvn_S _bvntmp_s;",
+                          "struct _bvn_pt _bvntmp_c;",
+                          "struct _bvn_pt _bvntmp_arr[2];",
+                          "int main(",
+                          "struct pt a;",
+                          "_bvntmp_a.x = _doubleToInt32Rnd( (a.x * 512) ) ;",
+                          "_bvntmp_a.n = a.n ;",
+                          "_bvntmp_s.a = _doubleToInt32Rnd( (s.a * 512) ) ;",
+                          "for( _bvnCNT_0 = 0; _bvnCNT_0 < 2; _bvnCNT_0++ ){",
+                          "_bvntmp_s.b[_bvnCNT_0] = _doubleToInt32Rnd( (s.b[_bvnCNT_0] * 1024) ) ;",
+                          "_bvntmp_c.y = _doubleToInt32Rnd( (c.y * 1024) ) ;",
+                          "_bvntmp_arr[_bvnCNT_2].x = _doubleToInt32Rnd( arr[_bvnCNT_2].x ) ;",
+                          "_bvntmp_arr[_bvnCNT_2].y = _doubleToInt32Rnd( (arr[_bvnCNT_2].y * 256) ) ;",
+                          "_BVN_GLOBAL_DtoF__bvntmp_gp() ;",
+                          "mv( &_bvntmp_a, &_bvntmp_s, &_bvntmp_c, _bvntmp_arr )",
+                          "_BVN_GLOBAL_FtoD__bvntmp_gp() ;",
+                          "arr[_bvnCNT_3].y = ((double)_bvntmp_arr[_bvnCNT_3].y / 256) ;",
+                          "s.b[_bvnCNT_1] = ((double)_bvntmp_s.b[_bvnCNT_1] / 1024) ;",
+                          "a.y = ((double)_bvntmp_a.y / 512) ;",
+                          // The global's functions: truncating casts into fixed point.
+                          "void _BVN_GLOBAL_DtoF__bvntmp_gp(",
+                          "_bvntmp_gp.x = (int)(gp.x * 1024) ;",
+                          "_bvntmp_gp.n = gp.n ;",
+                          "void _BVN_GLOBAL_FtoD__bvntmp_gp(",
+                          "gp.y = ((double)_bvntmp_gp.y / 256) ;",
+                          "gp.n = _bvntmp_gp.n ;"});
+    std::vector<std::string> l = statements(out);
+    EXPECT_EQ(index_of(l, "c.y = ((double)_bvntmp_c.y / 1024) ;"), -1) << "const struct written back\n" << out;
+    EXPECT_EQ(index_of(l, "const int lim;"), -1) << out;
+    // One FNC_ declaration for both calls; no copy back from half's const parameter.
+    EXPECT_EQ(count_of(l, "struct _bvn_pt _bvntmp_FNC_q;"), 1) << out;
+    EXPECT_EQ(count_of(l, "q.x = _fixedIntLsftRnd( _fixedIntMaskRnd( _bvntmp_FNC_q.x, 2 ), 2 ) ;"), 1) << out;
+}
+
+// Arrays inside converted code: w (10 fraction bits) to twice's 14-bit
+// pointer parameter is raised element by element before the call and
+// rounded back after it; to the library function show it goes as a double
+// array _bvntmp_LIB_w, filled before and copied back after; a pointer into w
+// goes as a double array over the elements it reaches when the pointer
+// relation gives it one array target.
+TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) {
+    ConvertDesign d("arrays.c");
+    ASSERT_TRUE(d.ok());
+    std::string out = d.convert(lines({"!x 4 12 sfloat 1 work a.c", "!w 4 10 sfloat 1 work a.c",
+                                       "!v 4 14 sfloat 1 twice a.c", "!i 4 sint 1 work a.c"}),
+                                "-rnd 0 -nogrp");
+    expect_in_order(out, {"float _bvntmp_LIB_w[3];",
+                          "w[_bvnCNT_2] = (w[_bvnCNT_2] << 4) ;",
+                          "twice( w ) ;",
+                          "w[_bvnCNT_3] = _fixedIntLsftRnd( _fixedIntMaskRnd( w[_bvnCNT_3], 4 ), 4 ) ;",
+                          "_bvntmp_LIB_w[_bvnCNT_4] = ((double)w[_bvnCNT_4] / 1024) ;",
+                          "show( _bvntmp_LIB_w, 3 ) ;",
+                          "w[_bvnCNT_5] = (int)(_bvntmp_LIB_w[_bvnCNT_5] * 1024) ;"});
+    // Without a pointer relation p = &w[1] reaches show as one value, with a warning.
+    RunResult run;
+    d.convert(lines({"!x 4 12 sfloat 1 work a.c", "!w 4 10 sfloat 1 work a.c", "!v 4 14 sfloat 1 twice a.c"}),
+              "-rnd 0 -nogrp", &run);
+    EXPECT_NE(run.out.find("dasvik : Warning : only the value 'p' points to reaches 'show'"), std::string::npos)
+        << run.out;
+    // With the relation (one array target, from element 1): the two reachable elements as a double array.
+    RunResult tables = testutil::run(testutil::tool("lumbra") + " qel_work/elb/elb_norvik.cdfg qel_work/pa.cdfg", d.path());
+    ASSERT_EQ(tables.status, 0) << tables.out << tables.err;
+    std::string related = d.convert(lines({"!x 4 12 sfloat 1 work a.c", "!w 4 10 sfloat 1 work a.c",
+                                           "!v 4 14 sfloat 1 twice a.c", "!p 4 10 sfloat 1 work a.c"}),
+                                    "-rnd 0 -nogrp", &run);
+    EXPECT_EQ(run.out.find("only the value 'p'"), std::string::npos) << run.out;
+    expect_in_order(related, {"float _bvntmp_LIB_p[2];", "p = &w[1] ;",
+                              "_bvntmp_LIB_p[_bvnCNT_4] = ((double)p[_bvnCNT_4] / 16384) ;", "show( _bvntmp_LIB_p, 2 ) ;",
+                              "p[_bvnCNT_5] = (int)(_bvntmp_LIB_p[_bvnCNT_5] * 16384) ;"});
+}
+
 // ---- Pieces without a design -------------------------------------------------------------------
 
 int32_t directive(CdfgGraph *g, int type, const char *text) {

@@ -84,16 +84,9 @@ std::string not_yet(const Design &d, Style s) {
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
-        {{"block_locals", Style::Dsp},
-         "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "
-         "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
-         "while condition keeps float instructions (port: error 4.67 > 0.21)"},
         {{"block_locals", Style::AlgoC},
          "ormak: initialisers computed from other values stay float expressions (g = buf[2] + 1.0f: "
          "ac_fixed + float is ambiguous; level() is not converted)"},
-        {{"pointer_ports", Style::Dsp},
-         "dasvik: the struct arguments &g and taps of the module call are passed as float structs, not "
-         "copied into the integer struct types (error 210.8 > 0.042)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

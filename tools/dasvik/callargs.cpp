@@ -205,6 +205,42 @@ void convert_call_site(CdfgGraph *g, int32_t call) {
     convert_result(g, call);
 }
 
+// A struct variable of the calling code (no record: the caller is not
+// converted) passed whole, by value, by address or as an array, to a struct
+// parameter whose members have converted formats: the argument becomes an
+// integer copy of the variable, filled before the call and, unless the
+// parameter only reads it, written back after it.
+void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
+    if (cdfg_get_node(g, A, DfgPort_STRSON)) return;
+    int32_t B = cdfg_get_node(g, A, DfgPort_DECL);
+    if (!B || cdfg_get_int(g, B, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT || dsp_record_of(g, B)) return;
+    if (cdfg_get_int(g, P, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT || cdfg_get_int(g, B, CfgDecl_POINTERCNT) > 0) return;
+    if (!dsp_struct_node_has_float(g, cdfg_get_node(g, P, CfgDecl_STRUCTNODE))) return;
+    const char *base = cdfg_get_string(g, B, CfgDecl_NAME);
+    char *unique = dsp_unique_name("_bvntmp_", base ? base : "");
+    int32_t C = cdx_copy_declaration(g, B, unique);
+    tk_free(unique);
+    cdfg_set_node(g, C, CfgDecl_STRUCTORGNODE, cdfg_get_node(g, P, CfgDecl_STRUCTORGNODE));
+    cdfg_set_node(g, C, CfgDecl_STRUCTNODE, cdfg_get_node(g, P, CfgDecl_STRUCTNODE));
+    cdfg_set_node(g, C, CfgDecl_TYPEDEFLINK, cdfg_get_node(g, P, CfgDecl_TYPEDEFLINK));
+    cdfg_set_int(g, C, CfgDecl_QUALITI, 0);
+    cdfg_set_node(g, C, CfgDecl_INIT, 0);
+    dsp_add_to_decl_group(g, C);
+    bool by_value = cdfg_get_int(g, P, CfgDecl_POINTERCNT) <= 0 && !cdfg_get_node(g, P, CfgDecl_DIMNODE);
+    bool read_only = cdfg_get_int(g, P, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
+    int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
+    if (d != 2 || by_value) {
+        copyWithRoundCall = 1;
+        int32_t in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
+        copyWithRoundCall = 0;
+        if (in) link_before(g, site->statement, in);
+    }
+    if (d != 1 && !by_value && !read_only)
+        if (int32_t back = dsp_copy_struct_decl(g, 1, site->caller, B, C, P)) link_after(g, site->statement, back);
+    cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
+    cdfg_set_node(g, A, DfgPort_DECL, C);
+}
+
 } // namespace
 
 int dsp_port_direction(CdfgGraph *g, int32_t first) {
@@ -233,6 +269,25 @@ int dsp_convert_call_args(CdfgGraph *g) {
         site = s;
         dsp_set_current_site(s);
         convert_call_site(g, s->call);
+    }
+    site = nullptr;
+    dsp_set_current_site(nullptr);
+    return 0;
+}
+
+int dsp_convert_struct_args(CdfgGraph *g) {
+    for (CallSite *s = dsp_call_sites; s; s = s->next) {
+        if (!s->statement) continue;
+        site = s;
+        dsp_set_current_site(s);
+        int32_t p = cdfg_get_node(g, s->callee, CfgFunc_ARGLIST);
+        for (int32_t a = cdfg_get_node(g, s->call, DfgFuncCall_ARGLIST); a && p; a = cdfg_next(g, a)) {
+            while (p && cdfg_kind(g, p) != CFG_DECLARE) p = cdfg_next(g, p);
+            if (!p) break;
+            int32_t last = cdx_chain_last(g, cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
+            if (last && is_var_ref(g, last)) convert_struct_arg(g, last, p);
+            p = cdfg_next(g, p);
+        }
     }
     site = nullptr;
     dsp_set_current_site(nullptr);
@@ -301,6 +356,24 @@ int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspV
     if (R->valtype == DECL_VALTYPE_STRUCT || !R->isFloat) cdfg_set_int(g, c, CfgDecl_VALTYPE, R->valtype);
     cdfg_set_int(g, c, CfgDecl_POINTERCNT, 0);
     cdfg_set_string(g, c, CfgDecl_NAME, name.c_str());
+    dsp_add_function_decl(g, scope, c);
+    return c;
+}
+
+int32_t dsp_struct_temp(CdfgGraph *g, int32_t scope, const char *prefix, int32_t decl, int32_t type, bool scalar) {
+    const char *base = cdfg_get_string(g, decl, CfgDecl_NAME);
+    std::string name = std::string("_bvntmp_") + prefix + (base ? base : "");
+    if (int32_t d = dsp_find_function_decl(g, scope, name.c_str())) return d;
+    int32_t c = cdx_copy_declaration(g, decl, name.c_str());
+    cdfg_set_int(g, c, CfgDecl_POINTERCNT, 0);
+    cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
+    cdfg_set_node(g, c, CfgDecl_INIT, 0);
+    for (int attr : {CfgDecl_STRUCTORGNODE, CfgDecl_STRUCTNODE, CfgDecl_TYPEDEFLINK})
+        cdfg_set_node(g, c, attr, cdfg_get_node(g, type, attr));
+    if (scalar) {
+        cdfg_set_node(g, c, CfgDecl_DIMNODE, 0);
+        cdfg_set_int(g, c, CfgDecl_DIMCNT, 0);
+    }
     dsp_add_function_decl(g, scope, c);
     return c;
 }

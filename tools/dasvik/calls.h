@@ -49,6 +49,24 @@ int32_t dsp_copy_array(CdfgGraph *g, const CopyRequest *request);
 // Two-format copies.
 int32_t dsp_copy_value_between(CdfgGraph *g, const CopyRequest *request, const char *index);
 int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *request);
+// Member-by-member copies of struct values: array members element by element
+// in loops, struct members without pointers member by member, pointer
+// members to shared (not floating) data as they are, pointer members to
+// converted data not at all (with a warning). Each returns the first
+// statement, or 0.
+// Two formats: the members of dstStruct and srcStruct side by side, each
+// source member aligned to its destination member's format.
+int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                int32_t srcStruct);
+// Every element over the dimension chain `dims` (none: the one value), the
+// index put on the operands' last members; mode 0 to fixed point (rounding
+// when copyWithRoundCall is set), 1 to double, 2 between two fixed-point
+// formats (the members of dstStruct and srcStruct side by side).
+int32_t dsp_copy_struct_elements(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                 int32_t srcStruct, int32_t dims);
+// The same between two whole declarations of one shape (every element of an
+// array of structs), the formats those of the struct of `formats`.
+int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats);
 
 // ---- Loops and declarations of the copies -------------------------------------------------
 
@@ -97,10 +115,19 @@ int dsp_unify_argument_formats(CdfgGraph *g);
 // 1 input, 2 output, 0 inout or none; the last directive naming one decides.
 int dsp_port_direction(CdfgGraph *g, int32_t first_directive);
 int dsp_convert_call_args(CdfgGraph *g);
+// Struct variables of unconverted code passed to a module: an integer copy
+// of the struct type filled before the call and written back after it by the
+// parameter's direction. Runs once the struct copies exist.
+int dsp_convert_struct_args(CdfgGraph *g);
 // The word types of the records before the argument conversion; afterwards
 // the declarations whose records crossed the word width are retyped.
 void dsp_word_types_snapshot();
 void dsp_word_types_reapply(CdfgGraph *g);
+// A struct temporary "_bvntmp_" + prefix + the declaration's name among the
+// scope's declarations, else made: a copy of the declaration without
+// pointer, qualifier and initialiser, of the struct type (and member
+// formats) of `type`, without dimensions when `scalar`.
+int32_t dsp_struct_temp(CdfgGraph *g, int32_t scope, const char *prefix, int32_t decl, int32_t type, bool scalar);
 // The call's temporary "_bvntmp_" + prefix + the record's declaration name in the scope.
 int32_t dsp_make_call_temp(CdfgGraph *g, int32_t scope, const char *prefix, DspVarRecord *record);
 

@@ -245,3 +245,99 @@ int32_t dsp_copy_array_between(CdfgGraph *g, const CopyRequest *q) {
     std::free(index);
     return dsp_loop_frame(g, inner, outer, body);
 }
+
+namespace {
+
+void append_statement(CdfgGraph *g, int32_t &first, int32_t statement) {
+    if (!statement) return;
+    if (!first) first = statement;
+    else dsp_set_next(g, cdx_chain_last(g, first), statement);
+}
+
+// The operand with the element index as the dimensions of its innermost member.
+int32_t indexed(CdfgGraph *g, int32_t operand, const char *index) {
+    if (!index) return operand;
+    int32_t last = dsp_last_member(g, operand);
+    int count = 0;
+    int32_t dims = sim_parse_dim_text(g, index, &count);
+    cdfg_set_node(g, last, DfgPort_DIMNODE, dims);
+    cdfg_set_prev(g, dims, last);
+    cdfg_set_int(g, last, DfgPort_DIMCNT, count);
+    return operand;
+}
+
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                     int32_t srcStruct);
+
+// One member pair (the destination's M, the source's N; the same member in
+// the one-format modes): a value, an array element by element, or a struct
+// without pointers member by member. Mode 2 aligns fixed point to fixed point.
+int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M, int32_t N) {
+    if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) {
+        // A pointer to data both representations share (not floating, not
+        // a struct) is copied as it is; one to converted data is not.
+        int vt = cdfg_get_int(g, M, CfgDecl_VALTYPE);
+        if (vt == DECL_VALTYPE_STRUCT || sim_valtype_is_float(vt) || cdfg_get_node(g, M, CfgDecl_DIMNODE)) {
+            const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
+            std::printf("dasvik : Warning : the data that member '%s' points to is not copied\n", name ? name : "");
+            return 0;
+        }
+        CopyRequest q{mode, scope, M, M, mev_make_member_operand(g, dst, M, -1), 0, N,
+                      mev_make_member_operand(g, src, N, -1), 0};
+        return dsp_copy_value(g, &q, nullptr);
+    }
+    bool nested = cdfg_get_int(g, M, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, scope, cdfg_get_node(g, M, CfgDecl_DIMNODE), &inner, &index);
+    int32_t d = indexed(g, mev_make_member_operand(g, dst, M, -1), index);
+    int32_t s = indexed(g, mev_make_member_operand(g, src, N, -1), index);
+    std::free(index);
+    int32_t body;
+    if (nested) {
+        body = copy_members(g, mode, scope, d, s, cdfg_get_node(g, M, CfgDecl_STRUCTNODE),
+                            cdfg_get_node(g, N, CfgDecl_STRUCTNODE));
+    } else {
+        CopyRequest q{mode, scope, M, M, d, 0, N, s, 0};
+        body = mode == 2 ? dsp_copy_value_between(g, &q, nullptr) : dsp_copy_value(g, &q, nullptr);
+    }
+    if (!body) return 0;
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                     int32_t srcStruct) {
+    int32_t first = 0;
+    int32_t M = cdfg_get_node(g, dstStruct, CfgStruct_MEMBER), N = cdfg_get_node(g, srcStruct, CfgStruct_MEMBER);
+    for (; M && N; M = cdfg_next(g, M), N = cdfg_next(g, N))
+        if (cdfg_kind(g, M) == CFG_DECLARE && cdfg_kind(g, N) == CFG_DECLARE)
+            append_statement(g, first, copy_member(g, mode, scope, dst, src, M, N));
+    return first;
+}
+
+} // namespace
+
+int32_t dsp_copy_struct_between(CdfgGraph *g, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                int32_t srcStruct) {
+    return copy_members(g, 2, scope, dst, src, dstStruct, srcStruct);
+}
+
+int32_t dsp_copy_struct_elements(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t dstStruct,
+                                 int32_t srcStruct, int32_t dims) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, scope, dims, &inner, &index);
+    indexed(g, dst, index);
+    indexed(g, src, index);
+    std::free(index);
+    int32_t body = copy_members(g, mode, scope, dst, src, dstStruct, srcStruct);
+    if (!body) return 0;
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+int32_t dsp_copy_struct_decl(CdfgGraph *g, int mode, int32_t scope, int32_t dstDecl, int32_t srcDecl, int32_t formats) {
+    int32_t members = cdfg_get_node(g, formats, CfgDecl_STRUCTNODE);
+    return dsp_copy_struct_elements(g, mode, scope, mev_make_member_operand(g, 0, dstDecl, -1),
+                                    mev_make_member_operand(g, 0, srcDecl, -1), members, members,
+                                    cdfg_get_node(g, srcDecl, CfgDecl_DIMNODE));
+}

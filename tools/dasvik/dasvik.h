@@ -115,6 +115,17 @@ int dsp_make_declare_table(CdfgGraph *g, InfoTable *info);
 // Makes the integer copy of every struct type converted code uses (types
 // registered since the last call included) and points the users at it.
 void dsp_make_struct_copies(CdfgGraph *g);
+// Struct copies with one tag (two files defining it) agree on the members
+// held in the double word. Once, after the expression rewrite.
+void dsp_unify_struct_copies(CdfgGraph *g);
+// Member formats of two struct declarations: 0 equal; 1 a floating pair
+// differs in fraction bits (or, unless frac_only, in own fraction bits); -1
+// a struct node missing or a pair differing in being floating; -3 a scalar
+// member without a record.
+int dsp_struct_formats_differ(CdfgGraph *g, int32_t a, int32_t b, int frac_only);
+// 1 when the struct of a declaration (its struct node, else its definition)
+// or of a cast holds a floating member.
+int dsp_struct_has_float(CdfgGraph *g, int32_t x);
 void dsp_set_current_function(const char *name);
 void dsp_set_current_file(const char *name);
 int dsp_add_decl_record(CdfgGraph *g, int32_t node, int declaration_form);

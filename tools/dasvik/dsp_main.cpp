@@ -65,6 +65,7 @@ int dsp_main(int argc, char **argv) {
     }
     dsp_build_pointer_groups(g, tables);
 
+    dsp_move_computed_initialisers(g, info);
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);
     dsp_make_call_site_table(g, info);
@@ -72,6 +73,8 @@ int dsp_main(int argc, char **argv) {
     dsp_mark_unconverted_uses(g, info);
     dsp_progress("--- Updateing declare table ...\n");
     dsp_update_declare_table(g, result);
+    dsp_format_unseen_returns(g, info);
+    dsp_format_pulled_calls(g);
     dsp_progress("--- Float point Grouping ...\n");
     dsp_group_pointers(g);
     dsp_unify_argument_formats(g);
@@ -87,11 +90,13 @@ int dsp_main(int argc, char **argv) {
     dsp_retype_pointer_params(g);
     dsp_word_types_reapply(g);
     dsp_make_struct_copies(g);
+    dsp_convert_struct_args(g);
     dsp_progress("--- Change exp ...\n");
     sim_global_map_open(g);
     dsp_convert_expressions(g, info);
     dsp_convert_target_globals(g);
     dsp_make_struct_copies(g);
+    dsp_unify_struct_copies(g);
     sim_global_map_close();
     dsp_progress("--- Change fixedP dhirective ...\n");
     dsp_write_fixed_directives(g);

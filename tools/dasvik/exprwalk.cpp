@@ -3,6 +3,7 @@
 // of results to their targets and the double-word widening.
 #include <cstring>
 
+#include "calls.h"
 #include "cdfg_edit.h"
 #include "rewrite.h"
 #include "sim_decl_table.h"
@@ -175,15 +176,46 @@ void convert_constant_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     if (T.overflowMark) dsp_set_next(g, a, dsp_emit_overflow(g, cdfg_next(g, a), &T, 0));
 }
 
+// s1 = s2 between structs whose converted members differ in format: the
+// statement gives way to member-by-member copies, each aligned.
+bool convert_struct_assignment(CdfgGraph *g, int32_t target, int32_t source) {
+    int32_t G = cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL);
+    int32_t H = cdfg_get_node(g, dsp_last_member(g, source), DfgPort_DECL);
+    if (!G || !H || cdfg_get_int(g, H, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return false;
+    if (!dsp_struct_has_float(g, G) || dsp_struct_formats_differ(g, G, H, 0) != 1) return true;
+    int32_t s = current_datapath;
+    int32_t chain = s ? dsp_copy_struct_between(g, dsp_current_function, cdx_copy_port(g, target),
+                                                cdx_copy_port(g, source), cdfg_get_node(g, G, CfgDecl_STRUCTNODE),
+                                                cdfg_get_node(g, H, CfgDecl_STRUCTNODE))
+                      : 0;
+    if (!chain) return true;
+    int32_t before = cdfg_prev(g, s), behind = cdfg_next(g, s);
+    if (before && cdfg_next(g, before) == s) dsp_set_next(g, before, chain);
+    else cdx_attach_child(g, before, chain);
+    dsp_set_next(g, cdx_chain_last(g, chain), behind);
+    return true;
+}
+
 void convert_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     r = cdx_chain_last(g, r);
     int32_t k = cdfg_kind(g, r);
+    if (is_var(g, r) && convert_struct_assignment(g, cdfg_prev(g, a), r)) return;
     if (k == DFG_INPUT_CONST) convert_constant_assignment(g, a, r);
     else if (is_var(g, r)) convert_variable_assignment(g, a, r);
     else if (k == DFG_FUNC_CALL) convert_call(g, r, cdfg_prev(g, a));
 }
 
 // ---- Operations ------------------------------------------------------------------------------
+
+// The operation in the slot of `op`, behind a bracket that holds its replacement.
+int32_t slot_holder(CdfgGraph *g, int32_t op, int32_t side, int32_t operand) {
+    int32_t holder = cdfg_prev(g, operand);
+    if (holder != op && holder) return holder;
+    holder = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, operand);
+    dsp_set_child(g, op, side, holder);
+    dsp_set_next(g, holder, operand);
+    return holder;
+}
 
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 
@@ -197,17 +229,68 @@ int convert_operation_branches(CdfgGraph *g, int32_t target, int32_t op) {
         int32_t head = cdfg_get_node(g, op, side);
         int32_t branch = cdx_chain_last(g, head);
         if (cdfg_kind(g, branch) != DFG_OPERATION) continue;
-        int32_t holder = cdfg_prev(g, branch);
-        if (holder == op || !holder) {
-            // The operation sits in the slot itself: a bracket holds it.
-            holder = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
-            dsp_set_child(g, op, side, holder);
-            dsp_set_next(g, holder, branch);
-        }
-        convert_operation(g, holder, target, branch);
+        convert_operation(g, slot_holder(g, op, side, branch), target, branch);
         converted |= side == DfgOpe_LEFT ? 1 : 2;
     }
     return converted;
+}
+
+// Products and quotients reach the conversion as statements of their own;
+// one left inside a condition has no format to be converted in.
+bool holds_product(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        if (cdfg_kind(g, n) != DFG_OPERATION) continue;
+        int type = cdfg_get_int(g, n, DfgOpe_TYPE);
+        if (type == CALC_Mul || type == CALC_Div || holds_product(g, cdfg_get_node(g, n, DfgOpe_LEFT)) ||
+            holds_product(g, cdfg_get_node(g, n, DfgOpe_RIGHT)))
+            return true;
+    }
+    return false;
+}
+
+bool is_comparison(int type) { return type >= CALC_Les && type <= CALC_NotEq; }
+
+// A comparison, outside any assignment, of a variable with a product or
+// quotient left in place (the right side of && keeps its own): the product
+// is computed in the format of the variable or, when it has more fraction
+// bits, of its own fixed-point operand, and the variable is raised to it.
+// The product's side, or 0 when the comparison has another shape.
+int32_t compared_product_side(CdfgGraph *g, int32_t cmp) {
+    if (!is_comparison(cdfg_get_int(g, cmp, DfgOpe_TYPE))) return 0;
+    int32_t l = cdx_chain_last(g, cdfg_get_node(g, cmp, DfgOpe_LEFT));
+    int32_t r = cdx_chain_last(g, cdfg_get_node(g, cmp, DfgOpe_RIGHT));
+    auto product = [&](int32_t n) {
+        int t = cdfg_kind(g, n) == DFG_OPERATION ? cdfg_get_int(g, n, DfgOpe_TYPE) : 0;
+        return (t == CALC_Mul || t == CALC_Div) && !holds_product(g, cdfg_get_node(g, n, DfgOpe_LEFT)) &&
+               !holds_product(g, cdfg_get_node(g, n, DfgOpe_RIGHT));
+    };
+    if (product(r) && is_var(g, l)) return DfgOpe_RIGHT;
+    if (product(l) && is_var(g, r)) return DfgOpe_LEFT;
+    return 0;
+}
+
+void convert_compared_product(CdfgGraph *g, int32_t cmp, int side) {
+    int other_side = side == DfgOpe_LEFT ? DfgOpe_RIGHT : DfgOpe_LEFT;
+    int32_t product = cdx_chain_last(g, cdfg_get_node(g, cmp, side));
+    int32_t other = cdx_chain_last(g, cdfg_get_node(g, cmp, other_side));
+    OperandFormat V{}, T{};
+    dsp_format_of_node(g, other, &V);
+    int32_t target = other;
+    T = V;
+    for (int32_t operand_side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t n = cdx_chain_last(g, cdfg_get_node(g, product, operand_side));
+        if (!is_var(g, n)) continue;
+        OperandFormat F{};
+        dsp_format_of_node(g, n, &F);
+        if (F.fixed && F.widthMode == 0 && F.fracBits > T.fracBits && V.intBits + F.fracBits <= dsp_opt.wordBits) {
+            target = n;
+            T = F;
+        }
+    }
+    convert_operation(g, slot_holder(g, cmp, side, product), target, product);
+    if (target == other || V.widthMode != 0) return;
+    int32_t holder = slot_holder(g, cmp, other_side, other);
+    dsp_set_next(g, holder, dsp_make_lshift(g, other, T.fracBits - (V.fixed ? V.fracBits : 0), 0));
 }
 
 void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
@@ -231,11 +314,27 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
     case CALC_GreEq:
     case CALC_Eq:
     case CALC_NotEq:
+        if (int side = target ? 0 : compared_product_side(g, op)) {
+            convert_compared_product(g, op, side);
+            return;
+        }
         dsp_comparison_flag = 1;
         e = dsp_convert_additive(g, holder, target, op);
         break;
     case CALC_LogCond:
         e = dsp_convert_conditional(g, holder, target, op, convert_operation_branches(g, target, op));
+        break;
+    case CALC_LogAnd:
+    case CALC_LogOr:
+        // Each side is a condition of its own (a comparison of fixed-point
+        // values); the truth value it yields is then scaled like any integer.
+        for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int32_t operand = cdx_chain_last(g, cdfg_get_node(g, op, side));
+            if (cdfg_kind(g, operand) != DFG_OPERATION) continue;
+            if (holds_product(g, operand) && !compared_product_side(g, operand)) continue;
+            convert_operation(g, slot_holder(g, op, side, operand), 0, operand);
+        }
+        e = dsp_convert_other_operator(g, target, op);
         break;
     default: e = dsp_convert_other_operator(g, target, op); break;
     }

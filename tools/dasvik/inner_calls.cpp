@@ -4,6 +4,7 @@
 // library) still expects doubles, so fixed-point values are handed over as
 // doubles and what comes back is converted into the target's format.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "mev_builders.h"
 #include "calls.h"
 #include "rewrite.h"
+#include "sim_passes.h"
 
 namespace {
 
@@ -127,6 +129,31 @@ void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat
     insert_statement(g, after_dst, realign(g, after_src, Q, A), 1);
 }
 
+void insert_chain(CdfgGraph *g, int32_t chain, int after);
+
+// Every element of the array, one way: `a[i] = a[i]` from format `from`
+// to format `to` (two declarations whose records hold the formats).
+int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, H, CfgDecl_DIMNODE), &inner, &index);
+    if (!outer) return 0;
+    CopyRequest q{2, call_function, H, to, var_of(g, DFG_OUTPUT_VAR, H, H), 0, from, var_of(g, DFG_INPUT_VAR, H, H), 0};
+    argumentCopyActive = 1;
+    int32_t body = dsp_copy_value_between(g, &q, index);
+    argumentCopyActive = 0;
+    std::free(index);
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+// An array passed to a pointer or array parameter of another format: the
+// callee reads and writes its elements in the parameter's format, so they
+// are converted into it before the call and back after it.
+void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
+    insert_chain(g, realign_elements(g, H, P, H), 0);
+    insert_chain(g, realign_elements(g, H, H, P), 1);
+}
+
 int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
     OperandFormat A{}, Q{};
     dsp_format_of_operand(g, E, &A);
@@ -137,6 +164,11 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
     if (A.fracBits == Q.fracBits && A.ownFracBits == Q.ownFracBits)
         return Q.overflowMark && !is_pointer_or_array(g, P) ? dsp_emit_overflow(g, E, &Q, 0) : 0;
     if (is_pointer_or_array(g, P)) {
+        if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 && cdfg_get_int(g, H, CfgDecl_POINTERCNT) <= 0 &&
+            !cdfg_get_node(g, G, DfgPort_DIMNODE)) {
+            realign_array_around_call(g, H, P);
+            return 0;
+        }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
             std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "
                         "realigned\n",
@@ -189,6 +221,84 @@ void convert_user_const_arg(CdfgGraph *g, int32_t K, int32_t P, int32_t N) {
     }
 }
 
+// A chain of generated statements before the current statement or right behind it.
+void insert_chain(CdfgGraph *g, int32_t chain, int after) {
+    if (!chain || !call_statement) return;
+    if (after) {
+        int32_t rest = cdfg_next(g, call_statement);
+        dsp_set_next(g, call_statement, chain);
+        dsp_set_next(g, cdx_chain_last(g, chain), rest);
+    } else {
+        cdx_attach_child(g, cdfg_prev(g, call_statement), chain);
+        dsp_set_next(g, cdx_chain_last(g, chain), call_statement);
+    }
+}
+
+// The argument operand as a plain struct value: a copy without its address
+// flag, named after `decl` when one is given.
+int32_t struct_operand(CdfgGraph *g, int32_t E, int32_t decl, bool assigned) {
+    int32_t c = operand_copy(g, E, assigned);
+    int32_t last = dsp_last_member(g, c);
+    cdfg_set_int(g, last, DfgPort_ADDRFLG, 0);
+    if (decl) {
+        cdfg_set_string(g, last, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+        cdfg_set_node(g, last, DfgPort_DECL, decl);
+        cdfg_set_int(g, last, DfgPort_POINTERCNT, 0);
+    }
+    return c;
+}
+
+// A struct whose member formats differ from the parameter's: the callee
+// gets "_bvntmp_FNC_" + name, filled member by member in the parameter's
+// formats before the call and, for a pointer or array parameter, copied
+// back after it.
+void convert_user_struct_arg(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
+    if (dsp_last_member(g, E) != E || !dsp_struct_has_float(g, H)) return;
+    if (cdfg_get_int(g, P, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return;
+    const bool by_address = is_pointer_or_array(g, P);
+    if (dsp_struct_formats_differ(g, H, P, by_address ? 1 : 0) <= 0) return;
+    int32_t T = dsp_struct_temp(g, call_function, "FNC_", H, P, false);
+    const char *name = cdfg_get_string(g, T, CfgDecl_NAME);
+    int32_t Hs = cdfg_get_node(g, H, CfgDecl_STRUCTNODE), Ps = cdfg_get_node(g, P, CfgDecl_STRUCTNODE);
+    int32_t dims = cdfg_get_node(g, E, DfgPort_DIMNODE) ? 0 : cdfg_get_node(g, H, CfgDecl_DIMNODE);
+    argumentCopyActive = 1;
+    insert_chain(g,
+                 dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, T, true),
+                                          struct_operand(g, E, 0, false), Ps, Hs, dims),
+                 0);
+    if (by_address && cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST)
+        insert_chain(g,
+                     dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, E, 0, true),
+                                              struct_operand(g, E, T, false), Hs, Ps, dims),
+                     1);
+    argumentCopyActive = 0;
+    cdfg_set_string(g, E, DfgPort_NAME, name);
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    cdfg_set_int(g, E, DfgPort_POINTERCNT, 0);
+    if (by_address && !cdfg_get_node(g, T, CfgDecl_DIMNODE)) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
+}
+
+// A struct result whose member formats differ from the target's: the call
+// assigns "_bvntmp_RET_" + name, whose members then go to the target, each
+// aligned to the target's format.
+void convert_user_struct_result(CdfgGraph *g, int32_t callee, int32_t T) {
+    int32_t L = dsp_last_member(g, T);
+    int32_t D = cdfg_get_node(g, L, DfgPort_DECL);
+    const DspVarRecord *RF = dsp_record_of(g, callee);
+    if (!D || !RF || !RF->owner || T != L || !dsp_struct_has_float(g, D) || cdfg_get_int(g, D, CfgDecl_POINTERCNT) > 0)
+        return;
+    int32_t RD = RF->owner;
+    if (dsp_struct_formats_differ(g, D, RD, 0) <= 0) return;
+    int32_t Q = dsp_struct_temp(g, call_function, "RET_", D, D, true);
+    int32_t chain = dsp_copy_struct_elements(g, 2, call_function, struct_operand(g, T, 0, true),
+                                             struct_operand(g, T, Q, false), cdfg_get_node(g, D, CfgDecl_STRUCTNODE),
+                                             cdfg_get_node(g, RD, CfgDecl_STRUCTNODE), 0);
+    if (!chain) return;
+    insert_chain(g, chain, 1);
+    cdfg_set_string(g, T, DfgPort_NAME, cdfg_get_string(g, Q, CfgDecl_NAME));
+    cdfg_set_node(g, T, DfgPort_DECL, Q);
+}
+
 void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
     int32_t N = cdfg_get_node(g, call, DfgFuncCall_ARGLIST);
     int32_t P = cdfg_get_node(g, callee, CfgFunc_ARGLIST);
@@ -197,8 +307,11 @@ void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
         int32_t G = dsp_last_member(g, E);
         if (is_var(g, G)) {
             int32_t H = cdfg_get_node(g, G, DfgPort_DECL);
-            // Struct arguments are copied member by member by the struct copies.
-            if (!H || cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
+            if (!H) continue;
+            if (cdfg_get_int(g, H, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+                convert_user_struct_arg(g, E, H, P);
+                continue;
+            }
             if (int32_t X = convert_user_arg(g, E, G, H, P)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
         } else if (cdfg_kind(g, G) == DFG_INPUT_CONST) {
             convert_user_const_arg(g, G, P, N);
@@ -248,6 +361,72 @@ void convert_user_value_result(CdfgGraph *g, int32_t call, int32_t callee, int32
 
 // ---- Calls of library functions -----------------------------------------------------------
 
+// A whole array passed to a library function: the library reads and writes
+// doubles, so "_bvntmp_LIB_" + name, a double array of its shape, is filled
+// element by element before the call, passed instead, and copied back after it.
+int32_t lib_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    // The copy into double takes its format from the destination: the
+    // array's record, hung on the temporary while the copy is built.
+    void *before = cdfg_user(g, T);
+    cdfg_set_user(g, T, R);
+    CopyRequest in{1, call_function, G, T, 0, 0, G, 0, 0};
+    int32_t fill = dsp_copy_array(g, &in);
+    cdfg_set_user(g, T, before);
+    CopyRequest back{0, call_function, G, G, 0, 0, T, 0, 0};
+    int32_t store = dsp_copy_array(g, &back);
+    insert_chain(g, fill, 0);
+    insert_chain(g, store, 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return 0;
+}
+
+// One copy loop over `count` elements: dst[i] = src[i] in the mode's direction.
+int32_t element_copies(CdfgGraph *g, int mode, int32_t T, int32_t dst, int32_t src, int32_t formats) {
+    int32_t inner = 0;
+    char *index = nullptr;
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, T, CfgDecl_DIMNODE), &inner, &index);
+    if (!outer) return 0;
+    CopyRequest q{mode, call_function, T, formats, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, src,
+                  var_of(g, DFG_INPUT_VAR, src, src), 0};
+    int32_t body = dsp_copy_value(g, &q, index);
+    std::free(index);
+    return dsp_loop_frame(g, inner, outer, body);
+}
+
+// A pointer passed to a library function whose pointer relation gives it one
+// array target: the library gets "_bvntmp_LIB_" + name, a double array over
+// the elements reachable from where the pointer points, filled before the
+// call and copied back after it. False when the relation gives no such target.
+bool lib_pointed_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
+    PtrSource *source = sim_ptr_source_find(G, 0, 0, nullptr);
+    if (!source || source->target_count != 1) return false;
+    const PtrTarget *t = source->targets[0];
+    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+    if (t->elem_count <= 0 || count <= 0) return false;
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+        int32_t dim = mev_make_index_dim(g, count);
+        cdfg_set_int(g, dim, DfgDim_CNT, count);
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
+        cdfg_set_prev(g, dim, T);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    }
+    void *before = cdfg_user(g, T);
+    cdfg_set_user(g, T, R);
+    int32_t fill = element_copies(g, 1, T, T, G, T);
+    cdfg_set_user(g, T, before);
+    int32_t store = element_copies(g, 0, T, G, T, G);
+    insert_chain(g, fill, 0);
+    insert_chain(g, store, 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return true;
+}
+
 int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_t G) {
     DspVarRecord *R = dsp_decl_record(g, G);
     if (!R) return 0;
@@ -259,11 +438,8 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     int n = cdfg_get_int(g, G, CfgDecl_POINTERCNT);
     bool pointer_var = n != 0 && cdfg_get_int(g, E, DfgPort_POINTERCNT) == 0;
     bool array_var = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_int(g, E, DfgPort_DIMCNT);
-    if (array_var) {
-        std::printf("dasvik : Warning : the array '%s' passed to '%s' is not converted\n",
-                    cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
-        return 0;
-    }
+    if (array_var) return lib_array_copy(g, E, G, R);
+    if (pointer_var && n == 1 && lib_pointed_array_copy(g, E, G, R)) return 0;
     if (pointer_var)
         std::printf("dasvik : Warning : only the value '%s' points to reaches '%s'\n",
                     cdfg_get_string(g, G, CfgDecl_NAME), callee ? callee : "");
@@ -356,10 +532,13 @@ void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation) 
 
 int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target) {
     if (has_unmodule(g, call)) return 0;
+    bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
+                                                CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    // The result's copies go in behind the call first, so that the argument
+    // copy-backs, linked right behind the call, come before them.
+    if (struct_result) convert_user_struct_result(g, callee, target);
     convert_user_args(g, call, callee);
-    if (target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL), CfgDecl_VALTYPE) !=
-                      DECL_VALTYPE_STRUCT)
-        convert_user_value_result(g, call, callee, target);
+    if (target && !struct_result) convert_user_value_result(g, call, callee, target);
     return 0;
 }
 

@@ -1,10 +1,16 @@
 // Returned values aligned to the function's return format, and initialisers
 // rescaled to the format of what they initialise.
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "calls.h"
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
+#include "mev_builders.h"
 #include "rewrite.h"
+#include "sim_walk_util.h"
 
 namespace {
 
@@ -59,6 +65,32 @@ void scale_return_constant(CdfgGraph *g, DspVarRecord *R, int32_t K) {
     }
 }
 
+// A returned struct whose member formats differ from the return format:
+// "_bvntmp_ret_" + name takes its members converted to the return format
+// in front of the return statement s, and is returned instead.
+void return_struct_temp(CdfgGraph *g, DspVarRecord *R, int32_t A, int32_t s) {
+    int32_t E = cdfg_get_node(g, dsp_last_member(g, A), DfgPort_DECL);
+    int32_t D = R->owner ? R->owner : R->declNode;
+    if (!E || !D || A != dsp_last_member(g, A) || dsp_struct_formats_differ(g, E, D, 0) <= 0) return;
+    int32_t Q = dsp_struct_temp(g, dsp_current_function, "ret_", E, E, true);
+    const char *name = cdfg_get_string(g, Q, CfgDecl_NAME);
+    int32_t dst = cdx_copy_port(g, A), src = cdx_copy_port(g, A);
+    cdx_rekind_members(g, dst, DFG_INPUT_VAR, DFG_OUTPUT_VAR);
+    cdfg_set_string(g, dst, DfgPort_NAME, name);
+    cdfg_set_node(g, dst, DfgPort_DECL, Q);
+    for (int32_t c : {dst, src}) cdfg_set_int(g, c, DfgPort_ADDRFLG, 0);
+    argumentCopyActive = 0;
+    int32_t chain = dsp_copy_struct_elements(g, 2, dsp_current_function, dst, src, cdfg_get_node(g, D, CfgDecl_STRUCTNODE),
+                                             cdfg_get_node(g, E, CfgDecl_STRUCTNODE), 0);
+    if (!chain) return;
+    int32_t before = cdfg_prev(g, s);
+    if (before && cdfg_next(g, before) == s) dsp_set_next(g, before, chain);
+    else cdx_attach_child(g, before, chain);
+    dsp_set_next(g, cdx_chain_last(g, chain), s);
+    cdfg_set_string(g, A, DfgPort_NAME, name);
+    cdfg_set_node(g, A, DfgPort_DECL, Q);
+}
+
 void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         switch (cdfg_kind(g, s)) {
@@ -84,8 +116,9 @@ void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
                 current_operation = m;
                 int32_t last = cdx_chain_last(g, cdfg_get_node(g, m, DfgOpeman_OPE));
                 int32_t k = cdfg_kind(g, last);
-                // A returned struct is copied member by member by the struct pass.
-                if ((k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) && R->valtype != DECL_VALTYPE_STRUCT)
+                if ((k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR) && R->valtype == DECL_VALTYPE_STRUCT)
+                    return_struct_temp(g, R, last, s);
+                else if (k == DFG_INPUT_VAR || k == DFG_OUTPUT_VAR)
                     align_return_value(g, R, last);
                 else if (k == DFG_INPUT_CONST)
                     scale_return_constant(g, R, last);
@@ -193,7 +226,8 @@ void convert_struct_array(CdfgGraph *g, int32_t struct_node, int32_t list, int l
 int dsp_convert_returns(CdfgGraph *g, int32_t function) {
     DspVarRecord *R = dsp_record_of(g, function);
     if (cdfg_get_int(g, function, CfgFunc_POINTERCNT) > 0 || !R) return 0;
-    if (R->valtype != DECL_VALTYPE_STRUCT && R->isFloat)
+    if ((R->valtype != DECL_VALTYPE_STRUCT && R->isFloat) ||
+        (R->valtype == DECL_VALTYPE_STRUCT && R->owner && dsp_struct_has_float(g, R->owner)))
         retwalk_stmts(g, R, cdfg_get_node(g, function, CfgFunc_STARTCFG));
     return 0;
 }
@@ -221,4 +255,193 @@ int dsp_convert_initialisers(CdfgGraph *g, int32_t first) {
     for (int32_t d = first; d; d = cdfg_next(g, d))
         if (cdfg_kind(g, d) == CFG_DECLARE) dsp_convert_initialiser(g, d);
     return 0;
+}
+
+// ---- Initialisers computed from other values ------------------------------------------------
+
+namespace {
+
+// Literals, casts and operations on them: what C evaluates once, before the body.
+bool constant_value(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        switch (cdfg_kind(g, n)) {
+        case DFG_INPUT_CONST:
+        case DFG_EDGE_PRESEDENCE:
+        case DFG_SPEC: break;
+        case DFG_OPERATION:
+            if (!constant_value(g, cdfg_get_node(g, n, DfgOpe_LEFT)) ||
+                !constant_value(g, cdfg_get_node(g, n, DfgOpe_RIGHT)) ||
+                !constant_value(g, cdfg_get_node(g, n, DfgOpe_COND)))
+                return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
+bool moves(CdfgGraph *g, int32_t d) {
+    int32_t init = cdfg_kind(g, d) == CFG_DECLARE ? cdfg_get_node(g, d, CfgDecl_INIT) : 0;
+    return init && cdfg_kind(g, init) != CFG_MEMBER_LIST && cdfg_get_int(g, d, CfgDecl_DIMCNT) <= 0 &&
+           cdfg_get_int(g, d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT &&
+           cdfg_get_int(g, d, CfgDecl_CLASS) != CDFG_CLASS_STATIC && !constant_value(g, init);
+}
+
+// (temporary, design function) of the calls pulled out of moved initialisers.
+std::vector<std::pair<int32_t, int32_t>> pulled_calls;
+int32_t moving_function = 0;
+
+void append_statement(CdfgGraph *g, int32_t &head, int32_t &tail, int32_t statement) {
+    if (tail) dsp_set_next(g, tail, statement);
+    else head = statement;
+    tail = statement;
+}
+
+int32_t assignment(CdfgGraph *g, int32_t decl, int32_t value) {
+    int32_t target = cdx_create_node_like(g, DFG_OUTPUT_VAR, decl);
+    cdfg_set_string(g, target, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));
+    cdfg_set_node(g, target, DfgPort_DECL, decl);
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, decl);
+    cdfg_set_next(g, target, edge);
+    cdfg_set_prev(g, edge, target);
+    dsp_set_next(g, edge, value);
+    return mev_make_datapath(g, target, edge);
+}
+
+// A floating design function's value used inside an operation is taken
+// into a temporary of its own first, as the other calls in statements are:
+// the operation then meets a variable in the function's return format.
+void pull_calls(CdfgGraph *g, int32_t first, int32_t &head, int32_t &tail) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        if (cdfg_kind(g, n) != DFG_OPERATION) continue;
+        for (int32_t side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+            int32_t chain = cdfg_get_node(g, n, side);
+            int32_t call = cdx_chain_last(g, chain);
+            int32_t callee = call && cdfg_kind(g, call) == DFG_FUNC_CALL ? cdfg_jump(g, call) : 0;
+            if (!callee || cdfg_kind(g, callee) != CFG_FUNCTION ||
+                !sim_valtype_is_float(cdfg_get_int(g, callee, CfgFunc_RETTYPE)) ||
+                cdfg_get_int(g, callee, CfgFunc_POINTERCNT) > 0) {
+                pull_calls(g, chain, head, tail);
+                continue;
+            }
+            ExprType type{};
+            cdx_call_type(g, call, &type);
+            int32_t saved = cdx_set_decl_scope(moving_function);
+            int32_t tmp = cdx_make_tmp_var(g, call, &type);
+            cdx_set_decl_scope(saved);
+            int32_t ref = cdx_create_node_like(g, DFG_INPUT_VAR, call);
+            cdfg_set_string(g, ref, DfgPort_NAME, cdfg_get_string(g, tmp, CfgDecl_NAME));
+            cdfg_set_node(g, ref, DfgPort_DECL, tmp);
+            int32_t before = cdfg_prev(g, call);
+            if (before && cdfg_next(g, before) == call) dsp_set_next(g, before, ref);
+            else dsp_set_child(g, n, side, ref);
+            append_statement(g, head, tail, assignment(g, tmp, call));
+            pulled_calls.emplace_back(tmp, callee);
+        }
+    }
+}
+
+// The assignments of the chain's computed initialisers, in declaration
+// order; a const declaration loses its qualifier to take the assignment.
+int32_t move_chain(CdfgGraph *g, int32_t first) {
+    int32_t head = 0, tail = 0;
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        if (!moves(g, d)) continue;
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        cdfg_set_node(g, d, CfgDecl_INIT, 0);
+        if (cdfg_get_int(g, d, CfgDecl_QUALITI) == CDFG_QUAL_CONST) cdfg_set_int(g, d, CfgDecl_QUALITI, 0);
+        pull_calls(g, init, head, tail);
+        append_statement(g, head, tail, assignment(g, d, init));
+    }
+    return head;
+}
+
+void move_in_statements(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
+            if (int32_t moved = move_chain(g, cdfg_get_node(g, s, CfgDeclDef_DECL))) {
+                int32_t behind = cdfg_next(g, s);
+                dsp_set_next(g, s, moved);
+                dsp_set_next(g, cdx_chain_last(g, moved), behind);
+                s = cdx_chain_last(g, moved);
+            }
+            continue;
+        }
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { move_in_statements(g, body); });
+    }
+}
+
+} // namespace
+
+int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info) {
+    sim_for_converted_functions(g, info, [g](int32_t f, const char *) {
+        moving_function = f;
+        move_in_statements(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        if (int32_t moved = move_chain(g, cdfg_get_node(g, f, CfgFunc_DECLARE))) {
+            int32_t body = cdfg_get_node(g, f, CfgFunc_STARTCFG);
+            dsp_set_child(g, f, CfgFunc_STARTCFG, moved);
+            dsp_set_next(g, cdx_chain_last(g, moved), body);
+        }
+    });
+    moving_function = 0;
+    return 0;
+}
+
+void dsp_format_pulled_calls(CdfgGraph *g) {
+    for (const auto &[tmp, callee] : pulled_calls) {
+        DspVarRecord *t = dsp_record_of(g, tmp);
+        const DspVarRecord *f = dsp_record_of(g, callee);
+        if (!t || !f) continue;
+        t->intBits = f->intBits;
+        t->fracBits = f->fracBits;
+        t->ownFracBits = f->ownFracBits;
+        t->widthMode = f->widthMode;
+        t->shift = f->shift;
+        t->sign = f->sign;
+        t->roundMode = f->roundMode;
+        t->overflowMode = f->overflowMode;
+    }
+    pulled_calls.clear();
+}
+
+namespace {
+
+// The record of the first variable a return statement of the body returns.
+const DspVarRecord *returned_record(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_RETURN) {
+            for (int32_t m = cdfg_get_node(g, s, CfgReturn_EXP); m; m = cdfg_next(g, m)) {
+                if (cdfg_kind(g, m) != DFG_MANAGE_OPERATION) continue;
+                int32_t last = cdx_chain_last(g, cdfg_get_node(g, m, DfgOpeman_OPE));
+                int k = cdfg_kind(g, last);
+                if (k != DFG_INPUT_VAR && k != DFG_OUTPUT_VAR) continue;
+                if (const DspVarRecord *r = dsp_decl_record(g, cdfg_get_node(g, dsp_last_member(g, last), DfgPort_DECL)))
+                    if (r->isFloat) return r;
+            }
+            continue;
+        }
+        const DspVarRecord *found = nullptr;
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) {
+            if (!found) found = returned_record(g, body);
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void dsp_format_unseen_returns(CdfgGraph *g, InfoTable *info) {
+    sim_for_converted_functions(g, info, [g](int32_t f, const char *) {
+        DspVarRecord *R = dsp_record_of(g, f);
+        if (!R || !R->isReturn || !R->isFloat || R->valtype == DECL_VALTYPE_STRUCT || R->widthMode != 0) return;
+        for (long double b : R->floatBounds)
+            if (b != 0) return;
+        const DspVarRecord *V = returned_record(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        if (!V || V->widthMode != 0) return;
+        R->intBits = V->intBits;
+        R->fracBits = V->fracBits;
+        R->ownFracBits = V->ownFracBits;
+        R->sign = V->sign;
+    });
 }

@@ -64,6 +64,14 @@ void retype_function_return(CdfgGraph *g, int32_t f) {
         // registered as a user of a type already known.
         SimStructType *t = sim_struct_type_find_by_typedef(cdfg_get_node(g, f, CfgFunc_TYPEDEFLINK));
         if (!t) t = sim_struct_type_find_by_def(cdfg_get_node(g, f, CfgFunc_RETDECL));
+        // The function holds a struct node of its own: the type by its tag.
+        const char *tag = cdfg_get_string(g, cdfg_get_node(g, f, CfgFunc_RETDECL), CfgStruct_TAGNAME);
+        for (int i = 0; !t && tag && i < sim_struct_type_count(); ++i) {
+            SimStructType *u = sim_struct_type_at(i);
+            if (!u->typedef_link && u->definition &&
+                same_name(cdfg_get_string(g, u->definition, CfgStruct_TAGNAME), tag))
+                t = u;
+        }
         if (t) sim_struct_type_add_user(t, f);
         return;
     }

@@ -102,6 +102,17 @@ int32_t dsp_convert_conditional(CdfgGraph *g, int32_t holder, int32_t target, in
 int32_t dsp_convert_other_operator(CdfgGraph *g, int32_t target, int32_t op);
 int dsp_convert_returns(CdfgGraph *g, int32_t function);
 int dsp_convert_initialisers(CdfgGraph *g, int32_t first);
+// Initialisers of the converted functions' scalars that read variables or
+// call functions become assignments at the head of the body or behind their
+// block's declarations, so the expression conversion sees them.
+int dsp_move_computed_initialisers(CdfgGraph *g, InfoTable *info);
+// The temporaries that took a design function's value out of a moved
+// initialiser get the function's return format (the profile never saw them).
+void dsp_format_pulled_calls(CdfgGraph *g);
+// A function whose returned values the profile never saw (every bound 0:
+// called only where the simulation does not follow it) returns in the
+// format of the variable it returns, not in a format sized for nothing.
+void dsp_format_unseen_returns(CdfgGraph *g, InfoTable *info);
 int dsp_convert_initialiser(CdfgGraph *g, int32_t decl);
 // Copies the helper headers the output and sim_usedflg.txt need next to the
 // output; 0, or -1 when a needed copy failed (after its message).

@@ -69,7 +69,11 @@ void value_conv_body(CdfgGraph *g, DspVarRecord *R, int32_t F, int ftod) {
     q.loopDecl = D;
     int32_t first = 0;
     bool array = cdfg_get_node(g, D, CfgDecl_DIMNODE) != 0;
-    if (ftod) {
+    if (cdfg_get_int(g, D, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+        // Member by member, with the formats of the fixed-point global's
+        // members; into fixed point by truncating casts.
+        first = ftod ? dsp_copy_struct_decl(g, 1, F, S, D, D) : dsp_copy_struct_decl(g, 0, F, D, S, D);
+    } else if (ftod) {
         // The copy takes its format from the destination's record: the
         // global's, hung on the shadow while the copy is built.
         q.mode = 1;
@@ -101,9 +105,11 @@ int32_t conversion_function(CdfgGraph *g, const TargetGlobal *t, DspVarRecord *R
 }
 
 void make_global_conversions(CdfgGraph *g, const CallSite *site, const TargetGlobal *t, DspVarRecord *R) {
-    // Struct globals are carried member by member with the struct copies.
-    if (!t->entry || cdfg_get_int(g, t->decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return;
-    if (t->read) {
+    if (!t->entry) return;
+    // A struct crosses whole: members the converted code only reads, or does
+    // not touch, are written back too and must hold their values.
+    bool whole = cdfg_get_int(g, t->decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    if (t->read || (whole && (t->written || t->port_direction != 0))) {
         int32_t F = conversion_function(g, t, R, kDspDtoFSlot);
         mev_add_conv_prototype(g, F, site->caller);
         mev_insert_conv_call(g, F, site->operation, 0);

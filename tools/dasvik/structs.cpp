@@ -1,6 +1,7 @@
 // Integer copies of the struct types converted code uses: "_bvn_<tag>" (and
 // "_bvn_<typedef>"), each floating member typed from the formats that member
 // has in all the variables of the type, and every user pointed at the copy.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -142,3 +143,94 @@ void make_typedef_struct_copy(CdfgGraph *g, SimStructType *t) {
 } // namespace
 
 void dsp_make_struct_copies(CdfgGraph *g) { sim_walk_struct_types(g, make_struct_copy, make_typedef_struct_copy); }
+
+namespace {
+
+// The scalar members of a struct copy in order, those of struct members
+// without pointers in their place.
+void scalar_members(CdfgGraph *g, int32_t S, std::vector<int32_t> &out) {
+    for (int32_t M = cdfg_get_node(g, S, CfgStruct_MEMBER); M; M = cdfg_next(g, M)) {
+        if (cdfg_kind(g, M) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, M, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+            out.push_back(M);
+        } else if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) <= 0) {
+            int32_t inner = cdfg_get_node(g, M, CfgDecl_STRUCTNODE);
+            if (!inner) inner = cdfg_get_node(g, M, CfgDecl_STRUCTORGNODE);
+            if (inner && cdfg_kind(g, inner) == CFG_STRUCT_DEF) inner = cdfg_get_node(g, inner, CfgStructDef_STRUCT);
+            scalar_members(g, inner, out);
+        }
+    }
+}
+
+bool same_text(const char *a, const char *b) { return a && b && std::string(a) == b; }
+
+int32_t struct_of(CdfgGraph *g, int32_t decl) {
+    int32_t s = cdfg_get_node(g, decl, CfgDecl_STRUCTNODE);
+    return s ? s : cdfg_get_node(g, decl, CfgDecl_STRUCTORGNODE);
+}
+
+int members_differ(CdfgGraph *g, int32_t sa, int32_t sb, int frac_only) {
+    int32_t a = cdfg_get_node(g, sa, CfgStruct_MEMBER), b = cdfg_get_node(g, sb, CfgStruct_MEMBER);
+    for (; a && b; a = cdfg_next(g, a), b = cdfg_next(g, b)) {
+        if (cdfg_kind(g, a) != CFG_DECLARE && cdfg_kind(g, b) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            if (cdfg_get_int(g, a, CfgDecl_POINTERCNT) > 0) continue;
+            int32_t ia = cdfg_get_node(g, a, CfgDecl_STRUCTNODE), ib = cdfg_get_node(g, b, CfgDecl_STRUCTNODE);
+            if (!ia || !ib) return -1;
+            if (int d = members_differ(g, ia, ib, frac_only)) return d;
+            continue;
+        }
+        const DspVarRecord *ra = dsp_record_of(g, a), *rb = dsp_record_of(g, b);
+        if (!ra || !rb) return -3;
+        if (ra->isFloat != rb->isFloat) return -1;
+        if (ra->isFloat && (ra->fracBits != rb->fracBits || (!frac_only && ra->ownFracBits != rb->ownFracBits)))
+            return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void dsp_unify_struct_copies(CdfgGraph *g) {
+    // Copies with one tag (two files defining the same struct): a member
+    // one of them holds in the double word is held so in all of them.
+    std::vector<std::vector<int32_t>> groups;
+    for (int i = 0; i < sim_struct_type_count(); ++i) {
+        const SimStructType *t = sim_struct_type_at(i);
+        if (!t->copy) continue;
+        int32_t C = cdfg_kind(g, t->copy) == CFG_TYPEDEF ? cdfg_get_node(g, t->copy, CfgTDef_STRUCTNODE) : t->copy;
+        const char *tag = C ? cdfg_get_string(g, C, CfgStruct_TAGNAME) : nullptr;
+        bool joined = false;
+        for (auto &group : groups)
+            if (tag && same_text(cdfg_get_string(g, group.front(), CfgStruct_TAGNAME), tag)) {
+                if (std::find(group.begin(), group.end(), C) == group.end()) group.push_back(C);
+                joined = true;
+                break;
+            }
+        if (!joined && C) groups.push_back({C});
+    }
+    for (const auto &group : groups) {
+        if (group.size() < 2) continue;
+        std::vector<std::vector<int32_t>> members(group.size());
+        for (size_t c = 0; c < group.size(); ++c) scalar_members(g, group[c], members[c]);
+        for (size_t i = 0; i < members[0].size(); ++i) {
+            bool wide = false;
+            for (const auto &m : members)
+                if (i < m.size() && cdfg_get_int(g, m[i], CfgDecl_VALTYPE) == dsp_opt.dwordType) wide = true;
+            if (!wide) continue;
+            for (const auto &m : members)
+                if (i < m.size()) cdfg_set_int(g, m[i], CfgDecl_VALTYPE, dsp_opt.dwordType);
+        }
+    }
+}
+
+int dsp_struct_formats_differ(CdfgGraph *g, int32_t a, int32_t b, int frac_only) {
+    int32_t sa = cdfg_get_node(g, a, CfgDecl_STRUCTNODE), sb = cdfg_get_node(g, b, CfgDecl_STRUCTNODE);
+    if (!sa || !sb) return -1;
+    return members_differ(g, sa, sb, frac_only);
+}
+
+int dsp_struct_has_float(CdfgGraph *g, int32_t x) {
+    if (cdfg_kind(g, x) == DFG_SPEC) return dsp_struct_node_has_float(g, cdfg_get_node(g, x, DfgSpec_STRUCTNODE));
+    return dsp_struct_node_has_float(g, struct_of(g, x));
+}
