@@ -87,11 +87,13 @@ int main(int argc, char *argv[])
 )";
 
 // An unsigned counter, a ?:, comparisons with constants, a struct
-// assignment between two variants, printf of converted values and a branch
-// that never runs.
+// assignment between two variants, printf of converted values, a branch
+// that never runs, and prototypes of the module and of a function it calls.
 const char kShapes[] = R"(#include <stdio.h>
 #define LEN 24
 struct stats { float sum; float peak; };
+void shape(const float *x, float *y, int n);
+static float half_of(float v);
 void shape(const float *x, float *y, int n)
 {
     unsigned int count;
@@ -105,6 +107,7 @@ void shape(const float *x, float *y, int n)
     for (i = 0; i < n; i++) {
         v = x[i] * 0.75f;
         u = 0.0f - v;
+        u = half_of(u);
         w = v > 0.125f ? v : u;
         if (w > 100.0f) {
             w = 0.0f;
@@ -119,6 +122,12 @@ void shape(const float *x, float *y, int n)
     b = a;
     b.sum = b.sum * 4.0f;
     printf("%f %f %u\n", b.sum, a.peak, count);
+}
+static float half_of(float v)
+{
+    float h;
+    h = v * 0.5f;
+    return h;
 }
 int evaluate(const float *y, const double *ref, int n)
 {
@@ -140,7 +149,7 @@ int main(int argc, char *argv[])
     for (i = 0; i < LEN; i++) {
         x[i] = (i % 7) * 0.125f - 0.375f;
         y[i] = 0.0f;
-        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75);
+        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75) * 0.5;
     }
     shape(x, y, LEN); //brivan module
     evaluate(y, ref, LEN); //brivan evFunc
