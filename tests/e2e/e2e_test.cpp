@@ -92,8 +92,9 @@ std::string not_yet(const Design &d, Style s) {
          "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
          "while condition keeps float instructions (port: error 4.67 > 0.21)"},
         {{"block_locals", Style::AlgoC},
-         "ormak: initialisers computed from other values stay float expressions (g = buf[2] + 1.0f: "
-         "ac_fixed + float is ambiguous; level() is not converted)"},
+         "profiling: level() is called only from the initialiser of the const lim, which the initialiser pass "
+         "keeps, so pendor never profiles it; its return value keeps a default 2-integer-bit format and wraps "
+         "3.5 in the converted output (error 0.52 > 0.21)"},
         {{"pointer_ports", Style::Dsp},
          "dasvik: the struct arguments &g and taps of the module call are passed as float structs, not "
          "copied into the integer struct types (error 210.8 > 0.042)"},

@@ -213,7 +213,12 @@ const EndToEnd kEndToEnd[] = {
      kShapes,
      kDoubleOriginal,
      nullptr,
-     {"void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
+     // Both prototypes rebuilt from the converted definitions (half_of is
+     // called before its definition: a prototype that differed would declare
+     // an overload that is never defined, and the program would not link).
+     {"void shape( ac_fixed<", "*x, ac_fixed<", "*y, ac_int<", "n );", "static ac_fixed<", "> half_of( ac_fixed<",
+      "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
+      "u = half_of( u ) ;",
       // The two alternatives are evaluated into temporaries of the target's format first.
       "__brivan_cast_ac_000000 = v ;", "__brivan_cast_ac_000001 = u ;",
       "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000000 : __brivan_cast_ac_000001) ;",
