@@ -88,7 +88,8 @@ int main(int argc, char *argv[])
 
 // An unsigned counter, a ?:, comparisons with constants, a struct
 // assignment between two variants, printf of converted values, a branch
-// that never runs, and prototypes of the module and of a function it calls.
+// that never runs, prototypes of the module and of a function it calls, and
+// a const local initialised from other values.
 const char kShapes[] = R"(#include <stdio.h>
 #define LEN 24
 struct stats { float sum; float peak; };
@@ -125,8 +126,7 @@ void shape(const float *x, float *y, int n)
 }
 static float half_of(float v)
 {
-    float h;
-    h = v * 0.5f;
+    const float h = v * 0.5f + 0.0625f;
     return h;
 }
 int evaluate(const float *y, const double *ref, int n)
@@ -149,7 +149,7 @@ int main(int argc, char *argv[])
     for (i = 0; i < LEN; i++) {
         x[i] = (i % 7) * 0.125f - 0.375f;
         y[i] = 0.0f;
-        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75) * 0.5;
+        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75) * 0.5 + 0.0625;
     }
     shape(x, y, LEN); //brivan module
     evaluate(y, ref, LEN); //brivan evFunc
@@ -220,11 +220,16 @@ const EndToEnd kEndToEnd[] = {
       "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
       "u = half_of( u ) ;",
       // The two alternatives are evaluated into temporaries of the target's format first.
-      "__brivan_cast_ac_000000 = v ;", "__brivan_cast_ac_000001 = u ;",
-      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000000 : __brivan_cast_ac_000001) ;",
+      // (half_of, converted at its call above, took the first two numbers.)
+      "__brivan_cast_ac_000002 = v ;", "__brivan_cast_ac_000003 = u ;",
+      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000002 : __brivan_cast_ac_000003) ;",
       "#if 0 // statements below were never been unexecuted.", "w = 0.0f ;", "count = (count + 1000) ;",
       "#endif // ", "b.sum = a.sum ;", "b.peak = a.peak ;",
-      "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;"}},
+      "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;",
+      // The const local's computed initialiser becomes an assignment converted like any other; its literals
+      // have no simulation variable and take fixed formats that hold them.
+      "> h;", "__brivan_cast_ac_000001 = 0.0625f ;",
+      "h = ((v * __brivan_cast_ac_000000) + __brivan_cast_ac_000001) ;", "return h ;"}},
 };
 
 std::vector<std::string> lines_of(const std::string &text) {
