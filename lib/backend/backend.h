@@ -157,6 +157,13 @@ void be_make_counted_loop(BackEndCore &ctx, int counter, int count, int *loop_be
 // 0 for no counter. Every node made is appended to `created` when given.
 int be_make_index_dimensions(BackEndCore &ctx, const std::vector<int> &counters, std::vector<int> *created);
 
+// A fresh copy of a constant, or of a variable reference with its member
+// chain and its index chains (indices that are constants or references,
+// copied the same way); the copy's outermost and innermost elements. Every
+// node made is appended to `created` when given. -1 for any other operand
+// or index (what was made so far is in `created`).
+int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created, int *outermost, int *innermost);
+
 // ---- Prototypes ----------------------------------------------------------------------
 
 // Replaces every prototype among the function's declarations whose

@@ -1,6 +1,6 @@
 // Node groups the back ends build alike: the never-run markers, counted
-// loops over copy counters and their index chains, and the refresh of a
-// function's local prototypes.
+// loops over copy counters and their index chains, copies of operands, and
+// the refresh of a function's local prototypes.
 #include "backend.h"
 
 namespace {
@@ -84,6 +84,59 @@ int be_make_index_dimensions(BackEndCore &ctx, const std::vector<int> &counters,
         last = dimension;
     }
     return first;
+}
+
+int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created, int *outermost, int *innermost) {
+    CdfgAccess &c = ctx.cdfg;
+    auto made = [created](int node) {
+        if (created) created->push_back(node);
+        return node;
+    };
+    *outermost = *innermost = 0;
+    auto is_variable = [&c](int node) { return c.kind(node) == DFG_INPUT_VAR || c.kind(node) == DFG_OUTPUT_VAR; };
+    if (c.kind(expression) == DFG_INPUT_CONST) {
+        int copy = made(c.create_node(DFG_INPUT_CONST));
+        c.copy_string(copy, expression, DfgInputCnst_STRVALUE);
+        c.copy_int(copy, expression, DfgInputCnst_INTVALUE);
+        *outermost = *innermost = copy;
+        return 0;
+    }
+    if (!is_variable(expression)) return -1;
+    int first = 0, previous = 0;
+    // A member that is no variable (a call's result member) ends the copy.
+    for (int element = expression; element && is_variable(element); element = c.get_node(element, DfgPort_STRSON)) {
+        int copy = made(c.create_node(c.kind(element)));
+        c.copy_string(copy, element, DfgPort_NAME);
+        c.set_node(copy, DfgPort_DECL, c.get_node(element, DfgPort_DECL));
+        c.copy_int(copy, element, DfgPort_POINTERCNT);
+        c.copy_int(copy, element, DfgPort_ADDRFLG);
+        int count = c.get_int(element, DfgPort_DIMCNT);
+        if (count > 0) {
+            int last_dim = 0;
+            for (int dim = c.get_node(element, DfgPort_DIMNODE); dim; dim = c.next(dim)) {
+                int index = c.skip_precedence(c.get_node(dim, DfgDim_NODE));
+                int index_copy = 0, inner = 0;
+                if (be_copy_operand(ctx, index, created, &index_copy, &inner) != 0) return -1;
+                int edge = made(c.new_precedence_edge(index_copy));
+                int new_dim = made(c.create_node(DFG_DIMENSION));
+                c.set_child(new_dim, DfgDim_NODE, edge);
+                if (last_dim)
+                    c.link(last_dim, new_dim);
+                else
+                    c.set_child(copy, DfgPort_DIMNODE, new_dim);
+                last_dim = new_dim;
+            }
+            c.set_int(copy, DfgPort_DIMCNT, count);
+        }
+        if (previous)
+            c.link_member(previous, copy);
+        else
+            first = copy;
+        previous = copy;
+    }
+    *outermost = first;
+    *innermost = previous;
+    return 0;
 }
 
 int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function) {

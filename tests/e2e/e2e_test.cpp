@@ -85,8 +85,9 @@ std::string not_yet(const Design &d, Style s) {
     static const std::map<std::pair<std::string, Style>, std::string> open = {
         {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::AlgoC},
-         "ormak: initialisers computed from other values stay float expressions (g = buf[2] + 1.0f: "
-         "ac_fixed + float is ambiguous; level() is not converted)"},
+         "profiling: level() is called only from the initialiser of the const lim, which the initialiser pass "
+         "keeps, so pendor never profiles it; its return value keeps a default 2-integer-bit format and wraps "
+         "3.5 in the converted output (error 0.52 > 0.21)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

@@ -87,11 +87,14 @@ int main(int argc, char *argv[])
 )";
 
 // An unsigned counter, a ?:, comparisons with constants, a struct
-// assignment between two variants, printf of converted values and a branch
-// that never runs.
+// assignment between two variants, printf of converted values, a branch
+// that never runs, prototypes of the module and of a function it calls, and
+// a const local initialised from other values.
 const char kShapes[] = R"(#include <stdio.h>
 #define LEN 24
 struct stats { float sum; float peak; };
+void shape(const float *x, float *y, int n);
+static float half_of(float v);
 void shape(const float *x, float *y, int n)
 {
     unsigned int count;
@@ -105,6 +108,7 @@ void shape(const float *x, float *y, int n)
     for (i = 0; i < n; i++) {
         v = x[i] * 0.75f;
         u = 0.0f - v;
+        u = half_of(u);
         w = v > 0.125f ? v : u;
         if (w > 100.0f) {
             w = 0.0f;
@@ -119,6 +123,11 @@ void shape(const float *x, float *y, int n)
     b = a;
     b.sum = b.sum * 4.0f;
     printf("%f %f %u\n", b.sum, a.peak, count);
+}
+static float half_of(float v)
+{
+    const float h = v * 0.5f + 0.0625f;
+    return h;
 }
 int evaluate(const float *y, const double *ref, int n)
 {
@@ -140,7 +149,7 @@ int main(int argc, char *argv[])
     for (i = 0; i < LEN; i++) {
         x[i] = (i % 7) * 0.125f - 0.375f;
         y[i] = 0.0f;
-        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75);
+        ref[i] = x[i] * 0.75 > 0.125 ? x[i] * 0.75 : -(x[i] * 0.75) * 0.5 + 0.0625;
     }
     shape(x, y, LEN); //brivan module
     evaluate(y, ref, LEN); //brivan evFunc
@@ -204,13 +213,23 @@ const EndToEnd kEndToEnd[] = {
      kShapes,
      kDoubleOriginal,
      nullptr,
-     {"void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
+     // Both prototypes rebuilt from the converted definitions (half_of is
+     // called before its definition: a prototype that differed would declare
+     // an overload that is never defined, and the program would not link).
+     {"void shape( ac_fixed<", "*x, ac_fixed<", "*y, ac_int<", "n );", "static ac_fixed<", "> half_of( ac_fixed<",
+      "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
+      "u = half_of( u ) ;",
       // The two alternatives are evaluated into temporaries of the target's format first.
-      "__brivan_cast_ac_000000 = v ;", "__brivan_cast_ac_000001 = u ;",
-      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000000 : __brivan_cast_ac_000001) ;",
+      // (half_of, converted at its call above, took the first two numbers.)
+      "__brivan_cast_ac_000002 = v ;", "__brivan_cast_ac_000003 = u ;",
+      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000002 : __brivan_cast_ac_000003) ;",
       "#if 0 // statements below were never been unexecuted.", "w = 0.0f ;", "count = (count + 1000) ;",
       "#endif // ", "b.sum = a.sum ;", "b.peak = a.peak ;",
-      "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;"}},
+      "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;",
+      // The const local's computed initialiser becomes an assignment converted like any other; its literals
+      // have no simulation variable and take fixed formats that hold them.
+      "> h;", "__brivan_cast_ac_000001 = 0.0625f ;",
+      "h = ((v * __brivan_cast_ac_000000) + __brivan_cast_ac_000001) ;", "return h ;"}},
 };
 
 std::vector<std::string> lines_of(const std::string &text) {

@@ -151,3 +151,33 @@ TEST_F(OrmakRun, UnwritableOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// A real design without main: the driver stops at the check and leaves no
+// output; the graph the front end made of it, handed to ormak with the
+// tables, ends the run with 255 and writes nothing. (The checker refuses
+// every design without main in every run kind, so this graph is the closest
+// such a design comes to ormak through the tools.)
+TEST(OrmakNoMain, RealDesignEndsWith255AndWritesNothing) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("lib.c"), "double gain = 0.5;\n"
+                                             "double scale(double x)\n"
+                                             "{\n"
+                                             "    return x * gain;\n"
+                                             "}\n");
+    auto run = [&](const std::string &command) { return testutil::run(env() + command, dir.path()); };
+    testutil::RunResult r = run("brivan -all_algoc lib.c");
+    EXPECT_EQ(r.status, 254) << r.out << r.err;
+    EXPECT_NE(r.out.find("E501:Error:"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("c")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("qel_work/elb/norvik.cdfg")));
+    for (const char *table : {"result.pfl", "blktab.lst", "vartab.lst", "ptrtab.lst"})
+        testutil::write_file(dir.file(std::string("qel_work/") + table), "");
+    r = run("ormak -ic qel_work/elb/norvik.cdfg -oc qel_work/c/algoc_norvik.cdfg -rnd t -max 32");
+    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("qel_work/c/algoc_norvik.cdfg")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("qel_work/c/qel_math_hw.h")));
+}
+
+} // namespace

@@ -238,7 +238,7 @@ TEST(OstrinCallBuilders, OperandCopies) {
     int original = member_ref(g.ref("i"));
     std::vector<int> created;
     int outer = 0, inner = 0;
-    ASSERT_EQ(ansi_copy_operand(c, original, &created, &outer, &inner), 0);
+    ASSERT_EQ(be_copy_operand(c, original, &created, &outer, &inner), 0);
     EXPECT_NE(outer, original);
     EXPECT_NE(inner, outer);
     EXPECT_EQ(a.get_node(outer, DfgPort_STRSON), inner);
@@ -250,7 +250,7 @@ TEST(OstrinCallBuilders, OperandCopies) {
     // An index that is an operation cannot be copied: the builder gives 0.
     int sum = a.create_node(DFG_OPERATION);
     EXPECT_EQ(ansi_call_syn_itof(c, member_ref(sum), 3), 0);
-    EXPECT_EQ(ansi_copy_operand(c, sum, nullptr, &outer, &inner), -1);
+    EXPECT_EQ(be_copy_operand(c, sum, nullptr, &outer, &inner), -1);
     EXPECT_EQ(g.print(ansi_call_syn_itof(c, member_ref(g.constant("2", 2)), 3)), "__syn_itof(s.v[2],3);");
 }
 

@@ -37,6 +37,13 @@ int acb_convert_operation(AcConverter &ctx, ProfileFunction *function, NodePosit
 // The callee's record when it is a converted function of the design whose
 // arguments were converted; null otherwise.
 ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int call);
+// The arguments of a call of a function outside the design (or a math
+// function kept as the library's): plain numbers by value, arrays through a
+// C-typed copy made before the call and copied back after it, the rest
+// renamed to their converted declarations. -1 when an argument's record is
+// missing (the arguments before it are converted).
+int acb_convert_outside_call_arguments(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
+                                       int call);
 
 // ---- Expressions ---------------------------------------------------------------------------
 int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);

@@ -120,8 +120,8 @@ int build_copy(AcConverter &ctx, ProfileFunction *function, int dst, int dstPare
     }
 
     int dfirst = 0, dlast = 0, sfirst = 0, slast = 0;
-    if (be_copy_variable_ref(ctx, *dstTop, &dfirst, &dlast, nullptr) != 0 ||
-        be_copy_variable_ref(ctx, *srcTop, &sfirst, &slast, nullptr) != 0)
+    if (be_copy_operand(ctx, *dstTop, nullptr, &dfirst, &dlast) != 0 ||
+        be_copy_operand(ctx, *srcTop, nullptr, &sfirst, &slast) != 0)
         return clean(-1);
     if (const char *member = conversion_member(ctx, src)) {
         int call = c.create_node(DFG_INPUT_VAR);

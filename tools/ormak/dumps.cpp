@@ -19,7 +19,7 @@ void delete_nodes(AcConverter &ctx, std::vector<int> &nodes) {
 int make_print_statement(AcConverter &ctx, int first, std::vector<int> &out) {
     CdfgAccess &c = ctx.cdfg;
     int copy = 0, last = 0;
-    if (be_copy_variable_ref(ctx, first, &copy, &last, nullptr) != 0) return -1;
+    if (be_copy_operand(ctx, first, nullptr, &copy, &last) != 0) return -1;
     FixedFormat format;
     if (acb_reference_format(ctx, copy, nullptr, format) != 0) return -1;
     int call = c.create_node(DFG_FUNC_CALL);
@@ -76,7 +76,7 @@ int acb_make_dump_calls(AcConverter &ctx, int first, int inner, std::vector<int>
         }
         for (int j = 0; j < (elements > 0 ? elements : 1); ++j) {
             int copy = 0, last = 0;
-            if (be_copy_variable_ref(ctx, first, &copy, &last, &scratch) != 0) {
+            if (be_copy_operand(ctx, first, &scratch, &copy, &last) != 0) {
                 status = -1;
                 break;
             }
@@ -103,7 +103,7 @@ int acb_dump_assignment(AcConverter &ctx, int target, int statement) {
     CdfgAccess &c = ctx.cdfg;
     std::vector<int> scratch;
     int first = 0, last = 0;
-    if (be_copy_variable_ref(ctx, target, &first, &last, &scratch) != 0) {
+    if (be_copy_operand(ctx, target, &scratch, &first, &last) != 0) {
         delete_nodes(ctx, scratch);
         return -1;
     }

@@ -382,10 +382,21 @@ int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, No
     bool listed = false;
     switch (op) {
     case CALC_Add:
-    case CALC_Sub:
-        if (ProfileVariable *v = constant_variable(ctx, function, K, listed))
+    case CALC_Sub: {
+        if (ProfileVariable *v = constant_variable(ctx, function, K, listed)) {
             replacement = assign_to_constant_variable(ctx, position, v, K);
+            break;
+        }
+        // A floating literal the simulation gave no variable (one in an
+        // initialiser made into an assignment here) cannot stay beside an
+        // AC value: it takes a format that holds it, as under * and /.
+        FixedFormat beside;
+        if (listed || !floating_literal(ctx, K) || (format_of(ctx, other, beside) && is_double(beside))) break;
+        int temp = acb_make_cast_temporary(ctx, function, literal_format(ctx, K));
+        acb_insert_in_front(ctx, position, acb_new_assignment(ctx, c.new_variable_ref(temp, true), K));
+        replacement = c.new_variable_ref(temp, false);
         break;
+    }
     case CALC_Mul:
     case CALC_Div: {
         // Beside a double the constant stays a C number.

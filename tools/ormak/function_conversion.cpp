@@ -153,6 +153,22 @@ ProfileVariable *source_decl_target(AcConverter &ctx, int decl) {
     return r && r->target ? be_target_record(ctx, r) : nullptr;
 }
 
+// A converted local whose initialiser is computed from other values
+// (g = buf[2] + 1.0f, a call of a design function) takes its value from an
+// assignment put where the declaration stands, which the walk converts like
+// any other assignment. Constants and lists of constants stay initialisers,
+// and so does a static's (C allows only constants there). The assignment
+// statement, or 0 when the initialiser stays.
+int initialiser_assignment(AcConverter &ctx, int decl) {
+    CdfgAccess &c = ctx.cdfg;
+    int init = c.get_node(decl, CfgDecl_INIT);
+    if (!init || c.kind(init) == CFG_MEMBER_LIST || c.get_int(decl, CfgDecl_CLASS) == CDFG_CLASS_STATIC) return 0;
+    int value = c.skip_precedence(init);
+    if (!value || c.kind(value) == DFG_INPUT_CONST) return 0;
+    c.set_node(decl, CfgDecl_INIT, 0);
+    return acb_new_assignment(ctx, c.new_variable_ref(decl, true), value);
+}
+
 // Statements of a chain, from the first one, each converted in place.
 int convert_chain(AcConverter &ctx, ProfileFunction *function, int owner, int slot) {
     NodePosition p{owner, slot, 0};
@@ -241,6 +257,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         p = made;
     }
 
+    int last_assignment = 0;
     for (int d = c.get_node(head, CfgFunc_DECLARE); d; d = c.next(d)) {
         if (c.kind(d) != CFG_DECLARE) continue;
         const char *name = c.get_string(d, CfgDecl_NAME);
@@ -252,6 +269,14 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         if (c.get_int(d, CfgDecl_POINTERCNT) > 0 &&
             take_target_format(ctx, record, source_decl_target(ctx, d), d) != 0)
             return -1;
+        // In declaration order, in front of the function's statements.
+        if (int assignment = initialiser_assignment(ctx, d)) {
+            if (last_assignment)
+                c.insert_after(last_assignment, assignment);
+            else
+                c.insert_first(head, CfgFunc_STARTCFG, assignment);
+            last_assignment = assignment;
+        }
         int made = acb_make_ac_declaration(ctx, d, record, nullptr);
         ctx.convertedDecls[d] = made;
         ctx.cdfg.replace_in_chain(head, CfgFunc_DECLARE, d, made);
@@ -266,6 +291,7 @@ namespace {
 
 int convert_block_declarations(AcConverter &ctx, ProfileFunction *function, int statement) {
     CdfgAccess &c = ctx.cdfg;
+    int anchor = statement; // initialiser assignments follow the declarations in order
     for (int d = c.get_node(statement, CfgDeclDef_DECL); d; d = c.next(d)) {
         if (c.kind(d) != CFG_DECLARE) continue;
         const char *name = c.get_string(d, CfgDecl_NAME);
@@ -279,6 +305,10 @@ int convert_block_declarations(AcConverter &ctx, ProfileFunction *function, int 
             continue;
         } else {
             record->declNode = d;
+        }
+        if (int assignment = initialiser_assignment(ctx, d)) {
+            c.insert_after(anchor, assignment);
+            anchor = assignment;
         }
         int made = acb_make_ac_declaration(ctx, d, record, nullptr);
         ctx.declVariables.emplace(d, record);
@@ -467,13 +497,20 @@ ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, N
         if (acb_convert_call_arguments(ctx, function, callee, position, call) != 0) return nullptr;
         return callee;
     }
+    acb_convert_outside_call_arguments(ctx, function, position, call);
+    return nullptr;
+}
+
+int acb_convert_outside_call_arguments(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
+                                       int call) {
+    CdfgAccess &c = ctx.cdfg;
     for (int arg = c.get_node(call, DfgFuncCall_ARGLIST); arg; arg = c.next(arg)) {
         int edge = c.get_node(arg, DfgPortInfo_SIGNAL);
         int value = c.skip_precedence(edge);
         if (!acb_is_variable_ref(ctx, value) || be_is_std_stream(ctx, value)) continue;
         FixedFormat format;
         int inner = 0;
-        if (acb_reference_format(ctx, value, &inner, format) != 0) return nullptr;
+        if (acb_reference_format(ctx, value, &inner, format) != 0) return -1;
         if (format.widthMode == 3) continue;
         if (!be_ref_is_address(ctx, value) && format.kind != 2) {
             acb_append_value_conversion(ctx, format, value);
@@ -487,9 +524,9 @@ ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, N
             acb_rename_reference(ctx, value);
             int tin = c.new_variable_ref(temp, false);
             std::vector<int> in, out;
-            if (acb_make_variable_copies(ctx, function, tin, tin, value, inner, in, &format.kind) != 0) return nullptr;
+            if (acb_make_variable_copies(ctx, function, tin, tin, value, inner, in, &format.kind) != 0) return -1;
             for (int s : in) acb_insert_in_front(ctx, position, s);
-            if (acb_make_variable_copies(ctx, function, value, inner, tin, tin, out, nullptr) != 0) return nullptr;
+            if (acb_make_variable_copies(ctx, function, value, inner, tin, tin, out, nullptr) != 0) return -1;
             int anchor = position.statement;
             for (int s : out) {
                 c.set_user(s, acb_skip_mark());
@@ -503,5 +540,5 @@ ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, N
         }
         acb_rename_reference(ctx, value);
     }
-    return nullptr;
+    return 0;
 }

@@ -31,11 +31,6 @@ void set_call_name(AcConverter &ctx, int call, const std::string &name) {
     ctx.cdfg.set_string_copy(call, DfgFuncCall_NAME, name.c_str());
 }
 
-bool is_reference(AcConverter &ctx, int node) {
-    int kind = ctx.cdfg.kind(node);
-    return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR;
-}
-
 // The hardware functions return AC values; a double receiver needs the value
 // as a double, which the AC types give only on request.
 void convert_result_for(AcConverter &ctx, int call, const FixedFormat &resultFormat) {
@@ -43,24 +38,15 @@ void convert_result_for(AcConverter &ctx, int call, const FixedFormat &resultFor
 }
 
 // A call whose hardware function has no pieces stays the library's: its
-// arguments are handed over as plain numbers, as for any outside function.
-// The result is -1, so that the caller adds nothing that expects an AC value.
-int keep_library_call(AcConverter &ctx, int call, const std::string &missing) {
+// arguments are handed over as for any outside function. The result is -1,
+// so that the caller adds nothing that expects an AC value.
+int keep_library_call(AcConverter &ctx, ProfileFunction *function, NodePosition position, int call,
+                      const std::string &missing) {
     CdfgAccess &c = ctx.cdfg;
     const char *name = c.get_string(call, DfgFuncCall_NAME);
     std::printf("ormak warning : can not read '%s': %s stays a call of the math library\n", missing.c_str(),
                 name ? name : "");
-    for (int arg = c.get_node(call, DfgFuncCall_ARGLIST); arg; arg = c.next(arg)) {
-        int ref = c.skip_precedence(c.get_node(arg, DfgPortInfo_SIGNAL));
-        if (!is_reference(ctx, ref) || be_is_std_stream(ctx, ref)) continue;
-        FixedFormat format;
-        int inner = 0;
-        if (acb_reference_format(ctx, ref, &inner, format) != 0) break;
-        if (format.widthMode == 3) continue;
-        if (!be_ref_is_address(ctx, ref) && format.kind != 2)
-            acb_hang_member(ctx, inner, format.kind == 1 ? "to_double()" : (format.intBits <= 32 ? "to_int()" : "to_int64()"));
-        acb_rename_reference(ctx, ref);
-    }
+    acb_convert_outside_call_arguments(ctx, function, position, call);
     return -1;
 }
 
@@ -70,7 +56,7 @@ void rename_arguments(AcConverter &ctx, int call) {
     CdfgAccess &c = ctx.cdfg;
     for (int arg = c.get_node(call, DfgFuncCall_ARGLIST); arg; arg = c.next(arg)) {
         int ref = c.skip_precedence(c.get_node(arg, DfgPortInfo_SIGNAL));
-        if (is_reference(ctx, ref)) acb_rename_reference(ctx, ref);
+        if (acb_is_variable_ref(ctx, ref)) acb_rename_reference(ctx, ref);
     }
 }
 
@@ -103,7 +89,7 @@ int acb_convert_math_call(AcConverter &ctx, ProfileFunction *function, int owner
         if (use_count(ctx, n) == 0) {
             FixedFormat exponent;
             int second = c.call_argument(call, 2);
-            if (!is_reference(ctx, second) || acb_reference_format(ctx, second, nullptr, exponent) != 0 ||
+            if (!acb_is_variable_ref(ctx, second) || acb_reference_format(ctx, second, nullptr, exponent) != 0 ||
                 exponent.kind != 0)
                 return -1;
             status = acb_append_frexp_pieces(ctx, n, exponent.intBits, &missing);
@@ -127,7 +113,7 @@ int acb_convert_math_call(AcConverter &ctx, ProfileFunction *function, int owner
         status = ensure_pieces(ctx, n, table != 0, false, &missing);
     }
     if (ctx.mathFailed) return -1;
-    if (status != 0) return keep_library_call(ctx, call, missing);
+    if (status != 0) return keep_library_call(ctx, function, {owner, slot, statement}, call, missing);
 
     ++use_count(ctx, n);
     std::string hardware = "qel_" + name + "_hw";
@@ -142,7 +128,7 @@ int acb_convert_math_call(AcConverter &ctx, ProfileFunction *function, int owner
     return 0;
 }
 
-int acb_convert_generic_math_call(AcConverter &ctx, ProfileFunction *, int, int, int, int call,
+int acb_convert_generic_math_call(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement, int call,
                                   const FixedFormat &resultFormat) {
     CdfgAccess &c = ctx.cdfg;
     if (ctx.mathFailed) return -1;
@@ -153,7 +139,7 @@ int acb_convert_generic_math_call(AcConverter &ctx, ProfileFunction *, int, int,
         MathOperand &op = operands[count++];
         op.argument = arg;
         op.expression = c.skip_precedence(c.get_node(arg, DfgPortInfo_SIGNAL));
-        if (is_reference(ctx, op.expression)) {
+        if (acb_is_variable_ref(ctx, op.expression)) {
             if (acb_reference_format(ctx, op.expression, nullptr, op.format) != 0) return -1;
             acb_rename_reference(ctx, op.expression);
         }
@@ -171,7 +157,7 @@ int acb_convert_generic_math_call(AcConverter &ctx, ProfileFunction *, int, int,
         int &next = use_count(ctx, n);
         std::snprintf(text, sizeof text, "qel_%s%05d_hw", n, next);
         if (acb_write_ceil_function(ctx, text, a1.fracBits, r) != 0)
-            return keep_library_call(ctx, call, ctx.mathHeaderPath);
+            return keep_library_call(ctx, function, {owner, slot, statement}, call, ctx.mathHeaderPath);
         ++next;
     } else {
         int &used = use_count(ctx, n);
@@ -180,7 +166,7 @@ int acb_convert_generic_math_call(AcConverter &ctx, ProfileFunction *, int, int,
             int status = is(n, "modf") ? acb_append_modf_template(ctx, n, a2.rounding, &missing)
                                        : acb_append_generic_math_template(ctx, n, &missing);
             if (ctx.mathFailed) return -1;
-            if (status != 0) return keep_library_call(ctx, call, missing);
+            if (status != 0) return keep_library_call(ctx, function, {owner, slot, statement}, call, missing);
             used = 1;
         }
         if (is(n, "fabs") || is(n, "floor")) {

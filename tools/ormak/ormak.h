@@ -181,7 +181,6 @@ int acb_declare_loop_counters(AcConverter &ctx);
 // ---- Prototypes --------------------------------------------------------------------------------
 int acb_fix_file_prototypes(AcConverter &ctx, int fileNode);
 int acb_make_prototype_parameter(AcConverter &ctx, int declaration, bool externFlag);
-int be_copy_variable_ref(AcConverter &ctx, int ref, int *first, int *last, std::vector<int> *created);
 bool be_ref_is_address(AcConverter &ctx, int ref);
 bool be_ref_is_array(AcConverter &ctx, int ref);
 bool be_is_math_function(AcConverter &ctx, const char *name);

@@ -72,7 +72,7 @@ int with_member(AcConverter &ctx, int first, int member, int dimCount, int dims,
                 int *inner) {
     CdfgAccess &c = ctx.cdfg;
     int f = 0, l = 0;
-    if (be_copy_variable_ref(ctx, first, &f, &l, &scratch) != 0) return 0;
+    if (be_copy_operand(ctx, first, &scratch, &f, &l) != 0) return 0;
     int m = c.create_node(DFG_INPUT_VAR);
     scratch.push_back(m);
     c.set_string_copy(m, DfgPort_NAME, c.get_string(member, CfgDecl_NAME));
@@ -88,7 +88,7 @@ int with_member(AcConverter &ctx, int first, int member, int dimCount, int dims,
 // member gets the conversion member when one is given.
 int copy_statement(AcConverter &ctx, int dst, int src, const char *member) {
     int df = 0, dl = 0, sf = 0, sl = 0;
-    if (be_copy_variable_ref(ctx, dst, &df, &dl, nullptr) != 0 || be_copy_variable_ref(ctx, src, &sf, &sl, nullptr) != 0)
+    if (be_copy_operand(ctx, dst, nullptr, &df, &dl) != 0 || be_copy_operand(ctx, src, nullptr, &sf, &sl) != 0)
         return 0;
     if (member) acb_hang_member(ctx, sl, member);
     return acb_new_assignment(ctx, df, sf);
@@ -189,7 +189,7 @@ int port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, b
     CdfgAccess &c = ctx.cdfg;
     std::vector<int> scratch;
     int df = 0, dl = 0, sf = 0, sl = 0;
-    if (be_copy_variable_ref(ctx, dst, &df, &dl, &scratch) != 0 || be_copy_variable_ref(ctx, src, &sf, &sl, &scratch) != 0) {
+    if (be_copy_operand(ctx, dst, &scratch, &df, &dl) != 0 || be_copy_operand(ctx, src, &scratch, &sf, &sl) != 0) {
         delete_all(ctx, scratch);
         return -1;
     }

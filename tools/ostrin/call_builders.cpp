@@ -38,7 +38,7 @@ public:
     // A value operand is copied; false when it cannot be.
     bool operand(int expression) {
         int outer = 0, inner = 0;
-        if (ansi_copy_operand(context_, expression, nullptr, &outer, &inner) != 0) return false;
+        if (be_copy_operand(context_, expression, nullptr, &outer, &inner) != 0) return false;
         add(outer);
         return true;
     }
@@ -107,65 +107,6 @@ int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFor
     g.set_string(node, DfgInputCnst_STRVALUE, buffer);
     g.set_int(node, DfgInputCnst_INTVALUE, low);
     return node;
-}
-
-int ansi_copy_operand(AnsiConverter &context, int expression, std::vector<int> *created, int *outermost,
-                      int *innermost) {
-    CdfgAccess &g = context.cdfg;
-    auto made = [&](int node) {
-        if (created) created->push_back(node);
-        return node;
-    };
-    int kind = g.kind(expression);
-    if (kind == DFG_INPUT_CONST) {
-        int c = made(g.create_node(DFG_INPUT_CONST));
-        g.copy_string(c, expression, DfgInputCnst_STRVALUE);
-        g.copy_int(c, expression, DfgInputCnst_INTVALUE);
-        *outermost = *innermost = c;
-        return 0;
-    }
-    if (kind != DFG_INPUT_VAR && kind != DFG_OUTPUT_VAR) return -1;
-    int first = 0, previous = 0;
-    for (int ref = expression; ref; ref = g.get_node(ref, DfgPort_STRSON)) {
-        if (g.kind(ref) != DFG_INPUT_VAR && g.kind(ref) != DFG_OUTPUT_VAR) break;
-        int copy = made(g.create_node(kind));
-        g.copy_string(copy, ref, DfgPort_NAME);
-        g.set_node(copy, DfgPort_DECL, g.get_node(ref, DfgPort_DECL));
-        g.copy_int(copy, ref, DfgPort_POINTERCNT);
-        g.copy_int(copy, ref, DfgPort_ADDRFLG);
-        int count = g.get_int(ref, DfgPort_DIMCNT);
-        if (count > 0) {
-            int last_dim = 0;
-            for (int dim = g.get_node(ref, DfgPort_DIMNODE); dim; dim = g.next(dim)) {
-                int index = g.skip_precedence(g.get_node(dim, DfgDim_NODE));
-                int index_copy = 0, inner = 0;
-                if (g.kind(index) == DFG_INPUT_CONST || g.kind(index) == DFG_INPUT_VAR ||
-                    g.kind(index) == DFG_OUTPUT_VAR) {
-                    if (ansi_copy_operand(context, index, created, &index_copy, &inner) != 0) return -1;
-                } else {
-                    return -1;
-                }
-                int edge = made(g.new_precedence_edge(index_copy));
-                int new_dim = made(g.create_node(DFG_DIMENSION));
-                g.set_node(new_dim, DfgDim_NODE, edge);
-                g.set_prev(edge, new_dim);
-                if (last_dim)
-                    g.link(last_dim, new_dim);
-                else
-                    g.set_child(copy, DfgPort_DIMNODE, new_dim);
-                last_dim = new_dim;
-            }
-            g.set_int(copy, DfgPort_DIMCNT, count);
-        }
-        if (previous)
-            g.link_member(previous, copy);
-        else
-            first = copy;
-        previous = copy;
-    }
-    *outermost = first;
-    *innermost = previous;
-    return 0;
 }
 
 int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, int rounding) {

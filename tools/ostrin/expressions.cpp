@@ -218,7 +218,7 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
             if (ansi_convert_comparison(context, function, owner, slot, statement, value, own) != 0) return -1;
             if (own.nodes.size() == 1) {
                 int target = 0, inner = 0;
-                if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+                if (be_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
                 append_produced(g, list, new_assignment(g, target, own.nodes.front()));
             }
             return 0;
@@ -296,7 +296,7 @@ int ansi_convert_arithmetic(AnsiConverter &context, ProfileFunction *function, i
     int call = ansi_call_fix_arith(context, op, left, fl, right, fr, result);
     if (!call) return -1;
     int target = 0, inner = 0;
-    if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+    if (be_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
     append_produced(g, list, new_assignment(g, target, call));
     return 0;
 }
@@ -329,7 +329,7 @@ int ansi_convert_conditional(AnsiConverter &context, ProfileFunction *function, 
     int call = ansi_call_fix_cond(context, condition, left, fl, right, fr, result);
     if (!call) return -1;
     int target = 0, inner = 0;
-    if (ansi_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
+    if (be_copy_operand(context, assigned, nullptr, &target, &inner) != 0) return -1;
     append_produced(g, list, new_assignment(g, target, call));
     return 0;
 }

@@ -26,8 +26,8 @@ public:
 private:
     int copy_scalar(int target, int dt, int source, int ds, InsertionList &out) {
         int t = 0, ti = 0, s = 0, si = 0;
-        if (ansi_copy_operand(context_, target, nullptr, &t, &ti) != 0) return -1;
-        if (ansi_copy_operand(context_, source, nullptr, &s, &si) != 0) return -1;
+        if (be_copy_operand(context_, target, nullptr, &t, &ti) != 0) return -1;
+        if (be_copy_operand(context_, source, nullptr, &s, &si) != 0) return -1;
         ProfileVariable *rt = record_of(target, dt), *rs = record_of(source, ds);
         int value = s;
         if (mode_ == 1) {
@@ -57,7 +57,7 @@ private:
     // A copy of the reference with a member reference below its innermost node.
     int member_of(int reference, int member_ref, std::vector<int> &templates) {
         int outer = 0, inner = 0;
-        if (ansi_copy_operand(context_, reference, &templates, &outer, &inner) != 0) return 0;
+        if (be_copy_operand(context_, reference, &templates, &outer, &inner) != 0) return 0;
         g_.link_member(inner, member_ref);
         return outer;
     }

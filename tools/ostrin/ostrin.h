@@ -218,8 +218,6 @@ int ansi_sign_macro(AnsiConverter &context, int isSigned);
 int ansi_overflow_macro(AnsiConverter &context, int overflow);
 int ansi_rounding_macro(AnsiConverter &context, int rounding);
 int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFormat &format);
-int ansi_copy_operand(AnsiConverter &context, int expression, std::vector<int> *created, int *outermost,
-                      int *innermost);
 int ansi_call_syn_ftoi(AnsiConverter &context, int operand, int fraction_bits, int rounding);
 int ansi_call_syn_ftoi2(AnsiConverter &context, int operand, int integer_bits, int fraction_bits, int overflow,
                         int rounding);

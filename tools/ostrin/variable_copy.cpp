@@ -58,8 +58,8 @@ private:
         for (int mt = g_.get_node(st, CfgStruct_MEMBER), ms = g_.get_node(ss, CfgStruct_MEMBER); mt && ms && !status;
              mt = g_.next(mt), ms = g_.next(ms)) {
             int tc = 0, tci = 0, sc = 0, sci = 0;
-            if (ansi_copy_operand(context_, t, &templates, &tc, &tci) != 0 ||
-                ansi_copy_operand(context_, s, &templates, &sc, &sci) != 0)
+            if (be_copy_operand(context_, t, &templates, &tc, &tci) != 0 ||
+                be_copy_operand(context_, s, &templates, &sc, &sci) != 0)
                 return -1;
             int rt = g_.new_variable_ref(mt, false), rs = g_.new_variable_ref(ms, false);
             templates.push_back(rt);
@@ -74,8 +74,8 @@ private:
 
     int copy_scalar(int t, int dt, int s, int ds, std::vector<int> &out) {
         int tc = 0, tci = 0, sc = 0, sci = 0;
-        if (ansi_copy_operand(context_, t, nullptr, &tc, &tci) != 0) return -1;
-        if (ansi_copy_operand(context_, s, nullptr, &sc, &sci) != 0) return -1;
+        if (be_copy_operand(context_, t, nullptr, &tc, &tci) != 0) return -1;
+        if (be_copy_operand(context_, s, nullptr, &sc, &sci) != 0) return -1;
         int value = sc;
         if (direction_ == 1) {
             auto *r = static_cast<ProfileVariable *>(g_.user(dt));
