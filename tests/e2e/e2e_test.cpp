@@ -86,7 +86,6 @@ std::string not_yet(const Design &d, Style s) {
         {{"shared_globals_amdl", Style::AnsiC},
          "a module called with two different arrays: the simulation inserter gives only the first target a "
          "format (port y1: error 575.9 > 0.0007)"},
-        {{"block_locals", Style::AnsiC}, "ostrin: \"can not convert the initialiser of 'g' in 'work'\""},
         {{"block_locals", Style::Dsp},
          "dasvik: the struct globals port and frame, shadowed for main, get no conversion functions; the "
          "initialisers g = buf[2] + 1.0f and lim = level(buf[1]) + g stay unconverted; lim * 4.0f in the "
