@@ -218,6 +218,10 @@ void ansi_rename_variable_ref(AnsiConverter &context, int reference) {
 
 ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
     CdfgAccess &g = context.cdfg;
+    // A constant has no declaration: its value attribute sits where a
+    // reference keeps its declaration, and read as a node it names some
+    // unrelated node (`f(x, 5)` took node 5's record).
+    if (!is_reference(g, reference)) return nullptr;
     int declaration = g.get_node(reference, DfgPort_DECL);
     ProfileVariable *found = nullptr;
     if (const VartabEntry *entry = ptrtab_final_entry(context.varTables, declaration)) {
