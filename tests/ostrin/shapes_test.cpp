@@ -30,6 +30,7 @@ struct Shape {
     std::vector<std::string> lines;     // in this order in the written C
     std::vector<std::string> absent;    // nowhere in it
     std::vector<std::string> messages;  // in ostrin's output
+    int status = 0;                     // ostrin's; a failed run writes no graph
 };
 
 void PrintTo(const Shape &s, std::ostream *os) { *os << s.name; }
@@ -182,6 +183,29 @@ int main(int argc, char *argv[])
 }
 )";
 
+// A whole array passed to a library function: no floating copy of it is
+// made, so the run stops and says where.
+const char kLibraryArray[] = R"(#include <stdio.h>
+double out_g;
+double lib_sum(const double *v, int n);
+void f(double x)
+{
+    double buf[3];
+    buf[0] = x;
+    buf[1] = x * 0.5;
+    buf[2] = 0.25;
+    out_g = lib_sum(buf, 3);
+}
+int main(int argc, char *argv[])
+{
+    double x = 0.25;
+    f(x); //brivan module
+    check(out_g); //brivan evFunc
+    printf("%g\n", out_g);
+    return 0;
+}
+)";
+
 const char kGlobalLines[] = "!out_g 8 12 sfloat 1 _GLOBAL_ a.c 1 1 1 1 ;\n";
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
@@ -210,8 +234,12 @@ TEST_P(Shapes, WrittenC) {
                     "ostrin -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/ansi_norvik.cdfg " +
                 std::string(s.options),
             dir.path());
-    ASSERT_EQ(r.status, 0) << r.out << r.err << pfl;
+    ASSERT_EQ(r.status, s.status) << r.out << r.err << pfl;
     for (const std::string &m : s.messages) EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+    if (s.status != 0) {
+        EXPECT_FALSE(testutil::file_exists(dir.file("qel_work/c/ansi_norvik.cdfg")));
+        return;
+    }
     r = run(env() + "gastor -notitle qel_work/c/ansi_norvik.cdfg -mfile qel_work/c/", dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::string c = testutil::read_file(dir.file("qel_work/c/a.c"));
@@ -304,7 +332,18 @@ INSTANTIATE_TEST_SUITE_P(
                "void __ANSIC_GLOBAL_VAR_CNTXT_OUT_4_a_c(", "tab1[$i_00] = __syn_itof( tab1_c_[$i_00], 12 ) ;",
                "out_g = __syn_itof( out_g_c_, 12 ) ;"},
               {"tab2[$i_00][$i_01] = __syn_itof", "$i_02"},
-              {}}),
+              {}},
+        // Line numbers count the prototype of check put in front.
+        Shape{"whole_array_to_library",
+              kLibraryArray,
+              "",
+              "",
+              "-rnd t -ovf i",
+              {},
+              {},
+              {"error: a.c:11: can not pass the whole array 'buf' to the library function 'lib_sum'.\n"
+               "error: a.c:16: can not convert the module call of 'f'.\n"},
+              255}),
     [](const ::testing::TestParamInfo<Shape> &i) { return std::string(i.param.name); });
 
 } // namespace
