@@ -31,6 +31,7 @@ struct Shape {
     std::vector<std::string> absent;    // nowhere in it
     std::vector<std::string> messages;  // in ostrin's output
     int status = 0;                     // ostrin's; a failed run writes no graph
+    const char *second = nullptr;       // b.c; the lines are then looked for in a.c, then b.c
 };
 
 void PrintTo(const Shape &s, std::ostream *os) { *os << s.name; }
@@ -206,6 +207,44 @@ int main(int argc, char *argv[])
 }
 )";
 
+// Two files: b.c reaches a.c's converted globals through extern and keeps a
+// FILE global; a.c declares b.c's converted function and, as a prototype, a
+// function that is static in b.c.
+const char kTwoFilesA[] = R"(#include <stdio.h>
+double tab_a[2];
+double use_b(double v);
+double sb(double v);
+double out_g;
+void f(double x)
+{
+    out_g = use_b(x) + tab_a[1];
+}
+int main(int argc, char *argv[])
+{
+    double x = 0.25;
+    tab_a[1] = 0.5;
+    f(x); //brivan module
+    check(out_g); //brivan evFunc
+    printf("%g\n", out_g);
+    return 0;
+}
+)";
+const char kTwoFilesB[] = R"(#include <stdio.h>
+extern double out_g;
+extern double tab_a[2];
+FILE *log_file;
+static double sb(double v)
+{
+    return v * 2.0;
+}
+double use_b(double v)
+{
+    double r;
+    r = sb(v) + tab_a[0];
+    return r;
+}
+)";
+
 const char kGlobalLines[] = "!out_g 8 12 sfloat 1 _GLOBAL_ a.c 1 1 1 1 ;\n";
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
@@ -214,7 +253,12 @@ TEST_P(Shapes, WrittenC) {
     const Shape &s = GetParam();
     testutil::ScratchDir dir;
     testutil::write_file(dir.file("a.c"), std::string("int check(double y);\n") + s.source + kBench);
-    testutil::RunResult r = run(env() + "brivan a.c", dir.path());
+    std::string files = " a.c";
+    if (s.second) {
+        testutil::write_file(dir.file("b.c"), s.second);
+        files += " b.c";
+    }
+    testutil::RunResult r = run(env() + "brivan" + files, dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // Formats: the row's integers, the default 4:12 for every other listed
     // variable, then the row's own lines; the row may leave a variable out
@@ -243,6 +287,7 @@ TEST_P(Shapes, WrittenC) {
     r = run(env() + "gastor -notitle qel_work/c/ansi_norvik.cdfg -mfile qel_work/c/", dir.path());
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::string c = testutil::read_file(dir.file("qel_work/c/a.c"));
+    if (s.second) c += testutil::read_file(dir.file("qel_work/c/b.c"));
     size_t at = 0;
     for (const std::string &line : s.lines) {
         size_t found = c.find(line, at);
@@ -252,7 +297,8 @@ TEST_P(Shapes, WrittenC) {
     for (const std::string &text : s.absent) EXPECT_EQ(c.find(text), std::string::npos) << text << "\n" << c;
     r = run("gcc -fsyntax-only -std=gnu99 -Werror=implicit-function-declaration -Werror=int-conversion "
             "-Werror=incompatible-pointer-types -include stdio.h -include '" +
-                std::string(BRIVAN_STAGE) + "/libbrivan/include/fix_b.h' qel_work/c/a.c",
+                std::string(BRIVAN_STAGE) + "/libbrivan/include/fix_b.h' qel_work/c/a.c" +
+                (s.second ? " qel_work/c/b.c" : ""),
             dir.path());
     EXPECT_EQ(r.status, 0) << r.err << c;
 }
@@ -328,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                "void __ANSIC_GLOBAL_VAR_CNTXT_IN_4_a_c(\n){\n    int $i_00;\n    int $i_01;\n\n",
                "        tab1_c_[$i_00] = __syn_ftoi2( tab1[$i_00], 4, 12, __FIX_TRN_ZERO, __FIX_SAT ) ;",
                "    for( $i_00 = 0; ($i_00 < 2); $i_00++ ){\n        for( $i_01 = 0; ($i_01 < 2); $i_01++ ){\n"
-               "            tab2_c_[$i_00][$i_01] = __syn_ftoi2( tab2[$i_00][$i_01], 2, 14, __FIX_TRN_ZERO, __FIX_SAT ) ;",
+               "            tab2_c_[$i_00][$i_01] = __syn_ftoi2( tab2[$i_00][$i_01], 2, 14, __FIX_TRN_ZERO, "
+               "__FIX_SAT ) ;",
                "void __ANSIC_GLOBAL_VAR_CNTXT_OUT_4_a_c(", "tab1[$i_00] = __syn_itof( tab1_c_[$i_00], 12 ) ;",
                "out_g = __syn_itof( out_g_c_, 12 ) ;"},
               {"tab2[$i_00][$i_01] = __syn_itof", "$i_02"},
@@ -343,7 +390,24 @@ INSTANTIATE_TEST_SUITE_P(
               {},
               {"error: a.c:11: can not pass the whole array 'buf' to the library function 'lib_sum'.\n"
                "error: a.c:16: can not convert the module call of 'f'.\n"},
-              255}),
+              255},
+        Shape{"two_files",
+              kTwoFilesA,
+              "",
+              "!tab_a 4 12 sfloat 1 _GLOBAL_ a.c 1 1 1 1 ;\n!use_b 4 12 sfloat 1 use_b b.c 1 1 1 1 ;\n"
+              "!sb 4 12 sfloat 1 sb b.c 1 1 1 1 ;\n",
+              "-rnd t -ovf i",
+              {"// FILE = a.c", "int tab_a_c_[2]; // brivan fixedP S 16:12", "int use_b( \nint v ",
+               "double sb( \ndouble v \n);", "__brivan_tmp_000000 = use_b( x ) ;",
+               "void __ANSIC_GLOBAL_VAR_CNTXT_IN_4_a_c(\n)", "// FILE = b.c",
+               "extern double out_g;\nextern int out_g_c_; // brivan fixedP S 20:12",
+               "extern double tab_a[2];\nextern int tab_a_c_[2]; // brivan fixedP S 16:12",
+               "FILE *log_file;", "static int sb(",
+               "r = fix_add( __brivan_tmp_000002, __FIX_SIGNED, 16, 12, tab_a_c_[0],"},
+              {"log_file_c_", "int out_g_c_;\n", "void __ANSIC_GLOBAL_VAR_CNTXT_IN_4_b_c(", "double use_b( \n"},
+              {},
+              0,
+              kTwoFilesB}),
     [](const ::testing::TestParamInfo<Shape> &i) { return std::string(i.param.name); });
 
 } // namespace
