@@ -42,6 +42,14 @@ public:
         add(outer);
         return true;
     }
+    // An operand, or a call built for this one (a fix_* value computed in
+    // place), taken as it is.
+    bool value(int expression) {
+        if (operand(expression)) return true;
+        if (context_.cdfg.kind(expression) != DFG_FUNC_CALL) return false;
+        add(expression);
+        return true;
+    }
     void integer(int value) { add(context_.cdfg.new_int_constant(value)); }
     void triple(const FixedFormat &f) {
         add(ansi_sign_macro(context_, f.isSigned));
@@ -186,9 +194,9 @@ int ansi_call_fix_compare(AnsiConverter &context, int op, int a, const FixedForm
                        : op == CALC_Eq    ? "fix_eq"
                                           : "fix_neq";
     CallBuilder c(context, name);
-    if (!c.operand(a)) return 0;
+    if (!c.value(a)) return 0;
     c.triple(fa);
-    if (!c.operand(b)) return 0;
+    if (!c.value(b)) return 0;
     c.triple(fb);
     return c.call();
 }

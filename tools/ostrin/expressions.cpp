@@ -1,6 +1,7 @@
 // Conversion of one operation of converted code: copies, unary minus,
 // arithmetic, the conditional operator, comparisons and calls become fix_*
 // and __syn_* calls that carry the formats of their operands and result.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -113,6 +114,97 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     return 1;
 }
 
+// The format a call's value arrives in: the return format of a converted
+// function of the design; none (kind stays integer, width 0) otherwise.
+bool call_result_format(AnsiConverter &context, ProfileFunction *function, int call, FixedFormat &format) {
+    CdfgAccess &g = context.cdfg;
+    int found_file = 0, definition = 0;
+    if (pfl_find_function(g, function->file->fileNode, g.get_string(call, DfgFuncCall_NAME), &found_file,
+                          &definition) != 0)
+        return false;
+    auto *callee = static_cast<ProfileFunction *>(g.user(definition));
+    // Converted first: its returns may still set the format.
+    if (!callee || !callee->return_value || ansi_convert_function(context, callee) != 0) return false;
+    format = callee->return_value->format;
+    return true;
+}
+
+// An operand of an arithmetic assignment that is a call or an operation
+// itself (the elaborator leaves such only in initialisers): computed first
+// into a temporary, a call in its result's format (what the callee hands
+// back), anything else in the target's. The operation then takes the
+// temporary.
+int nested_operands_into_temporaries(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                     int statement, int assigned, int operation, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    for (int side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int operand = g.skip_precedence(g.get_node(operation, side));
+        int kind = g.kind(operand);
+        if (kind != DFG_FUNC_CALL && kind != DFG_OPERATION) continue;
+        ProfileVariable *record = is_reference(g, assigned) ? ansi_reference_record(context, assigned) : nullptr;
+        if (!record) return 0;
+        FixedFormat wanted = record->format;
+        if (kind == DFG_FUNC_CALL) call_result_format(context, function, operand, wanted);
+        int like = record->converted_declaration ? record->converted_declaration
+                                                 : g.get_node(cda_innermost_member_ref(g, assigned), DfgPort_DECL);
+        FixedFormat made;
+        if (branch_into_temporary(context, function, owner, slot, statement, like, wanted, operand, made, list) != 1)
+            return -1;
+        g.set_child(operation, side, g.new_precedence_edge(operand));
+    }
+    return 0;
+}
+
+// The format that holds the exact result of a sum, difference or product of
+// two formats, as the simulation compares it; above the widest format the
+// fraction gives way first. A quotient keeps the finer fraction.
+FixedFormat exact_result_format(const AnsiConverter &context, int op, const FixedFormat &a, const FixedFormat &b) {
+    FixedFormat r;
+    r.kind = FIX_KIND_FIXED;
+    r.isSigned = a.isSigned || b.isSigned;
+    r.rounding = FIX_ROUND_HALF_EVEN;
+    r.overflow = FIX_OVERFLOW_SATURATE;
+    if (op == CALC_Mul) {
+        r.integer_bits = a.integer_bits + b.integer_bits;
+        r.fraction_bits = a.fraction_bits + b.fraction_bits;
+    } else if (op == CALC_Div) {
+        r.integer_bits = a.integer_bits + b.fraction_bits + 1;
+        r.fraction_bits = std::max(a.fraction_bits, b.fraction_bits);
+    } else {
+        r.integer_bits = std::max(a.integer_bits, b.integer_bits) + 1;
+        r.fraction_bits = std::max(a.fraction_bits, b.fraction_bits);
+    }
+    int widest = context.max_width;
+    if (r.integer_bits > widest) r.integer_bits = widest;
+    if (r.width() > widest) r.fraction_bits = widest - r.integer_bits;
+    return r;
+}
+
+// A side of a comparison that is a sum, difference, product or quotient of
+// variables and constants (`buf[i] < lim * 4.0f` in a loop condition): its
+// fix_* call in place, in a format that holds the exact result. 1 done (the
+// side is the call), 0 not such a side, -1 failure.
+int arithmetic_in_place(AnsiConverter &context, ProfileFunction *function, int &side, FixedFormat &format) {
+    CdfgAccess &g = context.cdfg;
+    if (g.kind(side) != DFG_OPERATION) return 0;
+    int op = g.get_int(side, DfgOpe_TYPE);
+    if (op != CALC_Mul && op != CALC_Div && op != CALC_Add && op != CALC_Sub) return 0;
+    int left = g.skip_precedence(g.get_node(side, DfgOpe_LEFT));
+    int right = g.skip_precedence(g.get_node(side, DfgOpe_RIGHT));
+    if (!left || !right) return 0;
+    FixedFormat fl, fr;
+    int l = resolve_operand(context, function, left, fl, false);
+    int r = resolve_operand(context, function, right, fr, false);
+    if (l < 0 || r < 0) return -1;
+    if (!l || !r) return 0;
+    if (fl.kind != FIX_KIND_FIXED && fr.kind != FIX_KIND_FIXED) return 0;
+    format = exact_result_format(context, op, fl, fr);
+    int call = ansi_call_fix_arith(context, op, left, fl, right, fr, format);
+    if (!call) return -1;
+    side = call;
+    return 1;
+}
+
 } // namespace
 
 void ansi_rename_variable_ref(AnsiConverter &context, int reference) {
@@ -126,6 +218,10 @@ void ansi_rename_variable_ref(AnsiConverter &context, int reference) {
 
 ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
     CdfgAccess &g = context.cdfg;
+    // A constant has no declaration: its value attribute sits where a
+    // reference keeps its declaration, and read as a node it names some
+    // unrelated node (`f(x, 5)` took node 5's record).
+    if (!is_reference(g, reference)) return nullptr;
     int declaration = g.get_node(reference, DfgPort_DECL);
     ProfileVariable *found = nullptr;
     if (const VartabEntry *entry = ptrtab_final_entry(context.varTables, declaration)) {
@@ -148,8 +244,24 @@ ProfileVariable *ansi_reference_record(AnsiConverter &context, int reference) {
         while (owner->parent) owner = owner->parent;
         std::string path;
         ansi_member_path(context, reference, path);
-        found = be_find_variable_record(context, owner->file->name.c_str(),
-                                        owner->function ? owner->function->name.c_str() : nullptr, path.c_str());
+        size_t dot = path.find('.');
+        if (path.compare(0, dot, owner->name) != 0) {
+            // A declaration named apart from its record (a caller's
+            // temporary holding a parameter or a return value, a _c_ copy)
+            // is not looked up by its name in the record's function: a
+            // temporary of that function may have the same name.
+            found = owner;
+            while (found && dot != std::string::npos) {
+                size_t next = path.find('.', dot + 1);
+                auto it = found->members.find(path.substr(dot + 1, next == std::string::npos ? next : next - dot - 1));
+                found = it == found->members.end() ? nullptr : it->second;
+                dot = next;
+            }
+        } else {
+            found = be_find_variable_record(context, owner->file->name.c_str(),
+                                            owner->function ? owner->function->name.c_str() : nullptr,
+                                            path.c_str());
+        }
     }
     if (found) ansi_apply_directive_modes(context, found, declaration);
     return found;
@@ -210,8 +322,14 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
         int right = g.skip_precedence(g.get_node(value, DfgOpe_RIGHT));
         if ((op == CALC_Plus || op == CALC_Minus) && !right)
             return ansi_convert_unary(context, function, op, assigned, left, list);
-        if (op == CALC_Mul || op == CALC_Div || op == CALC_Add || op == CALC_Sub)
+        if (op == CALC_Mul || op == CALC_Div || op == CALC_Add || op == CALC_Sub) {
+            if (nested_operands_into_temporaries(context, function, owner, slot, statement, assigned, value, list) !=
+                0)
+                return -1;
+            left = g.skip_precedence(g.get_node(value, DfgOpe_LEFT));
+            right = g.skip_precedence(g.get_node(value, DfgOpe_RIGHT));
             return ansi_convert_arithmetic(context, function, op, assigned, left, right, list);
+        }
         if (op >= CALC_Les && op <= CALC_NotEq) {
             InsertionList own;
             own.reset(list.statement_mode);
@@ -364,7 +482,9 @@ int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, i
     if (op < CALC_Les || op > CALC_NotEq) return 0;
     FixedFormat fl, fr;
     int l = resolve_operand(context, function, left, fl, false);
+    if (!l) l = arithmetic_in_place(context, function, left, fl);
     int r = resolve_operand(context, function, right, fr, false);
+    if (!r) r = arithmetic_in_place(context, function, right, fr);
     if (l < 0 || r < 0) return -1;
     if (!l || !r) return 0;
     if (fl.kind != FIX_KIND_FIXED && fr.kind != FIX_KIND_FIXED) return 0;

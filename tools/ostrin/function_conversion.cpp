@@ -106,6 +106,39 @@ int never_run_fence(AnsiConverter &context, int owner, int slot, bool case_item)
     return 0;
 }
 
+// An initialiser computed from other values (`float g = buf[2] + 1.0f;`,
+// `const float lim = level(buf[1]) + g;`) is taken off its declaration and
+// converted as the assignment it stands for, placed where the initialiser
+// would run. Constant initialisers, arrays, brace lists and static locals
+// keep theirs. The value taken off, or 0.
+int take_computed_initializer(AnsiConverter &context, int declaration) {
+    CdfgAccess &g = context.cdfg;
+    int init = g.get_node(declaration, CfgDecl_INIT);
+    if (!init || g.kind(init) == CFG_MEMBER_LIST) return 0;
+    if (g.get_int(declaration, CfgDecl_DIMCNT) > 0 || g.get_int(declaration, CfgDecl_POINTERCNT) > 0 ||
+        g.get_int(declaration, CfgDecl_CLASS) == CDFG_CLASS_STATIC)
+        return 0;
+    int type = g.get_int(declaration, CfgDecl_VALTYPE);
+    if (type != DECL_VALTYPE_FLOAT && type != DECL_VALTYPE_DOUBLE && type != DECL_VALTYPE_STRUCT) return 0;
+    int value = g.skip_precedence(init);
+    if (!value || g.kind(value) == DFG_INPUT_CONST) return 0;
+    g.set_node(declaration, CfgDecl_INIT, 0);
+    return value;
+}
+
+// The assignment statement of a taken-off initialiser, into the converted
+// declaration.
+int initializer_assignment(AnsiConverter &context, int converted, int value) {
+    CdfgAccess &g = context.cdfg;
+    int target = g.new_variable_ref(converted, true);
+    int edge = g.create_node(DFG_EDGE_BLOCKING);
+    g.link(target, edge);
+    g.link(edge, g.new_precedence_edge(value));
+    int statement = g.new_datapath(edge);
+    g.copy_position(statement, converted);
+    return statement;
+}
+
 int convert_chain(AnsiConverter &context, ProfileFunction *function, int owner, int slot) {
     CdfgAccess &g = context.cdfg;
     // The successor is taken after the conversion: statements put in front
@@ -158,6 +191,7 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
         if (!converted) return -1;
         p = converted;
     }
+    std::vector<int> initializers;
     for (int d = g.get_node(head, CfgFunc_DECLARE); d; d = g.next(d)) {
         if (g.kind(d) != CFG_DECLARE) continue;
         ProfileVariable *record = lookup(function, name_of(g, d));
@@ -181,13 +215,19 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
             record = lookup(function, name_of(g, d));
         }
         if (!record->declaration) record->declaration = d;
+        int computed = take_computed_initializer(context, d);
         int converted = convert_declaration(context, record, head, CfgFunc_DECLARE, d);
         if (!converted) {
             std::printf(msg::kInitializerFailed, name_of(g, d).c_str(), function->name.c_str());
             return -1;
         }
+        if (computed) initializers.push_back(initializer_assignment(context, converted, computed));
         d = converted;
     }
+    // Function-level initialisers run before the first statement, in the
+    // order of their declarations.
+    for (auto it = initializers.rbegin(); it != initializers.rend(); ++it)
+        g.insert_first(head, CfgFunc_STARTCFG, *it);
     if (function->return_value) {
         function->return_value->converted_declaration = ansi_make_return_declaration(context, head);
         ansi_attach_records(context, function->return_value, RecordSide::converted);
@@ -199,7 +239,8 @@ int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, in
     CdfgAccess &g = context.cdfg;
     if (g.user(statement)) return 0;
     switch (g.kind(statement)) {
-    case CFG_DECLARE_DEF:
+    case CFG_DECLARE_DEF: {
+        int after = statement;
         for (int d = g.get_node(statement, CfgDeclDef_DECL); d; d = g.next(d)) {
             if (g.kind(d) != CFG_DECLARE) continue;
             ProfileVariable *record = nullptr;
@@ -216,14 +257,19 @@ int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, in
                 record = lookup(function, name_of(g, d));
             }
             if (!context.declarations.count(record->declaration)) context.declarations[record->declaration] = record;
+            int computed = take_computed_initializer(context, d);
             int converted = convert_declaration(context, record, statement, CfgDeclDef_DECL, d);
             if (!converted) {
                 std::printf(msg::kInitializerFailed, name_of(g, d).c_str(), function->name.c_str());
                 return -1;
             }
+            // Right after the declaration statement: the chain's walk
+            // converts it next.
+            if (computed) after = g.insert_after(after, initializer_assignment(context, converted, computed));
             d = converted;
         }
         return 0;
+    }
     case CFG_STRUCT_DEF: ansi_place_variant_definitions(context, statement); return 0;
     case CFG_STATE_DATAPATH: return ansi_convert_datapath(context, function, owner, slot, statement);
     case CFG_STATE_IF: return ansi_convert_if(context, function, owner, slot, statement);
@@ -349,6 +395,15 @@ int ansi_convert_return(AnsiConverter &context, ProfileFunction *function, int o
     ProfileVariable *returned = ansi_reference_record(context, value);
     ProfileVariable *result = function->return_value;
     if (!returned || !result) return 0;
+    if (!function->module_target && !function->return_adopted && result->format.kind == FIX_KIND_FIXED &&
+        returned->format.kind == FIX_KIND_FIXED && !result->format.variant && !returned->format.variant) {
+        // A function that only converted code calls: the simulation hands
+        // the caller the returned value as it is, never rounded to the
+        // return record, whose range the profile may not even have seen
+        // (a call inside an initialiser). Its first return sets the format.
+        result->format = returned->format;
+        function->return_adopted = true;
+    }
     if (returned->format == result->format) {
         ansi_rename_variable_ref(context, value);
         return 0;

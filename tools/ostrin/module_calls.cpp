@@ -31,9 +31,9 @@ bool is_module_call(CdfgAccess &g, int call) {
     return module;
 }
 
-// Module calls whose value is used inside an expression (`y = 0.5 * f(x)`):
-// the shared walk only looks at a statement's top operation and an
-// assignment's value. The callee returns the scaled integer, which the
+// Module calls whose value is used inside an expression (`y = 0.5 * f(x)`),
+// and functions called there that hold module calls: the shared walk only
+// looks at a statement's top operation and an assignment's value. The callee returns the scaled integer, which the
 // floating expression takes back through __syn_itof.
 int walk_operands(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement, int parent,
                   int part, int node, bool top) {
@@ -56,7 +56,19 @@ int walk_operands(AnsiConverter &context, ProfileFunction *function, int owner, 
             if (walk_operands(context, function, owner, slot, statement, a, DfgPortInfo_SIGNAL,
                               g.get_node(a, DfgPortInfo_SIGNAL), false) != 0)
                 return -1;
-        if (top || !is_module_call(g, node) || context.converted_calls.count(node)) return 0;
+        if (top || context.converted_calls.count(node)) return 0;
+        if (!is_module_call(g, node)) {
+            // A function of the design called inside an expression
+            // (`y = 1.0 + helper(x)`) is walked like one called by a
+            // statement of its own, so that its module calls are reached.
+            if (g.get_node(node, DfgFuncCall_DIRECTIVE)) return 0;
+            int found_file = 0, definition = 0;
+            if (pfl_find_function(g, function->file->fileNode, g.get_string(node, DfgFuncCall_NAME), &found_file,
+                                  &definition) != 0)
+                return 0;
+            auto *callee = static_cast<ProfileFunction *>(g.user(definition));
+            return callee ? context.walk_function(callee) : 0;
+        }
         // What holds the call: a precedence edge in front of it, else the
         // parent's slot or link.
         int edge = raw;
@@ -126,6 +138,7 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
     const char *name = g.get_string(call, DfgFuncCall_NAME);
     if (pfl_find_function(g, caller->file->fileNode, name, &found_file, &definition) != 0) return -1;
     auto *callee = static_cast<ProfileFunction *>(g.user(definition));
+    if (callee) callee->module_target = true;
     if (!callee || ansi_convert_function(context, callee) != 0) return -1;
     std::vector<int> before, after;
     int head = callee->converted_definition;

@@ -67,6 +67,12 @@ struct ProfileFunction {
     int functionNode = 0; // its CFG_FUNCTION definition
     int converted_definition = 0;
     int converted_count = 0;
+    // Called by a module call: its result reaches unconverted code in the
+    // format of its return record.
+    bool module_target = false;
+    // Not a module target: the return record took the format of the first
+    // value returned (the simulation hands a converted caller that value).
+    bool return_adopted = false;
     std::vector<int> loop_index_declarations;
     std::vector<int> free_loop_index_declarations;
     int constant_counter = 0;

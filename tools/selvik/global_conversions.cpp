@@ -50,7 +50,12 @@ int32_t conversion_function(CdfgGraph *g, const TargetGlobal *t, const SimDeclRe
 }
 
 void make_global_conversions(CdfgGraph *g, const TargetCall *call, const TargetGlobal *t, const SimDeclRecord *r) {
-    if (t->read) {
+    // A struct or array the module only writes is copied in as well: the
+    // copy back writes every member and element, also those the module
+    // leaves alone (`port.tag` set by main would come back as 0).
+    bool aggregate = cdfg_get_int(g, t->decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT ||
+                     cdfg_get_int(g, t->decl, CfgDecl_DIMCNT) > 0;
+    if (t->read || (t->written && aggregate)) {
         int32_t f = conversion_function(g, t, r, kDtoFSlot);
         mev_add_conv_prototype(g, f, call->caller);
         mev_insert_conv_call(g, f, call->operation, 0);
