@@ -169,22 +169,45 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the
 // library's math. The integer math of the templates leaves no floating point
 // in the converted functions.
-TEST(DasvikModuleRun, StatsAndPolarWithTheirMathCalls) {
-    const std::string stats = testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/e2e/stats.c");
-    const std::string polar = testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/e2e/polar.c");
-    for (const char *options : {"", "-n_mathtbl off", "-stdmath"}) {
-        const bool library = std::string(options) == "-stdmath";
-        check_design({"stats", {{"stats.c", stats}}, library ? std::vector<const char *>{"square"}
+// Each design with the default math tables, without tables and with the
+// library's math functions; one case per run so they spread over the cores.
+struct MathRun {
+    const char *design;
+    const char *options;
+};
+
+void PrintTo(const MathRun &r, std::ostream *os) { *os << r.design << " " << r.options; }
+
+class DasvikMathRun : public ::testing::TestWithParam<MathRun> {};
+
+TEST_P(DasvikMathRun, StatsAndPolarWithTheirMathCalls) {
+    const std::string design = GetParam().design, options = GetParam().options;
+    const bool library = options == "-stdmath";
+    const std::string text = testutil::read_file(std::string(BRIVAN_TESTS_SRC) + "/dasvik/e2e/" + design + ".c");
+    if (design == "stats") {
+        check_design({"stats", {{"stats.c", text}}, library ? std::vector<const char *>{"square"}
                                                              : std::vector<const char *>{"stats", "square"},
                       1.0 / 256, {}, options});
-        // The output truncates where the simulation rounds: one step of the
-        // result's own precision. Without tables the search keeps 2 fraction
-        // bits of ang_out, so an atan2 one bit under 0.5 prints 0.25.
-        const double polar_bound = std::string(options) == "-n_mathtbl off" ? 0.25 : 1.0 / 128;
-        check_design({"polar", {{"polar.c", polar}}, library ? std::vector<const char *>{}
-                                                             : std::vector<const char *>{"polar"},
-                      polar_bound, {}, options});
+        return;
     }
+    // The output truncates where the simulation rounds: one step of the
+    // result's own precision. Without tables the search keeps 2 fraction
+    // bits of ang_out, so an atan2 one bit under 0.5 prints 0.25.
+    const double polar_bound = options == "-n_mathtbl off" ? 0.25 : 1.0 / 128;
+    check_design({"polar", {{"polar.c", text}}, library ? std::vector<const char *>{}
+                                                         : std::vector<const char *>{"polar"},
+                  polar_bound, {}, options});
 }
+
+INSTANTIATE_TEST_SUITE_P(Designs, DasvikMathRun,
+                         ::testing::Values(MathRun{"stats", ""}, MathRun{"stats", "-n_mathtbl off"},
+                                           MathRun{"stats", "-stdmath"}, MathRun{"polar", ""},
+                                           MathRun{"polar", "-n_mathtbl off"}, MathRun{"polar", "-stdmath"}),
+                         [](const ::testing::TestParamInfo<MathRun> &i) {
+                             std::string name = std::string(i.param.design) + "_";
+                             std::string o = i.param.options;
+                             name += o.empty() ? "tables" : o == "-stdmath" ? "stdmath" : "no_tables";
+                             return name;
+                         });
 
 } // namespace
