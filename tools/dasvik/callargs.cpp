@@ -229,6 +229,8 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
     bool by_value = cdfg_get_int(g, P, CfgDecl_POINTERCNT) <= 0 && !cdfg_get_node(g, P, CfgDecl_DIMNODE);
     bool read_only = cdfg_get_int(g, P, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
     int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
+    dsp_pointed_copies_begin(B, cdfg_get_node(g, P, CfgDecl_STRUCTNODE), site->caller,
+                             by_value ? 1 : d);
     if (d != 2 || by_value) {
         copyWithRoundCall = 1;
         int32_t in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
@@ -237,6 +239,7 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
     }
     if (d != 1 && !by_value && !read_only)
         if (int32_t back = dsp_copy_struct_decl(g, 1, site->caller, B, C, P)) link_after(g, site->statement, back);
+    dsp_pointed_copies_end();
     cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
     cdfg_set_node(g, A, DfgPort_DECL, C);
 }

@@ -277,6 +277,12 @@ int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t 
         // A pointer to data both representations share (not floating, not
         // a struct) is copied as it is; one to converted data is not.
         int vt = cdfg_get_int(g, M, CfgDecl_VALTYPE);
+        if (dsp_pointed_copier && vt != DECL_VALTYPE_STRUCT && !cdfg_get_node(g, M, CfgDecl_DIMNODE) &&
+            cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 1) {
+            bool handled = false;
+            int32_t s = dsp_pointed_copier(g, mode, dst, src, M, &handled);
+            if (handled) return s;
+        }
         if (vt == DECL_VALTYPE_STRUCT || sim_valtype_is_float(vt) || cdfg_get_node(g, M, CfgDecl_DIMNODE)) {
             const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
             std::printf("dasvik : Warning : the data that member '%s' points to is not copied\n", name ? name : "");

@@ -1,0 +1,48 @@
+/* A struct holding a pointer into a global coefficient array, passed to a
+ * module that reads the coefficients through it and scales the first one. */
+#include <stdio.h>
+
+#define TAPS 4
+
+float table[6] = {9.0f, 9.0f, 0.5f, 0.25f, -0.125f, 0.0625f};
+
+struct filt {
+    float *coef;
+    float gain;
+    float out;
+};
+
+void apply(struct filt *f, float x)
+{
+    int i;
+    float acc;
+    acc = 0.0f;
+    for (i = 0; i < TAPS; i++)
+        acc = acc + f->coef[i] * x;
+    f->out = acc * f->gain;
+    f->coef[0] = f->coef[0] * 0.75f;
+}
+
+/* Judges the result by its size: 0 while it stays small. */
+int evaluate(float v)
+{
+    printf("size %.6f\n", v * v);
+    return v * v > 100.0f;
+}
+
+int main(int argc, char *argv[])
+{
+    struct filt st;
+    float x;
+    int round;
+    st.coef = &table[2];
+    st.gain = 0.75f;
+    st.out = 0.0f;
+    for (round = 0; round < 4; round++) {
+        x = 0.5f * round - 0.25f;
+        apply(&st, x); //brivan module
+        printf("out %.6f c0 %.6f c3 %.6f\n", st.out, table[2], table[5]);
+    }
+    evaluate(st.out); //brivan evFunc
+    return 0;
+}
