@@ -164,6 +164,21 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                    "g = ((double)_bvntmp_g / 16384) ;"}});
 }
 
+TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArray) {
+    // The module reads four coefficients through st.coef (pointing at
+    // table[2]) and scales the first: an integer copy of the four reachable
+    // elements, pointed at, filled and written back. The output truncates
+    // where the simulation rounds: one step of out's 10 fraction bits.
+    check_design({"struct holding a pointer into a global array, passed to a module",
+                  {{"ptrstruct.c", fixture("ptrstruct.c")}},
+                  {"apply"},
+                  1.0 / 1024 + 1e-6,
+                  {"int _bvntmp_table[4];", "_bvntmp_st.coef = _bvntmp_table ;",
+                   "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 1024) ;",
+                   "apply( &_bvntmp_st, (int)(x * 512) )  // brivan module",
+                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 1024) ;"}});
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the
