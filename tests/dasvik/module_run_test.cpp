@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@ struct Design {
     double bound;                               // largest difference to the simulation's value
     std::vector<std::string> expected;          // lines of the output C (without indentation)
     std::string options = "";                   // of brivan, before the sources
+    std::function<void(const testutil::ScratchDir &)> after = nullptr; // more checks in the run's folder
 };
 
 // The lines the driver replayed from the chosen simulation run.
@@ -126,6 +128,7 @@ void check_design(const Design &d) {
                 EXPECT_EQ(fpcheck::floating_point_in(dis, f), "") << f << " in " << name;
         }
     }
+    if (d.after) d.after(dir);
 }
 
 TEST(DasvikModuleRun, ExampleFirArraysAndASharedConstGlobal) {
@@ -176,7 +179,25 @@ TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArray) {
                   {"int _bvntmp_table[4];", "_bvntmp_st.coef = _bvntmp_table ;",
                    "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 1024) ;",
                    "apply( &_bvntmp_st, (int)(x * 512) )  // brivan module",
-                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 1024) ;"}});
+                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 1024) ;"},
+                  "",
+                  [](const testutil::ScratchDir &dir) {
+                      // The same run with a second possible target (x) of st.coef
+                      // in the pointer table: no copy can stand for both, the error
+                      // is reported, every output is still written, status 255.
+                      std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + "i,ptrstruct.c,2,main,137,st.coef,143,17,-,20,0\n");
+                      testutil::run("rm -f qel_work/c/dsp_norvik.cdfg qel_work/dspout.pfl", dir.path());
+                      RunResult r = testutil::run(
+                          "env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") +
+                              " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                              " -inf qel_work/elaboration.inf -it qel_work/simconst.lst",
+                          dir.path());
+                      EXPECT_EQ(r.status, 255) << r.out << r.err;
+                      EXPECT_NE(r.out.find("dasvik error : coef <- Multiple address assign\n"), std::string::npos) << r.out;
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
+                  }});
 }
 
 // Two small designs with calls inside converted code and math: "stats" (mean,
