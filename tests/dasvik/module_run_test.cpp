@@ -34,6 +34,7 @@ struct Design {
     std::vector<std::string> expected;          // lines of the output C (without indentation)
     std::string options = "";                   // of brivan, before the sources
     std::function<void(const testutil::ScratchDir &)> after = nullptr; // more checks in the run's folder
+    bool against_float = false; // judged against the float program's output, not the simulation's
 };
 
 // The lines the driver replayed from the chosen simulation run.
@@ -105,6 +106,13 @@ void check_design(const Design &d) {
     for (const std::string &e : d.expected) EXPECT_NE(lines.find(e + "\n"), std::string::npos) << e << "\n" << all_c;
 
     std::vector<double> simulated = numbers(replayed_output(r.out));
+    if (d.against_float) {
+        std::string originals;
+        for (const auto &[name, text] : d.sources) originals += " " + name;
+        RunResult reference = testutil::run("gcc -O1" + originals + " -o float_prog -lm && ./float_prog", dir.path());
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        simulated = numbers(reference.out);
+    }
     ASSERT_FALSE(simulated.empty()) << r.out;
     const std::string flags = " -O1 -Wall -Werror=implicit-function-declaration -Werror=int-conversion -Ic";
     for (const char *bits : {"-m32", "-m64"}) {
@@ -170,13 +178,18 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
 TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArray) {
     // The module reads four coefficients through st.coef (pointing at
     // table[2]) and scales the first: an integer copy of the four reachable
-    // elements, pointed at, filled and written back. The output truncates
-    // where the simulation rounds: one step of out's 10 fraction bits.
+    // elements, pointed at, filled and written back, at each of the two call
+    // sites (the second, after main changed table[2], prints what only fresh
+    // data gives). Judged against the float program: one step of out's 10
+    // fraction bits.
     check_design({"struct holding a pointer into a global array, passed to a module",
                   {{"ptrstruct.c", fixture("ptrstruct.c")}},
                   {"apply"},
                   1.0 / 1024 + 1e-6,
-                  {"int _bvntmp_table[4];", "_bvntmp_st.coef = _bvntmp_table ;",
+                  {"int _bvntmp_table[4];", "_bvntmp_st_000.coef = _bvntmp_table ;",
+                   "_bvntmp_table[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 1024) ;",
+                   "st.coef[_bvnCNT_3] = ((double)_bvntmp_table[_bvnCNT_3] / 1024) ;",
+                   "_bvntmp_st.coef = _bvntmp_table ;",
                    "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 1024) ;",
                    "apply( &_bvntmp_st, (int)(x * 512) )  // brivan module",
                    "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 1024) ;"},
@@ -197,7 +210,10 @@ TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArray) {
                       EXPECT_NE(r.out.find("dasvik error : coef <- Multiple address assign\n"), std::string::npos) << r.out;
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
-                  }});
+                  },
+                  // The simulation loses the first call site's data behind
+                  // st.coef when a second site passes the same struct.
+                  true});
 }
 
 // Two small designs with calls inside converted code and math: "stats" (mean,

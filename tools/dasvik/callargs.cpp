@@ -283,6 +283,7 @@ int dsp_convert_struct_args(CdfgGraph *g) {
         if (!s->statement) continue;
         site = s;
         dsp_set_current_site(s);
+        dsp_pointed_copies_new_call();
         int32_t p = cdfg_get_node(g, s->callee, CfgFunc_ARGLIST);
         for (int32_t a = cdfg_get_node(g, s->call, DfgFuncCall_ARGLIST); a && p; a = cdfg_next(g, a)) {
             while (p && cdfg_kind(g, p) != CFG_DECLARE) p = cdfg_next(g, p);

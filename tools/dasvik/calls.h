@@ -127,6 +127,7 @@ using DspPointedCopier = int32_t (*)(CdfgGraph *g, int mode, int32_t dst, int32_
 extern DspPointedCopier dsp_pointed_copier;
 // From here the copies belong to one call: the caller's struct variable, the
 // struct type giving the formats, the calling function, the direction.
+void dsp_pointed_copies_new_call();
 void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction);
 void dsp_pointed_copies_end();
 // The word types of the records before the argument conversion; afterwards

@@ -142,10 +142,14 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
 
 DspPointedCopier dsp_pointed_copier = nullptr;
 
-void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction) {
-    // The flags only stop a second copy of one target within one call.
+void dsp_pointed_copies_new_call() {
+    // The flags only stop a second copy of one target within one call:
+    // another call passing the same struct reads fresh data and writes back.
     for (PtrTarget *t : touched) t->slot[kCopiedIn] = t->slot[kCopiedOut] = 0;
     touched.clear();
+}
+
+void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction) {
     ctx = {caller, formats, scope, direction};
     dsp_pointed_copier = pointed_copies;
 }
