@@ -231,10 +231,14 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
     int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
     dsp_pointed_copies_begin(B, cdfg_get_node(g, P, CfgDecl_STRUCTNODE), site->caller,
                              by_value ? 1 : d);
-    if (d != 2 || by_value) {
+    {
+        // An output struct is not filled, but its pointer members are set
+        // to the copies of the data they reach.
+        copyPointersOnly = d == 2 && !by_value;
         copyWithRoundCall = 1;
         int32_t in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
         copyWithRoundCall = 0;
+        copyPointersOnly = 0;
         if (in) link_before(g, site->statement, in);
     }
     if (d != 1 && !by_value && !read_only)

@@ -28,6 +28,8 @@ struct CopyRequest {
 // Set by a caller around one request and cleared after it.
 extern int copyWithRoundCall;
 extern int copyAppendDims;
+// Set: the struct copies make only the statements of pointer members.
+extern int copyPointersOnly;
 extern int argumentCopyActive;
 
 // The format of a declaration's own record (fixed only with a record); the
