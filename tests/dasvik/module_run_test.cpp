@@ -175,31 +175,41 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                    "g = ((double)_bvntmp_g / 16384) ;"}});
 }
 
-TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArray) {
+TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArrayAndAStructResult) {
     // The module reads four coefficients through st.coef (pointing at
     // table[2]) and scales the first: an integer copy of the four reachable
     // elements, pointed at, filled and written back, at each of the two call
     // sites (the second, after main changed table[2], prints what only fresh
-    // data gives). Judged against the float program: one step of out's 10
-    // fraction bits.
+    // data gives). The module takes a helper's struct result by value.
+    // Judged against the float program, to a thousandth.
     check_design({"struct holding a pointer into a global array, passed to a module",
                   {{"ptrstruct.c", fixture("ptrstruct.c")}},
                   {"apply"},
                   1.0 / 1024 + 1e-6,
                   {"int _bvntmp_table[4];", "_bvntmp_st_000.coef = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 1024) ;",
-                   "st.coef[_bvnCNT_3] = ((double)_bvntmp_table[_bvnCNT_3] / 1024) ;",
+                   "_bvntmp_table[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 262144) ;",
+                   "st.coef[_bvnCNT_3] = ((double)_bvntmp_table[_bvnCNT_3] / 262144) ;",
                    "_bvntmp_st.coef = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 1024) ;",
-                   "apply( &_bvntmp_st, (int)(x * 512) )  // brivan module",
-                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 1024) ;"},
+                   "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 262144) ;",
+                   "apply( &_bvntmp_st, (int)(x * 131072) )  // brivan module",
+                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 262144) ;",
+                   "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
                       // The same run with a second possible target (x) of st.coef
                       // in the pointer table: no copy can stand for both, the error
                       // is reported, every output is still written, status 255.
                       std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
-                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + "i,ptrstruct.c,2,main,137,st.coef,143,17,-,20,0\n");
+                      std::string source, x;
+                      for (const std::string &l : brivan_test::lines_of(table))
+                          if (l.find(",st.coef,") != std::string::npos) source = l;
+                      for (const std::string &l : brivan_test::lines_of(testutil::read_file(dir.file("qel_work/vartab.lst"))))
+                          if (l.find(",main,") != std::string::npos && l.find(",x,") != std::string::npos)
+                              x = l.substr(0, l.find(','));
+                      ASSERT_FALSE(source.empty() || x.empty()) << table;
+                      // The same source line with x (element 0) as its target.
+                      std::string second = source.substr(0, source.rfind(',', source.rfind(',') - 1)) + "," + x + ",0";
+                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + second + "\n");
                       testutil::run("rm -f qel_work/c/dsp_norvik.cdfg qel_work/dspout.pfl", dir.path());
                       RunResult r = testutil::run(
                           "env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") +

@@ -1,5 +1,6 @@
 /* A struct holding a pointer into a global coefficient array, passed to a
- * module that reads the coefficients through it and scales the first one. */
+ * module that reads the coefficients through it and scales the first one;
+ * the module takes a helper's struct result by value. */
 #include <stdio.h>
 
 #define TAPS 4
@@ -12,14 +13,29 @@ struct filt {
     float out;
 };
 
+struct pair {
+    float sum;
+    float prod;
+};
+
+static struct pair combine(float a, float b)
+{
+    struct pair p;
+    p.sum = a + b;
+    p.prod = a * b;
+    return p;
+}
+
 void apply(struct filt *f, float x)
 {
     int i;
     float acc;
+    struct pair q;
     acc = 0.0f;
     for (i = 0; i < TAPS; i++)
         acc = acc + f->coef[i] * x;
-    f->out = acc * f->gain;
+    q = combine(acc, f->gain);
+    f->out = q.prod + q.sum * 0.125f;
     f->coef[0] = f->coef[0] * 0.75f;
 }
 
