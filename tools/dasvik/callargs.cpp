@@ -293,7 +293,13 @@ int dsp_convert_struct_args(CdfgGraph *g) {
             while (p && cdfg_kind(g, p) != CFG_DECLARE) p = cdfg_next(g, p);
             if (!p) break;
             int32_t last = cdx_chain_last(g, cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
-            if (last && is_var_ref(g, last)) convert_struct_arg(g, last, p);
+            int32_t before = 0, after = 0;
+            if (last && is_var_ref(g, last) && dsp_pointer_var_copies(g, last, p, s->caller, &before, &after)) {
+                if (before) link_before(g, s->statement, before);
+                if (after) link_after(g, s->statement, after);
+            } else if (last && is_var_ref(g, last)) {
+                convert_struct_arg(g, last, p);
+            }
             p = cdfg_next(g, p);
         }
     }

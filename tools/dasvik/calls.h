@@ -130,6 +130,12 @@ extern DspPointedCopier dsp_pointed_copier;
 // From here the copies belong to one call: the caller's struct variable, the
 // struct type giving the formats, the calling function, the direction.
 void dsp_pointed_copies_new_call();
+// A float pointer variable of unconverted code (operand A) passed to the
+// pointer parameter P: when the pointer relation gives it one target, the
+// argument becomes a pointer copy set to that target's integer copy, filled
+// before the call and written back after it by P's direction; the
+// statements through before/after. False when nothing was done.
+bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after);
 void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction);
 void dsp_pointed_copies_end();
 // The word types of the records before the argument conversion; afterwards

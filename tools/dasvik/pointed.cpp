@@ -13,6 +13,7 @@
 #include "rewrite.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_retype.h"
 #include "toolkit.h"
 
 namespace {
@@ -141,6 +142,55 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
 } // namespace
 
 DspPointedCopier dsp_pointed_copier = nullptr;
+
+bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after) {
+    *before = *after = 0;
+    int32_t B = cdfg_get_node(g, A, DfgPort_DECL);
+    if (!B || cdfg_get_node(g, A, DfgPort_STRSON) || cdfg_get_int(g, A, DfgPort_POINTERCNT) != 0 ||
+        cdfg_get_int(g, A, DfgPort_ADDRFLG) || cdfg_get_int(g, A, DfgPort_DIMCNT))
+        return false;
+    if (cdfg_get_int(g, B, CfgDecl_POINTERCNT) != 1 || cdfg_get_node(g, B, CfgDecl_DIMNODE) || dsp_decl_record(g, B) ||
+        !sim_valtype_is_float(cdfg_get_int(g, B, CfgDecl_VALTYPE)))
+        return false;
+    if (cdfg_get_int(g, P, CfgDecl_POINTERCNT) != 1 || cdfg_get_int(g, P, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
+        return false;
+    OperandFormat F{};
+    dsp_format_of_declaration(g, P, &F);
+    if (!F.fixed) return false;
+    PtrSource *s = sim_ptr_source_find(B, 0, 0, nullptr);
+    if (!s || s->target_count != 1) return false;
+    PtrTarget *t = s->targets[0];
+    int32_t copy = target_copy(g, t, P);
+    if (!s->slot) {
+        char *name = dsp_unique_name("_bvntmp_", cdfg_get_string(g, B, CfgDecl_NAME));
+        int32_t c = cdx_copy_declaration(g, B, name);
+        tk_free(name);
+        cdfg_set_int(g, c, CfgDecl_VALTYPE, cdfg_get_int(g, P, CfgDecl_VALTYPE));
+        cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
+        cdfg_set_node(g, c, CfgDecl_INIT, 0);
+        dsp_add_to_decl_group(g, c);
+        s->slot = c;
+    }
+    Context saved = ctx;
+    ctx.scope = scope;
+    int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
+    int32_t value = mev_make_member_operand(g, 0, copy, -1);
+    if (!cdfg_get_node(g, copy, CfgDecl_DIMNODE)) cdfg_set_int(g, value, DfgPort_ADDRFLG, 1);
+    append(g, *before, mev_make_assignment_stmt(g, mev_make_member_operand(g, 0, s->slot, -1), value));
+    if ((d == 0 || d == 1) && !t->slot[kCopiedIn]) {
+        t->slot[kCopiedIn] = 1;
+        append(g, *before, data_copy(g, 0, copy, mev_make_member_operand(g, 0, B, -1), P));
+    }
+    if ((d == 0 || d == 2) && !t->slot[kCopiedOut]) {
+        t->slot[kCopiedOut] = 1;
+        append(g, *after, data_copy(g, 1, copy, mev_make_member_operand(g, 0, B, -1), P));
+    }
+    touched.push_back(t);
+    ctx = saved;
+    cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, s->slot, CfgDecl_NAME));
+    cdfg_set_node(g, A, DfgPort_DECL, s->slot);
+    return true;
+}
 
 void dsp_pointed_copies_new_call() {
     // The flags only stop a second copy of one target within one call:
