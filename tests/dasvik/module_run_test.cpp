@@ -175,25 +175,31 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                    "g = ((double)_bvntmp_g / 16384) ;"}});
 }
 
-TEST(DasvikModuleRun, StructHoldingAPointerIntoAGlobalArrayAndAStructResult) {
+TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
     // The module reads four coefficients through st.coef (pointing at
     // table[2]) and scales the first: an integer copy of the four reachable
     // elements, pointed at, filled and written back, at each of the two call
     // sites (the second, after main changed table[2], prints what only fresh
-    // data gives). The module takes a helper's struct result by value.
+    // data gives). The module takes a helper's struct result by value. A
+    // second module gets a float pointer variable pointing at table[4].
     // Judged against the float program, to a thousandth.
     check_design({"struct holding a pointer into a global array, passed to a module",
                   {{"ptrstruct.c", fixture("ptrstruct.c")}},
-                  {"apply"},
+                  {"apply", "scale"},
                   1.0 / 1024 + 1e-6,
-                  {"int _bvntmp_table[4];", "_bvntmp_st_000.coef = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 262144) ;",
-                   "st.coef[_bvnCNT_3] = ((double)_bvntmp_table[_bvnCNT_3] / 262144) ;",
-                   "_bvntmp_st.coef = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_0] = (int)(st.coef[_bvnCNT_0] * 262144) ;",
+                  {"int _bvntmp_table_000[4];", "_bvntmp_st_000.coef = _bvntmp_table_000 ;",
+                   "_bvntmp_table_000[_bvnCNT_4] = (int)(st.coef[_bvnCNT_4] * 262144) ;",
+                   "st.coef[_bvnCNT_5] = ((double)_bvntmp_table_000[_bvnCNT_5] / 262144) ;",
+                   "_bvntmp_st.coef = _bvntmp_table_000 ;",
+                   "_bvntmp_table_000[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 262144) ;",
                    "apply( &_bvntmp_st, (int)(x * 131072) )  // brivan module",
-                   "st.coef[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 262144) ;",
-                   "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;"},
+                   "st.coef[_bvnCNT_3] = ((double)_bvntmp_table_000[_bvnCNT_3] / 262144) ;",
+                   "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;",
+                   // The plain pointer variable: its own copy of the two elements from table[4].
+                   "int _bvntmp_table[2];", "int *_bvntmp_tail;", "_bvntmp_tail = _bvntmp_table ;",
+                   "_bvntmp_table[_bvnCNT_0] = (int)(tail[_bvnCNT_0] * 262144) ;",
+                   "scale( _bvntmp_tail, (int)(x * 262144) )  // brivan module",
+                   "tail[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 262144) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
                       // The same run with a second possible target (x) of st.coef

@@ -1,6 +1,7 @@
 /* A struct holding a pointer into a global coefficient array, passed to a
  * module that reads the coefficients through it and scales the first one;
- * the module takes a helper's struct result by value. */
+ * the module takes a helper's struct result by value. A second module
+ * scales the array's tail through a plain pointer variable. */
 #include <stdio.h>
 
 #define TAPS 4
@@ -39,6 +40,13 @@ void apply(struct filt *f, float x)
     f->coef[0] = f->coef[0] * 0.75f;
 }
 
+void scale(float *p, float k)
+{
+    int i;
+    for (i = 0; i < 2; i++)
+        p[i] = p[i] * k;
+}
+
 /* Judges the result by its size: 0 while it stays small. */
 int evaluate(float v)
 {
@@ -49,6 +57,7 @@ int evaluate(float v)
 int main(int argc, char *argv[])
 {
     struct filt st;
+    float *tail;
     float x;
     int round;
     st.coef = &table[2];
@@ -63,6 +72,10 @@ int main(int argc, char *argv[])
     table[2] = 0.5f;
     apply(&st, x); //brivan module
     printf("out %.6f c0 %.6f\n", st.out, table[2]);
+    tail = &table[4];
+    x = 0.5f;
+    scale(tail, x); //brivan module
+    printf("tail %.6f %.6f\n", table[4], table[5]);
     evaluate(st.out); //brivan evFunc
     return 0;
 }
