@@ -13,6 +13,7 @@
 #include "rewrite.h"
 #include "sim_bind.h"
 #include "sim_passes.h"
+#include "sim_decl_table.h"
 #include "sim_retype.h"
 #include "toolkit.h"
 
@@ -41,9 +42,9 @@ int32_t caller_member(CdfgGraph *g, int32_t M) {
     return -1;
 }
 
-PtrSource *member_source(int32_t M, int32_t m) {
+PtrSource *member_source(int32_t M, int32_t m, int element) {
     for (PtrSource *s = sim_ptr_sources(); s; s = s->next)
-        if ((s->decl == m || s->decl == M) && s->elem_index == 0) return s;
+        if ((s->decl == m || s->decl == M) && s->elem_index == element) return s;
     return nullptr;
 }
 
@@ -100,17 +101,12 @@ int32_t data_copy(CdfgGraph *g, int mode, int32_t copy, int32_t member_operand, 
     return outer ? dsp_loop_frame(g, inner, outer, body) : body;
 }
 
-int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, bool *handled) {
-    int32_t m = caller_member(g, M);
-    if (m < 0) return 0; // a member of a nested struct: not followed
-    OperandFormat F{};
-    dsp_format_of_declaration(g, M, &F);
-    if (!F.fixed) return 0; // shared data: the pointer is copied as it is
-    *handled = true;
+// One pointer of member M (element `element` of a pointer array, else -1).
+int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, int32_t m, int element) {
     const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
     int32_t copy_side = mode == 0 ? dst : src, caller_side = mode == 0 ? src : dst;
-    int32_t K = mev_make_member_operand(g, copy_side, M, -1);
-    PtrSource *s = member_source(M, m);
+    int32_t K = mev_make_member_operand(g, copy_side, M, element);
+    PtrSource *s = member_source(M, m, element < 0 ? 0 : element);
     if (!s || s->target_count == 0) return mode == 0 ? mev_make_null_assignment(g, K) : 0;
     if (s->target_count > 1) {
         if (mode == 0) {
@@ -121,7 +117,7 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
     }
     PtrTarget *t = s->targets[0];
     int32_t copy = target_copy(g, t, M);
-    int32_t S = mev_make_member_operand(g, caller_side, M, -1);
+    int32_t S = mev_make_member_operand(g, caller_side, M, element);
     int32_t first = 0;
     if (mode == 0) {
         int32_t value = mev_make_member_operand(g, 0, copy, -1);
@@ -136,6 +132,22 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
         append(g, first, data_copy(g, 1, copy, S, M));
     }
     touched.push_back(t);
+    return first;
+}
+
+int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, bool *handled) {
+    int32_t m = caller_member(g, M);
+    if (m < 0) return 0; // a member of a nested struct: not followed
+    OperandFormat F{};
+    dsp_format_of_declaration(g, M, &F);
+    if (!F.fixed) return 0; // shared data: the pointer is copied as it is
+    *handled = true;
+    int32_t dims = cdfg_get_node(g, M, CfgDecl_DIMNODE);
+    if (!dims) return pointer_copies(g, mode, dst, src, M, m, -1);
+    // A pointer array: each element with its own target.
+    int32_t first = 0;
+    for (int i = 0, n = sim_decl_dim_count(g, dims); i < n; ++i)
+        append(g, first, pointer_copies(g, mode, dst, src, M, m, i));
     return first;
 }
 
