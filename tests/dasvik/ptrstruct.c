@@ -1,15 +1,20 @@
 /* A struct holding a pointer into a global coefficient array, passed to a
  * module that reads the coefficients through it and scales the first one;
  * the module takes a helper's struct result by value. A second module
- * scales the array's tail through a plain pointer variable. */
+ * scales the array's tail through a plain pointer variable. The struct's
+ * pointer array shifts a short history between two arrays. */
 #include <stdio.h>
 
 #define TAPS 4
 
 float table[6] = {9.0f, 9.0f, 0.5f, 0.25f, -0.125f, 0.0625f};
 
+float h0[2] = {0.5f, 0.25f};
+float h1[2] = {0.125f, 0.0625f};
+
 struct filt {
     float *coef;
+    float *hist[2];
     float gain;
     float out;
 };
@@ -38,6 +43,8 @@ void apply(struct filt *f, float x)
     q = combine(acc, f->gain);
     f->out = q.prod + q.sum * 0.125f;
     f->coef[0] = f->coef[0] * 0.75f;
+    f->hist[1][1] = f->hist[0][1];
+    f->hist[0][1] = f->hist[0][0] * 0.5f;
 }
 
 void scale(float *p, float k)
@@ -61,6 +68,8 @@ int main(int argc, char *argv[])
     float x;
     int round;
     st.coef = &table[2];
+    st.hist[0] = h0;
+    st.hist[1] = h1;
     st.gain = 0.75f;
     st.out = 0.0f;
     for (round = 0; round < 4; round++) {
@@ -75,7 +84,7 @@ int main(int argc, char *argv[])
     tail = &table[4];
     x = 0.5f;
     scale(tail, x); //brivan module
-    printf("tail %.6f %.6f\n", table[4], table[5]);
+    printf("tail %.6f %.6f hist %.6f %.6f\n", table[4], table[5], h0[1], h1[1]);
     evaluate(st.out); //brivan evFunc
     return 0;
 }
