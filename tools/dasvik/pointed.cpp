@@ -155,52 +155,88 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
 
 DspPointedCopier dsp_pointed_copier = nullptr;
 
+namespace {
+
+// The pointer copy of B: its declaration in P's integer type, once.
+int32_t pointer_copy(CdfgGraph *g, PtrSource *s, int32_t B, int32_t P) {
+    if (s->slot) return s->slot;
+    char *name = dsp_unique_name("_bvntmp_", cdfg_get_string(g, B, CfgDecl_NAME));
+    int32_t c = cdx_copy_declaration(g, B, name);
+    tk_free(name);
+    cdfg_set_int(g, c, CfgDecl_VALTYPE, cdfg_get_int(g, P, CfgDecl_VALTYPE));
+    cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
+    cdfg_set_node(g, c, CfgDecl_INIT, 0);
+    dsp_add_to_decl_group(g, c);
+    s->slot = c;
+    return c;
+}
+
+// One pointer (element `element` of the array B, else -1) and its one
+// target: the set-up and the copy-in into before, the copy-out into after.
+bool one_pointer(CdfgGraph *g, PtrSource *s, int32_t B, int32_t C, int32_t P, int d, int element, int32_t *before,
+                 int32_t *after) {
+    if (!s || s->target_count != 1) return false;
+    PtrTarget *t = s->targets[0];
+    int32_t copy = target_copy(g, t, P);
+    int32_t value = mev_make_member_operand(g, 0, copy, -1);
+    if (!cdfg_get_node(g, copy, CfgDecl_DIMNODE)) cdfg_set_int(g, value, DfgPort_ADDRFLG, 1);
+    append(g, *before, mev_make_assignment_stmt(g, mev_make_member_operand(g, 0, C, element), value));
+    if ((d == 0 || d == 1) && !t->slot[kCopiedIn]) {
+        t->slot[kCopiedIn] = 1;
+        append(g, *before, data_copy(g, 0, copy, mev_make_member_operand(g, 0, B, element), P));
+    }
+    if ((d == 0 || d == 2) && !t->slot[kCopiedOut]) {
+        t->slot[kCopiedOut] = 1;
+        append(g, *after, data_copy(g, 1, copy, mev_make_member_operand(g, 0, B, element), P));
+    }
+    touched.push_back(t);
+    return true;
+}
+
+} // namespace
+
 bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after) {
     *before = *after = 0;
     int32_t B = cdfg_get_node(g, A, DfgPort_DECL);
     if (!B || cdfg_get_node(g, A, DfgPort_STRSON) || cdfg_get_int(g, A, DfgPort_POINTERCNT) != 0 ||
         cdfg_get_int(g, A, DfgPort_ADDRFLG) || cdfg_get_int(g, A, DfgPort_DIMCNT))
         return false;
-    if (cdfg_get_int(g, B, CfgDecl_POINTERCNT) != 1 || cdfg_get_node(g, B, CfgDecl_DIMNODE) || dsp_decl_record(g, B) ||
-        !sim_valtype_is_float(cdfg_get_int(g, B, CfgDecl_VALTYPE)))
+    if (cdfg_get_int(g, B, CfgDecl_POINTERCNT) != 1 || dsp_decl_record(g, B) ||
+        !sim_valtype_is_float(cdfg_get_int(g, B, CfgDecl_VALTYPE)) || cdfg_get_int(g, B, CfgDecl_DIMCNT) > 1)
         return false;
-    if (cdfg_get_int(g, P, CfgDecl_POINTERCNT) != 1 || cdfg_get_int(g, P, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
+    int32_t dims = cdfg_get_node(g, B, CfgDecl_DIMNODE);
+    if (cdfg_get_int(g, P, CfgDecl_POINTERCNT) != (dims ? 2 : 1) ||
+        cdfg_get_int(g, P, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
         return false;
     OperandFormat F{};
     dsp_format_of_declaration(g, P, &F);
     if (!F.fixed) return false;
+    int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
+    if (dims) {
+        // An array of pointers for a pointer to pointers: the copy is an
+        // integer pointer array, each element pointed at its own target's
+        // copy; the copy-outs follow the call in element order.
+        PtrSource *s0 = sim_ptr_source_find(B, 0, 0, nullptr);
+        if (!s0) return false;
+        Context saved = ctx;
+        ctx.scope = scope;
+        int32_t C = pointer_copy(g, s0, B, P);
+        for (int i = 0, n = sim_decl_dim_count(g, dims); i < n; ++i)
+            one_pointer(g, sim_ptr_source_find(B, 0, i, nullptr), B, C, P, d, i, before, after);
+        ctx = saved;
+        cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
+        cdfg_set_node(g, A, DfgPort_DECL, C);
+        return true;
+    }
     PtrSource *s = sim_ptr_source_find(B, 0, 0, nullptr);
     if (!s || s->target_count != 1) return false;
-    PtrTarget *t = s->targets[0];
-    int32_t copy = target_copy(g, t, P);
-    if (!s->slot) {
-        char *name = dsp_unique_name("_bvntmp_", cdfg_get_string(g, B, CfgDecl_NAME));
-        int32_t c = cdx_copy_declaration(g, B, name);
-        tk_free(name);
-        cdfg_set_int(g, c, CfgDecl_VALTYPE, cdfg_get_int(g, P, CfgDecl_VALTYPE));
-        cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
-        cdfg_set_node(g, c, CfgDecl_INIT, 0);
-        dsp_add_to_decl_group(g, c);
-        s->slot = c;
-    }
     Context saved = ctx;
     ctx.scope = scope;
-    int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
-    int32_t value = mev_make_member_operand(g, 0, copy, -1);
-    if (!cdfg_get_node(g, copy, CfgDecl_DIMNODE)) cdfg_set_int(g, value, DfgPort_ADDRFLG, 1);
-    append(g, *before, mev_make_assignment_stmt(g, mev_make_member_operand(g, 0, s->slot, -1), value));
-    if ((d == 0 || d == 1) && !t->slot[kCopiedIn]) {
-        t->slot[kCopiedIn] = 1;
-        append(g, *before, data_copy(g, 0, copy, mev_make_member_operand(g, 0, B, -1), P));
-    }
-    if ((d == 0 || d == 2) && !t->slot[kCopiedOut]) {
-        t->slot[kCopiedOut] = 1;
-        append(g, *after, data_copy(g, 1, copy, mev_make_member_operand(g, 0, B, -1), P));
-    }
-    touched.push_back(t);
+    int32_t C = pointer_copy(g, s, B, P);
+    one_pointer(g, s, B, C, P, d, -1, before, after);
     ctx = saved;
-    cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, s->slot, CfgDecl_NAME));
-    cdfg_set_node(g, A, DfgPort_DECL, s->slot);
+    cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
+    cdfg_set_node(g, A, DfgPort_DECL, C);
     return true;
 }
 
