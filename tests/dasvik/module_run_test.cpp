@@ -182,30 +182,37 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
     // sites (the second, after main changed table[2], prints what only fresh
     // data gives). The module takes a helper's struct result by value. A
     // second module gets a float pointer variable pointing at table[4]; the
-    // struct's pointer array st.hist reaches two more arrays.
+    // struct's pointer array st.hist reaches two more arrays, which a third
+    // module gets again through main's array of pointers as a float **.
     // Judged against the float program, to a thousandth.
     check_design({"struct holding a pointer into a global array, passed to a module",
                   {{"ptrstruct.c", fixture("ptrstruct.c")}},
-                  {"apply", "scale"},
+                  {"apply", "scale", "mix"},
                   1.0 / 1024 + 1e-6,
                   {"int _bvntmp_table_000[4];", "_bvntmp_st_000.coef = _bvntmp_table_000 ;",
-                   "_bvntmp_table_000[_bvnCNT_8] = (int)(st.coef[_bvnCNT_8] * 262144) ;",
-                   "st.coef[_bvnCNT_11] = ((double)_bvntmp_table_000[_bvnCNT_11] / 262144) ;",
+                   "_bvntmp_table_000[_bvnCNT_12] = (int)(st.coef[_bvnCNT_12] * 262144) ;",
+                   "st.coef[_bvnCNT_15] = ((double)_bvntmp_table_000[_bvnCNT_15] / 262144) ;",
                    "_bvntmp_st.coef = _bvntmp_table_000 ;",
-                   "_bvntmp_table_000[_bvnCNT_2] = (int)(st.coef[_bvnCNT_2] * 262144) ;",
+                   "_bvntmp_table_000[_bvnCNT_6] = (int)(st.coef[_bvnCNT_6] * 262144) ;",
                    "apply( &_bvntmp_st, (int)(x * 131072) )  // brivan module",
-                   "st.coef[_bvnCNT_5] = ((double)_bvntmp_table_000[_bvnCNT_5] / 262144) ;",
+                   "st.coef[_bvnCNT_9] = ((double)_bvntmp_table_000[_bvnCNT_9] / 262144) ;",
                    // The pointer array: each element pointed at its own target's copy.
                    "int _bvntmp_h0[2];", "int _bvntmp_h1[2];", "_bvntmp_st.hist[0] = _bvntmp_h0 ;",
-                   "_bvntmp_h0[_bvnCNT_3] = (int)(st.hist[0][_bvnCNT_3] * 262144) ;",
+                   "_bvntmp_h0[_bvnCNT_7] = (int)(st.hist[0][_bvnCNT_7] * 262144) ;",
                    "_bvntmp_st.hist[1] = _bvntmp_h1 ;",
-                   "st.hist[1][_bvnCNT_7] = ((double)_bvntmp_h1[_bvnCNT_7] / 262144) ;",
+                   "st.hist[1][_bvnCNT_11] = ((double)_bvntmp_h1[_bvnCNT_11] / 262144) ;",
                    "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;",
                    // The plain pointer variable: its own copy of the two elements from table[4].
                    "int _bvntmp_table[2];", "int *_bvntmp_tail;", "_bvntmp_tail = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_0] = (int)(tail[_bvnCNT_0] * 262144) ;",
+                   "_bvntmp_table[_bvnCNT_4] = (int)(tail[_bvnCNT_4] * 262144) ;",
                    "scale( _bvntmp_tail, (int)(x * 262144) )  // brivan module",
-                   "tail[_bvnCNT_1] = ((double)_bvntmp_table[_bvnCNT_1] / 262144) ;"},
+                   "tail[_bvnCNT_5] = ((double)_bvntmp_table[_bvnCNT_5] / 262144) ;",
+                   // The array of pointers for a pointer to pointers.
+                   "int *_bvntmp_rows[2];", "_bvntmp_rows[0] = _bvntmp_h1 ;",
+                   "_bvntmp_h1[_bvnCNT_0] = (int)(rows[0][_bvnCNT_0] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_h0 ;",
+                   "mix( _bvntmp_rows )  // brivan module",
+                   "rows[0][_bvnCNT_1] = ((double)_bvntmp_h1[_bvnCNT_1] / 262144) ;",
+                   "rows[1][_bvnCNT_3] = ((double)_bvntmp_h0[_bvnCNT_3] / 262144) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
                       // The same run with a second possible target (x) of st.coef

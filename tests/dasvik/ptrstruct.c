@@ -2,7 +2,8 @@
  * module that reads the coefficients through it and scales the first one;
  * the module takes a helper's struct result by value. A second module
  * scales the array's tail through a plain pointer variable. The struct's
- * pointer array shifts a short history between two arrays. */
+ * pointer array shifts a short history between two arrays. A third module
+ * takes main's array of pointers as a pointer to pointers. */
 #include <stdio.h>
 
 #define TAPS 4
@@ -54,6 +55,13 @@ void scale(float *p, float k)
         p[i] = p[i] * k;
 }
 
+void mix(float **pp)
+{
+    int i;
+    for (i = 0; i < 2; i++)
+        pp[i][0] = pp[i][0] * 0.5f + pp[i][1] * 0.25f;
+}
+
 /* Judges the result by its size: 0 while it stays small. */
 int evaluate(float v)
 {
@@ -65,6 +73,7 @@ int main(int argc, char *argv[])
 {
     struct filt st;
     float *tail;
+    float *rows[2];
     float x;
     int round;
     st.coef = &table[2];
@@ -85,6 +94,10 @@ int main(int argc, char *argv[])
     x = 0.5f;
     scale(tail, x); //brivan module
     printf("tail %.6f %.6f hist %.6f %.6f\n", table[4], table[5], h0[1], h1[1]);
+    rows[0] = h1;
+    rows[1] = h0;
+    mix(rows); //brivan module
+    printf("rows %.6f %.6f\n", h1[0], h0[0]);
     evaluate(st.out); //brivan evFunc
     return 0;
 }
