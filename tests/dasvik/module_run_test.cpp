@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,8 @@ struct Design {
     double bound;                               // largest difference to the simulation's value
     std::vector<std::string> expected;          // lines of the output C (without indentation)
     std::string options = "";                   // of brivan, before the sources
+    std::function<void(const testutil::ScratchDir &)> after = nullptr; // more checks in the run's folder
+    bool against_float = false; // judged against the float program's output, not the simulation's
 };
 
 // The lines the driver replayed from the chosen simulation run.
@@ -103,6 +106,13 @@ void check_design(const Design &d) {
     for (const std::string &e : d.expected) EXPECT_NE(lines.find(e + "\n"), std::string::npos) << e << "\n" << all_c;
 
     std::vector<double> simulated = numbers(replayed_output(r.out));
+    if (d.against_float) {
+        std::string originals;
+        for (const auto &[name, text] : d.sources) originals += " " + name;
+        RunResult reference = testutil::run("gcc -O1" + originals + " -o float_prog -lm && ./float_prog", dir.path());
+        ASSERT_EQ(reference.status, 0) << reference.err;
+        simulated = numbers(reference.out);
+    }
     ASSERT_FALSE(simulated.empty()) << r.out;
     const std::string flags = " -O1 -Wall -Werror=implicit-function-declaration -Werror=int-conversion -Ic";
     for (const char *bits : {"-m32", "-m64"}) {
@@ -126,6 +136,7 @@ void check_design(const Design &d) {
                 EXPECT_EQ(fpcheck::floating_point_in(dis, f), "") << f << " in " << name;
         }
     }
+    if (d.after) d.after(dir);
 }
 
 TEST(DasvikModuleRun, ExampleFirArraysAndASharedConstGlobal) {
@@ -162,6 +173,76 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                    "_BVN_GLOBAL_DtoF__bvntmp_g() ;", "step( 12288 )  // brivan module",
                    "_BVN_GLOBAL_FtoD__bvntmp_g() ;", "void _BVN_GLOBAL_FtoD__bvntmp_g(",
                    "g = ((double)_bvntmp_g / 16384) ;"}});
+}
+
+TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
+    // The module reads four coefficients through st.coef (pointing at
+    // table[2]) and scales the first: an integer copy of the four reachable
+    // elements, pointed at, filled and written back, at each of the two call
+    // sites (the second, after main changed table[2], prints what only fresh
+    // data gives). The module takes a helper's struct result by value. A
+    // second module gets a float pointer variable pointing at table[4]; the
+    // struct's pointer array st.hist reaches two more arrays, which a third
+    // module gets again through main's array of pointers as a float **.
+    // Judged against the float program, to a thousandth.
+    check_design({"struct holding a pointer into a global array, passed to a module",
+                  {{"ptrstruct.c", fixture("ptrstruct.c")}},
+                  {"apply", "scale", "mix"},
+                  1.0 / 1024 + 1e-6,
+                  {"int _bvntmp_table_000[4];", "_bvntmp_st_000.coef = _bvntmp_table_000 ;",
+                   "_bvntmp_table_000[_bvnCNT_12] = (int)(st.coef[_bvnCNT_12] * 262144) ;",
+                   "st.coef[_bvnCNT_15] = ((double)_bvntmp_table_000[_bvnCNT_15] / 262144) ;",
+                   "_bvntmp_st.coef = _bvntmp_table_000 ;",
+                   "_bvntmp_table_000[_bvnCNT_6] = (int)(st.coef[_bvnCNT_6] * 262144) ;",
+                   "apply( &_bvntmp_st, (int)(x * 131072) )  // brivan module",
+                   "st.coef[_bvnCNT_9] = ((double)_bvntmp_table_000[_bvnCNT_9] / 262144) ;",
+                   // The pointer array: each element pointed at its own target's copy.
+                   "int _bvntmp_h0[2];", "int _bvntmp_h1[2];", "_bvntmp_st.hist[0] = _bvntmp_h0 ;",
+                   "_bvntmp_h0[_bvnCNT_7] = (int)(st.hist[0][_bvnCNT_7] * 262144) ;",
+                   "_bvntmp_st.hist[1] = _bvntmp_h1 ;",
+                   "st.hist[1][_bvnCNT_11] = ((double)_bvntmp_h1[_bvnCNT_11] / 262144) ;",
+                   "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;",
+                   // The plain pointer variable: its own copy of the two elements from table[4].
+                   "int _bvntmp_table[2];", "int *_bvntmp_tail;", "_bvntmp_tail = _bvntmp_table ;",
+                   "_bvntmp_table[_bvnCNT_4] = (int)(tail[_bvnCNT_4] * 262144) ;",
+                   "scale( _bvntmp_tail, (int)(x * 262144) )  // brivan module",
+                   "tail[_bvnCNT_5] = ((double)_bvntmp_table[_bvnCNT_5] / 262144) ;",
+                   // The array of pointers for a pointer to pointers.
+                   "int *_bvntmp_rows[2];", "_bvntmp_rows[0] = _bvntmp_h1 ;",
+                   "_bvntmp_h1[_bvnCNT_0] = (int)(rows[0][_bvnCNT_0] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_h0 ;",
+                   "mix( _bvntmp_rows )  // brivan module",
+                   "rows[0][_bvnCNT_1] = ((double)_bvntmp_h1[_bvnCNT_1] / 262144) ;",
+                   "rows[1][_bvnCNT_3] = ((double)_bvntmp_h0[_bvnCNT_3] / 262144) ;"},
+                  "",
+                  [](const testutil::ScratchDir &dir) {
+                      // The same run with a second possible target (x) of st.coef
+                      // in the pointer table: no copy can stand for both, the error
+                      // is reported, every output is still written, status 255.
+                      std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+                      std::string source, x;
+                      for (const std::string &l : brivan_test::lines_of(table))
+                          if (l.find(",st.coef,") != std::string::npos) source = l;
+                      for (const std::string &l : brivan_test::lines_of(testutil::read_file(dir.file("qel_work/vartab.lst"))))
+                          if (l.find(",main,") != std::string::npos && l.find(",x,") != std::string::npos)
+                              x = l.substr(0, l.find(','));
+                      ASSERT_FALSE(source.empty() || x.empty()) << table;
+                      // The same source line with x (element 0) as its target.
+                      std::string second = source.substr(0, source.rfind(',', source.rfind(',') - 1)) + "," + x + ",0";
+                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + second + "\n");
+                      testutil::run("rm -f qel_work/c/dsp_norvik.cdfg qel_work/dspout.pfl", dir.path());
+                      RunResult r = testutil::run(
+                          "env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") +
+                              " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                              " -inf qel_work/elaboration.inf -it qel_work/simconst.lst",
+                          dir.path());
+                      EXPECT_EQ(r.status, 255) << r.out << r.err;
+                      EXPECT_NE(r.out.find("dasvik error : coef <- Multiple address assign\n"), std::string::npos) << r.out;
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
+                  },
+                  // The simulation loses the first call site's data behind
+                  // st.coef when a second site passes the same struct.
+                  true});
 }
 
 // Two small designs with calls inside converted code and math: "stats" (mean,

@@ -229,14 +229,21 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
     bool by_value = cdfg_get_int(g, P, CfgDecl_POINTERCNT) <= 0 && !cdfg_get_node(g, P, CfgDecl_DIMNODE);
     bool read_only = cdfg_get_int(g, P, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
     int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
-    if (d != 2 || by_value) {
+    dsp_pointed_copies_begin(B, cdfg_get_node(g, P, CfgDecl_STRUCTNODE), site->caller,
+                             by_value ? 1 : d);
+    {
+        // An output struct is not filled, but its pointer members are set
+        // to the copies of the data they reach.
+        copyPointersOnly = d == 2 && !by_value;
         copyWithRoundCall = 1;
         int32_t in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
         copyWithRoundCall = 0;
+        copyPointersOnly = 0;
         if (in) link_before(g, site->statement, in);
     }
     if (d != 1 && !by_value && !read_only)
         if (int32_t back = dsp_copy_struct_decl(g, 1, site->caller, B, C, P)) link_after(g, site->statement, back);
+    dsp_pointed_copies_end();
     cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
     cdfg_set_node(g, A, DfgPort_DECL, C);
 }
@@ -280,12 +287,19 @@ int dsp_convert_struct_args(CdfgGraph *g) {
         if (!s->statement) continue;
         site = s;
         dsp_set_current_site(s);
+        dsp_pointed_copies_new_call();
         int32_t p = cdfg_get_node(g, s->callee, CfgFunc_ARGLIST);
         for (int32_t a = cdfg_get_node(g, s->call, DfgFuncCall_ARGLIST); a && p; a = cdfg_next(g, a)) {
             while (p && cdfg_kind(g, p) != CFG_DECLARE) p = cdfg_next(g, p);
             if (!p) break;
             int32_t last = cdx_chain_last(g, cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
-            if (last && is_var_ref(g, last)) convert_struct_arg(g, last, p);
+            int32_t before = 0, after = 0;
+            if (last && is_var_ref(g, last) && dsp_pointer_var_copies(g, last, p, s->caller, &before, &after)) {
+                if (before) link_before(g, s->statement, before);
+                if (after) link_after(g, s->statement, after);
+            } else if (last && is_var_ref(g, last)) {
+                convert_struct_arg(g, last, p);
+            }
             p = cdfg_next(g, p);
         }
     }

@@ -28,6 +28,8 @@ struct CopyRequest {
 // Set by a caller around one request and cleared after it.
 extern int copyWithRoundCall;
 extern int copyAppendDims;
+// Set: the struct copies make only the statements of pointer members.
+extern int copyPointersOnly;
 extern int argumentCopyActive;
 
 // The format of a declaration's own record (fixed only with a record); the
@@ -119,6 +121,23 @@ int dsp_convert_call_args(CdfgGraph *g);
 // of the struct type filled before the call and written back after it by the
 // parameter's direction. Runs once the struct copies exist.
 int dsp_convert_struct_args(CdfgGraph *g);
+// The data behind the pointer members of such a struct argument: while set,
+// the struct copies ask it for the statements of a pointer member M (mode
+// 0: the copy's member pointed at the target's integer copy, which is
+// filled; mode 1: the copy written back); *handled says it took the member.
+using DspPointedCopier = int32_t (*)(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, bool *handled);
+extern DspPointedCopier dsp_pointed_copier;
+// From here the copies belong to one call: the caller's struct variable, the
+// struct type giving the formats, the calling function, the direction.
+void dsp_pointed_copies_new_call();
+// A float pointer variable of unconverted code (operand A) passed to the
+// pointer parameter P: when the pointer relation gives it one target, the
+// argument becomes a pointer copy set to that target's integer copy, filled
+// before the call and written back after it by P's direction; the
+// statements through before/after. False when nothing was done.
+bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after);
+void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction);
+void dsp_pointed_copies_end();
 // The word types of the records before the argument conversion; afterwards
 // the declarations whose records crossed the word width are retyped.
 void dsp_word_types_snapshot();

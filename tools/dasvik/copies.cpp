@@ -14,6 +14,7 @@
 int copyWithRoundCall = 0;
 int copyAppendDims = 0;
 int argumentCopyActive = 0;
+int copyPointersOnly = 0;
 
 namespace {
 
@@ -273,10 +274,19 @@ int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t
 // the one-format modes): a value, an array element by element, or a struct
 // without pointers member by member. Mode 2 aligns fixed point to fixed point.
 int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M, int32_t N) {
+    if (copyPointersOnly && cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 0 &&
+        cdfg_get_int(g, M, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT)
+        return 0;
     if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) != 0) {
         // A pointer to data both representations share (not floating, not
         // a struct) is copied as it is; one to converted data is not.
         int vt = cdfg_get_int(g, M, CfgDecl_VALTYPE);
+        if (dsp_pointed_copier && vt != DECL_VALTYPE_STRUCT && cdfg_get_int(g, M, CfgDecl_DIMCNT) <= 1 &&
+            cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 1) {
+            bool handled = false;
+            int32_t s = dsp_pointed_copier(g, mode, dst, src, M, &handled);
+            if (handled) return s;
+        }
         if (vt == DECL_VALTYPE_STRUCT || sim_valtype_is_float(vt) || cdfg_get_node(g, M, CfgDecl_DIMNODE)) {
             const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
             std::printf("dasvik : Warning : the data that member '%s' points to is not copied\n", name ? name : "");
