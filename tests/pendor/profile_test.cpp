@@ -291,10 +291,10 @@ TEST(PendorProfile, StructByValueFollowsItsPointerMember) {
 
 namespace {
 
-// A const local whose kept initialiser reads through two struct pointer
-// parameters and calls a design function called nowhere else: the
-// initialiser computes through the shadows (the plain pointer locals are
-// never set, reading through them crashed) and the function is profiled.
+// Kept initialisers that read through struct pointer parameters: a struct
+// local's, and a const local's calling a design function called nowhere
+// else. They compute through the shadows (the plain pointer locals are never
+// set, reading through them crashed) and the function is profiled.
 const char kInitialiserThroughPointers[] = "#include <stdio.h>\n"
                                            "struct pt { float x; float y; };\n"
                                            "static float level(float x)\n"
@@ -303,7 +303,8 @@ const char kInitialiserThroughPointers[] = "#include <stdio.h>\n"
                                            "}\n"
                                            "void mv(struct pt *p, const struct pt *c)\n"
                                            "{\n"
-                                           "    const float lim = level(p->x) + c->y;\n"
+                                           "    struct pt q = *c;\n"
+                                           "    const float lim = level(p->x) + q.y;\n"
                                            "    p->y = lim * 0.5f;\n"
                                            "}\n"
                                            "int evaluate(float v)\n"
@@ -331,6 +332,7 @@ TEST(PendorProfile, KeptInitialiserReadsThroughPointerParameters) {
     EXPECT_EQ(bounds["lim mv"], "7.75 7.75 0 0");
     EXPECT_EQ(bounds["level level"], "7 7 0 0");
     EXPECT_EQ(bounds["x level"], "0 0 -1.75 -1.75");
+    EXPECT_EQ(bounds["q.y mv"], "0.75 0.75 0 0");
 }
 
 } // namespace

@@ -107,14 +107,32 @@ void walk_initialiser_chain(ProfilerContext &ctx, PflFunction *f, const NodePosi
 // A kept initialiser computes through the shadows like an assignment: it
 // runs before the body, where the plain locals of pointer parameters are
 // not set (reading through them crashed), and design functions it calls
-// are profiled. Only a number variable's: a plain struct or pointer cannot
-// take a shadow's value, so those initialisers stay as they are.
-void walk_initialiser(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, PflVariable *v) {
+// are profiled. A number variable's stays in place (the shadow's value
+// converts to the number). A struct variable cannot take a shadow struct's
+// value: its initialiser becomes the assignment "v$pfl_ = ..." returned
+// here, to follow the binds (0 when nothing moves). A pointer's stays plain.
+int walk_initialiser(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, PflVariable *v) {
     CdfgAccess &c = ctx.cdfg;
     int d = v->original;
-    if (!v->shadow || c.get_int(d, CfgDecl_POINTERCNT) > 0 || c.get_int(d, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
-        return;
-    walk_initialiser_chain(ctx, f, at, c.get_node(d, CfgDecl_INIT));
+    int init = c.get_node(d, CfgDecl_INIT);
+    if (!init || !v->shadow || c.get_int(d, CfgDecl_POINTERCNT) > 0) return 0;
+    if (c.get_int(d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+        walk_initialiser_chain(ctx, f, at, init);
+        return 0;
+    }
+    // A static one runs once and is constant; a brace list cannot be assigned.
+    if (c.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_STATIC || c.kind(init) == CFG_MEMBER_LIST ||
+        c.get_int(d, CfgDecl_DIMCNT) > 0)
+        return 0;
+    c.set_node(d, CfgDecl_INIT, 0);
+    c.set_int(d, CfgDecl_QUALITI, 0);
+    int target = c.new_variable_ref(d, true);
+    int edge = c.create_node(DFG_EDGE_BLOCKING);
+    c.link(target, edge);
+    c.link(edge, init);
+    int statement = c.new_datapath(edge);
+    pfl_instrument_expression(ctx, f, at, edge);
+    return statement;
 }
 
 void walk_chain(ProfilerContext &ctx, PflFunction *f, int owner, int slot, int first) {
@@ -128,7 +146,7 @@ int walk_declarations(ProfilerContext &ctx, PflFunction *f, const NodePosition &
     CdfgAccess &c = ctx.cdfg;
     int s = at.node;
     int last = s;
-    std::vector<int> binds;
+    std::vector<int> binds, moved;
     for (int d = c.get_node(s, CfgDeclDef_DECL); d; d = c.next(d)) {
         if (c.kind(d) != CFG_DECLARE) continue;
         if (is_extern(c, d)) {
@@ -141,11 +159,12 @@ int walk_declarations(ProfilerContext &ctx, PflFunction *f, const NodePosition &
         ctx.variables[d] = v;
         // A declaration without shadow (a FILE pointer, a boolean) stays plain.
         if (!v->shadow) continue;
-        walk_initialiser(ctx, f, at, v);
+        if (int assignment = walk_initialiser(ctx, f, at, v)) moved.push_back(assignment);
         last = c.insert_after(last, pfl_declaration_statement(ctx, v->shadow));
         pfl_bind_variable(ctx, v, bind_mode(c, d), nullptr, binds);
     }
     for (int b : binds) last = c.insert_after(last, b);
+    for (int m : moved) last = c.insert_after(last, m);
     return last;
 }
 
@@ -339,11 +358,12 @@ int pfl_instrument_function(ProfilerContext &ctx, PflFunction *f) {
         int statement = pfl_declaration_statement(ctx, l);
         c.append_child(h, CfgFunc_STARTCFG, statement);
         if (!v->shadow) continue;
-        walk_initialiser(ctx, f, NodePosition{h, CfgFunc_STARTCFG, statement}, v);
+        int moved = walk_initialiser(ctx, f, NodePosition{h, CfgFunc_STARTCFG, statement}, v);
         std::vector<int> binds;
         pfl_bind_variable(ctx, v, bind_mode(c, l), nullptr, binds);
         c.append_child(h, CfgFunc_STARTCFG, pfl_declaration_statement(ctx, v->shadow));
         for (int b : binds) c.append_child(h, CfgFunc_STARTCFG, b);
+        if (moved) c.append_child(h, CfgFunc_STARTCFG, moved);
     }
     if (PflVariable *r = f->return_variable) {
         std::vector<int> binds;
