@@ -15,13 +15,33 @@
 
 namespace {
 
-bool reads_argument(CdfgGraph *g, int32_t init) {
-    for (int32_t n = init; n; n = cdfg_next(g, n)) {
-        if (!sim_is_operand_port(cdfg_kind(g, n))) continue;
-        const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, n, DfgPort_DECL));
-        if (r && r->is_arg) return true;
+// An initialiser that reads an argument or calls a converted function,
+// anywhere in it, must run behind the binds: as a declaration it runs before
+// them, and a call's result is recorded only through a statement.
+bool needs_statement(CdfgGraph *g, int32_t first) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        CdfgNode *node = cdfg_node(g, n);
+        if (!node) return false;
+        int32_t kind = node->kind;
+        if (sim_is_operand_port(kind)) {
+            const SimDeclRecord *r = sim_record_of(g, cdfg_get_node(g, n, DfgPort_DECL));
+            if (r && r->is_arg) return true;
+        }
+        if (kind == DFG_FUNC_CALL) {
+            int32_t callee = cdfg_jump(g, n);
+            if (callee && cdfg_kind(g, callee) == CFG_FUNCTION && cdfg_user(g, callee)) return true;
+        }
+        for (CdfgAttr *a = node->attrs; a; a = a->next)
+            if (a->kind == ATTR_NODE && a->value.i && !cdx_copy_is_link(kind, a->id) && needs_statement(g, a->value.i))
+                return true;
     }
     return false;
+}
+
+// A brace list cannot be assigned, and a static local is initialised once.
+bool movable(CdfgGraph *g, int32_t decl, int32_t init) {
+    return cdfg_kind(g, init) != CFG_MEMBER_LIST && cdfg_get_int(g, decl, CfgDecl_CLASS) != CDFG_CLASS_STATIC &&
+           needs_statement(g, init);
 }
 
 } // namespace
@@ -31,7 +51,7 @@ int sim_move_arg_inits_to_stmts(CdfgGraph *g, InfoTable *info) {
         int32_t first = 0, last = 0;
         for (int32_t d = cdfg_get_node(g, f, CfgFunc_DECLARE); d; d = cdfg_next(g, d)) {
             int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
-            if (cdfg_kind(g, d) != CFG_DECLARE || !init || !reads_argument(g, init)) continue;
+            if (cdfg_kind(g, d) != CFG_DECLARE || !init || !movable(g, d, init)) continue;
             int32_t dp = cdx_create_node_like(g, CFG_STATE_DATAPATH, init);
             int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, init);
             cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);

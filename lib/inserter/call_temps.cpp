@@ -60,7 +60,8 @@ int32_t map_find(int32_t key) {
     return 0;
 }
 
-void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDeclRecord *callee_record) {
+// The temporary holding the callee's results in the function being processed.
+int32_t callee_temp(CdfgGraph *g, int32_t callee, SimDeclRecord *callee_record) {
     int32_t temp = map_find(callee);
     if (!temp) {
         int32_t decl = callee_record->decl;
@@ -81,9 +82,18 @@ void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDecl
         cdfg_set_user(g, temp, r);
         sim_append_to_attr(g, processing_function, CfgFunc_DECLARE, temp);
     }
+    return temp;
+}
+
+int32_t temp_ref(CdfgGraph *g, int32_t temp, int32_t call) {
     int32_t var = cdx_create_node_like(g, DFG_INPUT_VAR, call);
     cdfg_set_string(g, var, DfgPort_NAME, cdfg_get_string(g, temp, CfgDecl_NAME));
     cdfg_set_node(g, var, DfgPort_DECL, temp);
+    return var;
+}
+
+void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDeclRecord *callee_record) {
+    int32_t var = temp_ref(g, callee_temp(g, callee, callee_record), call);
     int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, call);
     cdfg_set_next(g, var, edge);
     cdfg_set_prev(g, edge, var);
@@ -102,14 +112,46 @@ void temp_assign(CdfgGraph *g, int32_t op, int32_t call, int32_t callee, SimDecl
     }
 }
 
+SimDeclRecord *converted_callee(CdfgGraph *g, int32_t call, int32_t *callee) {
+    *callee = cdfg_jump(g, call);
+    if (!*callee || cdfg_kind(g, *callee) != CFG_FUNCTION) return nullptr;
+    return static_cast<SimDeclRecord *>(cdfg_user(g, *callee));
+}
+
+// Calls inside an operand of an operation (an initialiser moved into the
+// body is not split like a statement): the operand becomes "(temp = call)".
+void scan_operands(CdfgGraph *g, int32_t operation) {
+    for (int32_t slot : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t head = cdfg_get_node(g, operation, slot);
+        int32_t value = head;
+        while (value && cdfg_kind(g, value) == DFG_EDGE_PRESEDENCE) value = cdfg_next(g, value);
+        if (!value) continue;
+        if (cdfg_kind(g, value) == DFG_OPERATION) {
+            scan_operands(g, value);
+            continue;
+        }
+        int32_t callee = 0;
+        SimDeclRecord *r = cdfg_kind(g, value) == DFG_FUNC_CALL && !cdfg_next(g, value)
+                               ? converted_callee(g, value, &callee)
+                               : nullptr;
+        if (!r) continue;
+        int32_t var = temp_ref(g, callee_temp(g, callee, r), value);
+        int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, value);
+        cdfg_set_next(g, var, edge);
+        cdfg_set_prev(g, edge, var);
+        cdfg_set_next(g, edge, head);
+        cdfg_set_prev(g, head, edge);
+        cdfg_set_node(g, operation, slot, edge);
+    }
+}
+
 void scan_list(CdfgGraph *g, int32_t first_op) {
     for (int32_t op = first_op; op; op = cdfg_next(g, op)) {
         for (int32_t n = cdfg_get_node(g, op, DfgOpeman_OPE); n; n = cdfg_next(g, n)) {
+            if (cdfg_kind(g, n) == DFG_OPERATION) scan_operands(g, n);
             if (cdfg_kind(g, n) != DFG_FUNC_CALL) continue;
-            int32_t callee = cdfg_jump(g, n);
-            if (!callee || cdfg_kind(g, callee) != CFG_FUNCTION) continue;
-            auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, callee));
-            if (r) temp_assign(g, op, n, callee, r);
+            int32_t callee = 0;
+            if (SimDeclRecord *r = converted_callee(g, n, &callee)) temp_assign(g, op, n, callee, r);
         }
     }
 }

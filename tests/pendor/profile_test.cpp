@@ -288,3 +288,51 @@ TEST(PendorProfile, StructByValueFollowsItsPointerMember) {
 }
 
 } // namespace
+
+namespace {
+
+// Kept initialisers that read through struct pointer parameters: a struct
+// local's, and a const local's calling a design function called nowhere
+// else. They compute through the shadows (the plain pointer locals are never
+// set, reading through them crashed) and the function is profiled.
+const char kInitialiserThroughPointers[] = "#include <stdio.h>\n"
+                                           "struct pt { float x; float y; };\n"
+                                           "static float level(float x)\n"
+                                           "{\n"
+                                           "    return x < 0.0f ? -x * 4.0f : x * 4.0f;\n"
+                                           "}\n"
+                                           "void mv(struct pt *p, const struct pt *c)\n"
+                                           "{\n"
+                                           "    struct pt q = *c;\n"
+                                           "    const float lim = level(p->x) + q.y;\n"
+                                           "    p->y = lim * 0.5f;\n"
+                                           "}\n"
+                                           "int evaluate(float v)\n"
+                                           "{\n"
+                                           "    printf(\"v %.6f\\n\", v);\n"
+                                           "    return v > 100.0f;\n"
+                                           "}\n"
+                                           "int main(int argc, char *argv[])\n"
+                                           "{\n"
+                                           "    struct pt a, c;\n"
+                                           "    a.x = -1.75f; a.y = 0.0f;\n"
+                                           "    c.x = 0.0f; c.y = 0.75f;\n"
+                                           "    mv(&a, &c); //brivan module\n"
+                                           "    evaluate(a.y); //brivan evFunc\n"
+                                           "    return 0;\n"
+                                           "}\n";
+
+TEST(PendorProfile, KeptInitialiserReadsThroughPointerParameters) {
+    REQUIRE_PROFILE_PHASE();
+    Design d(Sources{{"s.c", kInitialiserThroughPointers}});
+    testutil::RunResult r = profile(d, "");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("v 3.875000\n"), std::string::npos) << r.out;
+    auto bounds = profile_bounds(read_file(d.file("qel_work/profile.pfl")));
+    EXPECT_EQ(bounds["lim mv"], "7.75 7.75 0 0");
+    EXPECT_EQ(bounds["level level"], "7 7 0 0");
+    EXPECT_EQ(bounds["x level"], "0 0 -1.75 -1.75");
+    EXPECT_EQ(bounds["q.y mv"], "0.75 0.75 0 0");
+}
+
+} // namespace

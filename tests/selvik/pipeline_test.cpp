@@ -308,6 +308,36 @@ int main(int argc, char *argv[])
      {"_bvntmp_t.rows = _bvntmp_CA_rows ;", "_bvntmp_t.rows[1] = _bvntmp_b1 ;", ", 4, 0, 0, (void*)t.rows[1] ) ;",
       "_bvntmp_t.items = _bvntmp_CA_items ;", "_bvntmp_t.items[1] = &_bvntmp_b ;", ", (void*)&(b.v) ) ;",
       "f( &_bvntmp_t )", "_bvntmp_b1->ToShadowData(1) ;", "_bvntmp_b.w.ToShadowData(1) ;"}},
+    {"const local from struct pointers calling a function nowhere else called", R"(#include <stdio.h>
+struct st { double v; double w; };
+static double level(double x)
+{
+    return x < 0.0 ? -x * 2.5 : x * 2.5;
+}
+void f(struct st *p, const struct st *c)
+{
+    const double lim = level(p->v) + c->w;
+    p->w = lim * 0.5;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct st a, c;
+    int i;
+    c.v = 0.0;
+    c.w = 0.75;
+    for (i = 0; i < 8; i++) {
+        a.v = 0.25 * i - 1.0;
+        f(&a, &c); //brivan module
+        check(a.w); //brivan evFunc
+    }
+    printf("result %f\n", a.w);
+    return 0;
+}
+)",
+     // The kept initialiser runs behind the binds, the call's result through
+     // the temporary that records the function's return value.
+     {"bvn_Fixed lim;", "lim = ((_bvn_FNC_level = level( p->v )) + c->w) ;"}},
 };
 
 double printed_result(const std::string &out) {

@@ -85,6 +85,56 @@ bool is_number_pointer(ProfilerContext &ctx, int parameter) {
     return pointer && pfl_type_string(ctx, parameter) != nullptr;
 }
 
+// The elements of an initialiser, through brace lists.
+void walk_initialiser_chain(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int first) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int n = first; n; n = c.next(n)) {
+        if (c.kind(n) == CFG_MEMBER_LIST) {
+            walk_initialiser_chain(ctx, f, at, c.get_node(n, CfgMemberList_MEMBER));
+        } else if (c.kind(n) == CFG_MEMBER) {
+            walk_initialiser_chain(ctx, f, at, c.get_node(n, CfgMember_SIGNAL));
+        } else {
+            int e = c.skip_precedence(n);
+            if (c.kind(e) == DFG_INPUT_VAR || c.kind(e) == DFG_OUTPUT_VAR)
+                pfl_redirect_to_shadow(ctx, e);
+            else
+                pfl_instrument_expression(ctx, f, at, e);
+            return;
+        }
+    }
+}
+
+// A kept initialiser computes through the shadows like an assignment: it
+// runs before the body, where the plain locals of pointer parameters are
+// not set (reading through them crashed), and design functions it calls
+// are profiled. A number variable's stays in place (the shadow's value
+// converts to the number). A struct variable cannot take a shadow struct's
+// value: its initialiser becomes the assignment "v$pfl_ = ..." returned
+// here, to follow the binds (0 when nothing moves). A pointer's stays plain.
+int walk_initialiser(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, PflVariable *v) {
+    CdfgAccess &c = ctx.cdfg;
+    int d = v->original;
+    int init = c.get_node(d, CfgDecl_INIT);
+    if (!init || !v->shadow || c.get_int(d, CfgDecl_POINTERCNT) > 0) return 0;
+    if (c.get_int(d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+        walk_initialiser_chain(ctx, f, at, init);
+        return 0;
+    }
+    // A static one runs once and is constant; a brace list cannot be assigned.
+    if (c.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_STATIC || c.kind(init) == CFG_MEMBER_LIST ||
+        c.get_int(d, CfgDecl_DIMCNT) > 0)
+        return 0;
+    c.set_node(d, CfgDecl_INIT, 0);
+    c.set_int(d, CfgDecl_QUALITI, 0);
+    int target = c.new_variable_ref(d, true);
+    int edge = c.create_node(DFG_EDGE_BLOCKING);
+    c.link(target, edge);
+    c.link(edge, init);
+    int statement = c.new_datapath(edge);
+    pfl_instrument_expression(ctx, f, at, edge);
+    return statement;
+}
+
 void walk_chain(ProfilerContext &ctx, PflFunction *f, int owner, int slot, int first) {
     for (int s = first; s;) {
         int last = pfl_instrument_statements(ctx, f, owner, slot, s);
@@ -92,10 +142,11 @@ void walk_chain(ProfilerContext &ctx, PflFunction *f, int owner, int slot, int f
     }
 }
 
-int walk_declarations(ProfilerContext &ctx, PflFunction *f, int s) {
+int walk_declarations(ProfilerContext &ctx, PflFunction *f, const NodePosition &at) {
     CdfgAccess &c = ctx.cdfg;
+    int s = at.node;
     int last = s;
-    std::vector<int> binds;
+    std::vector<int> binds, moved;
     for (int d = c.get_node(s, CfgDeclDef_DECL); d; d = c.next(d)) {
         if (c.kind(d) != CFG_DECLARE) continue;
         if (is_extern(c, d)) {
@@ -108,10 +159,12 @@ int walk_declarations(ProfilerContext &ctx, PflFunction *f, int s) {
         ctx.variables[d] = v;
         // A declaration without shadow (a FILE pointer, a boolean) stays plain.
         if (!v->shadow) continue;
+        if (int assignment = walk_initialiser(ctx, f, at, v)) moved.push_back(assignment);
         last = c.insert_after(last, pfl_declaration_statement(ctx, v->shadow));
         pfl_bind_variable(ctx, v, bind_mode(c, d), nullptr, binds);
     }
     for (int b : binds) last = c.insert_after(last, b);
+    for (int m : moved) last = c.insert_after(last, m);
     return last;
 }
 
@@ -302,12 +355,15 @@ int pfl_instrument_function(ProfilerContext &ctx, PflFunction *f) {
         f->locals[v->name] = v;
         v->shadow = pfl_make_shadow_declaration(ctx, l, (v->name + "$pfl_").c_str());
         ctx.variables[l] = v;
-        c.append_child(h, CfgFunc_STARTCFG, pfl_declaration_statement(ctx, l));
+        int statement = pfl_declaration_statement(ctx, l);
+        c.append_child(h, CfgFunc_STARTCFG, statement);
         if (!v->shadow) continue;
+        int moved = walk_initialiser(ctx, f, NodePosition{h, CfgFunc_STARTCFG, statement}, v);
         std::vector<int> binds;
         pfl_bind_variable(ctx, v, bind_mode(c, l), nullptr, binds);
         c.append_child(h, CfgFunc_STARTCFG, pfl_declaration_statement(ctx, v->shadow));
         for (int b : binds) c.append_child(h, CfgFunc_STARTCFG, b);
+        if (moved) c.append_child(h, CfgFunc_STARTCFG, moved);
     }
     if (PflVariable *r = f->return_variable) {
         std::vector<int> binds;
@@ -330,7 +386,7 @@ int pfl_instrument_statements(ProfilerContext &ctx, PflFunction *f, int owner, i
     if (c.user(s)) return s;
     NodePosition at{owner, slot, s};
     switch (c.kind(s)) {
-    case CFG_DECLARE_DEF: return walk_declarations(ctx, f, s);
+    case CFG_DECLARE_DEF: return walk_declarations(ctx, f, at);
     case CFG_STRUCT_DEF: return walk_struct_definitions(ctx, s);
     case CFG_STATE_DATAPATH:
         for (int m = c.get_node(s, CfgDatapath_OPELIST); m && c.kind(m) == DFG_MANAGE_OPERATION; m = c.next(m))

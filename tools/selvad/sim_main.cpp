@@ -49,6 +49,9 @@ int sim_main(int argc, char **argv) {
 
     sim_progress("--- Makeing declare table ...\n");
     sim_make_declare_table(g, info);
+    // Initialisers that must run behind the binds become statements first,
+    // so calls in them get their result temporaries too.
+    sim_move_arg_inits_to_stmts(g, info);
     sim_make_call_result_temps(g, info);
     sim_progress("--- Makeing const to declare ...\n");
     sim_make_const_declares(g, info);
@@ -63,7 +66,6 @@ int sim_main(int argc, char **argv) {
     sim_progress("--- Change declation type (simulation) ...\n");
     sim_change_declare_types(g, info);
     sim_progress("--- Bind source data ...\n");
-    sim_move_arg_inits_to_stmts(g, info);
     sim_write_division_list(g, info);
     sim_bind_source_data(g, info);
     sim_progress("--- Add loop counter ...\n");

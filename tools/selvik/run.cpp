@@ -64,6 +64,9 @@ int mev_main(int argc, char **argv) {
 
     sim_progress("--- Makeing declare table ...\n");
     sim_make_declare_table(g, info);
+    // Initialisers that must run behind the binds become statements first,
+    // so calls in them get their result temporaries too.
+    sim_move_arg_inits_to_stmts(g, info);
     sim_make_call_result_temps(g, info);
     sim_progress("--- Makeing const to declare ...\n");
     sim_make_const_declares(g, info);
@@ -77,7 +80,6 @@ int mev_main(int argc, char **argv) {
     sim_progress("--- Change declation type (simulation) ...\n");
     sim_change_declare_types(g, info);
     sim_progress("--- Bind source data ...\n");
-    sim_move_arg_inits_to_stmts(g, info);
     sim_write_division_list(g, info);
     mev_bind_source_data(g, info);
     mev_convert_target_globals(g, info);
