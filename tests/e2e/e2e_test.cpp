@@ -83,10 +83,6 @@ std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"block_locals", Style::AlgoC},
-         "profiling: level() is called only from the initialiser of the const lim, which the initialiser pass "
-         "keeps, so pendor never profiles it; its return value keeps a default 2-integer-bit format and wraps "
-         "3.5 in the converted output (error 0.52 > 0.21)"},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;
