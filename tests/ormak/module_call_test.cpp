@@ -220,16 +220,15 @@ const EndToEnd kEndToEnd[] = {
       "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
       "u = half_of( u ) ;",
       // The two alternatives are evaluated into temporaries of the target's format first.
-      // (half_of, converted at its call above, took the first two numbers.)
-      "__brivan_cast_ac_000002 = v ;", "__brivan_cast_ac_000003 = u ;",
-      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000002 : __brivan_cast_ac_000003) ;",
+      "__brivan_cast_ac_000000 = v ;", "__brivan_cast_ac_000001 = u ;",
+      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000000 : __brivan_cast_ac_000001) ;",
       "#if 0 // statements below were never been unexecuted.", "w = 0.0f ;", "count = (count + 1000) ;",
       "#endif // ", "b.sum = a.sum ;", "b.peak = a.peak ;",
       "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;",
-      // The const local's computed initialiser becomes an assignment converted like any other; its literals
-      // have no simulation variable and take fixed formats that hold them.
-      "> h;", "__brivan_cast_ac_000001 = 0.0625f ;",
-      "h = ((v * __brivan_cast_ac_000000) + __brivan_cast_ac_000001) ;", "return h ;"}},
+      // The const local's computed initialiser becomes an assignment converted like any other; the
+      // simulation ran it as a statement too, so its literals carry the formats it chose for them.
+      "> h;", "__brivan_cnst_000009 = 0.0625f ;",
+      "h = ((v * __brivan_cnst_000008) + __brivan_cnst_000009) ;", "return h ;"}},
 };
 
 std::vector<std::string> lines_of(const std::string &text) {

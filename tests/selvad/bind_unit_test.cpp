@@ -128,7 +128,11 @@ TEST(BindUnit, InitialisersThatReadArgumentsBecomeTheFirstStatements) {
     int32_t s1 = cdfg_get_node(c.g, f, CfgFunc_STARTCFG);
     int32_t s2 = cdfg_next(c.g, s1);
     ASSERT_NE(s2, 0);
-    EXPECT_EQ(cdfg_next(c.g, s2), old);
+    // z reads an argument inside its expression: it moves too, behind y.
+    int32_t s3 = cdfg_next(c.g, s2);
+    ASSERT_NE(s3, 0);
+    EXPECT_EQ(cdfg_next(c.g, s3), old);
+    EXPECT_EQ(cdfg_get_node(c.g, z, CfgDecl_INIT), 0);
     EXPECT_EQ(cdfg_prev(c.g, s1), f);
     for (auto [stmt, decl] : {std::pair{s1, x}, std::pair{s2, y}}) {
         int32_t edge = cdfg_get_node(c.g, cdfg_get_node(c.g, stmt, CfgDatapath_OPELIST), DfgOpeman_OPE);
@@ -136,7 +140,6 @@ TEST(BindUnit, InitialisersThatReadArgumentsBecomeTheFirstStatements) {
         EXPECT_EQ(cdfg_get_node(c.g, cdfg_prev(c.g, edge), DfgPort_DECL), decl);
         EXPECT_EQ(cdfg_get_node(c.g, decl, CfgDecl_INIT), 0);
     }
-    EXPECT_NE(cdfg_get_node(c.g, z, CfgDecl_INIT), 0);
     EXPECT_NE(cdfg_get_node(c.g, w, CfgDecl_INIT), 0);
     // A function the information file does not list keeps its initialiser.
     EXPECT_NE(cdfg_get_node(c.g, gx, CfgDecl_INIT), 0);
