@@ -60,7 +60,7 @@ const std::vector<Design> &designs() {
         {"fft16_amdl", "designs/fft16", "-amdl", 0.005, false, {"re", "im"}, {"fft16"}, nullptr, false},
         {"shared_globals_amdl", "designs/shared_globals", "-amdl", 0.005, false, {"y1", "y2"}, {"smooth"}, nullptr,
          false},
-        {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, true},
+        {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, false},
         {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
         {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
         // Conditionals whose branches are computed (-v, -g * v) and a value
