@@ -68,6 +68,22 @@ void add_null_assignment(CdfgGraph *g, Context *c, int32_t operand) {
     c->statements.push_back(mev_make_null_assignment(g, operand));
 }
 
+// The one variable a pointer source reaches. Without a target the operand
+// becomes NULL; several targets are an error naming `named`. Either way no
+// target comes back and the caller makes nothing more.
+PtrTarget *single_target(CdfgGraph *g, Context *c, PtrSource *s, int32_t operand, int32_t named) {
+    if (!s || s->target_count == 0) {
+        add_null_assignment(g, c, operand);
+        return nullptr;
+    }
+    if (s->target_count > 1) {
+        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, named).c_str());
+        sim_set_error();
+        return nullptr;
+    }
+    return s->targets[0];
+}
+
 // The copy's data: the copy innermost operand extended by the declaration,
 // or an operand naming just the declaration.
 int32_t copy_access(CdfgGraph *g, const Context &c, int32_t decl) {
@@ -181,16 +197,8 @@ void nested_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2) {
 // copy's member (its element `index` when not -1) takes the target's copy.
 void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSource *s, int index) {
     int32_t copy_op = mev_make_member_operand(g, c->copy_op, m2, index);
-    if (!s || s->target_count == 0) {
-        add_null_assignment(g, c, copy_op);
-        return;
-    }
-    if (s->target_count > 1) {
-        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, m).c_str());
-        sim_set_error();
-        return;
-    }
-    PtrTarget *t = s->targets[0];
+    PtrTarget *t = single_target(g, c, s, copy_op, m);
+    if (!t) return;
     int32_t copy = make_target_copy(g, t);
     mev_apply_member_directive(g, copy, c->member_path.c_str());
     Context child = *c;
@@ -230,16 +238,8 @@ template <typename Each>
 void pointers_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, bool structs, Each each) {
     PtrSource *s = mev_ptr_source_find(m, 0, 0, c->element_path.c_str());
     int32_t member = mev_make_member_operand(g, c->copy_op, m2, -1);
-    if (!s || s->target_count == 0) {
-        add_null_assignment(g, c, member);
-        return;
-    }
-    if (s->target_count > 1) {
-        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, m).c_str());
-        sim_set_error();
-        return;
-    }
-    PtrTarget *t = s->targets[0];
+    PtrTarget *t = single_target(g, c, s, member, m);
+    if (!t) return;
     if (!s->slot) {
         s->slot = t->slot[kTargetCopySlot] ? t->slot[kTargetCopySlot] : mev_make_ca_copy(g, t->decl);
         // The copy only carries pointers: no format of its own.
@@ -329,16 +329,8 @@ void walk_members(CdfgGraph *g, Context *c) {
 // the address of its converted copy, whose members are bound and moved at the
 // first call that reaches it.
 void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
-    if (s->target_count == 0) {
-        add_null_assignment(g, p, p->copy_op);
-        return;
-    }
-    if (s->target_count > 1) {
-        std::printf("selvik error : %s <- Multiple address assign\n", name_of(g, p->user_decl).c_str());
-        sim_set_error();
-        return;
-    }
-    PtrTarget *t = s->targets[0];
+    PtrTarget *t = single_target(g, p, s, p->copy_op, p->user_decl);
+    if (!t) return;
     int32_t copy = make_target_copy(g, t);
     Context child = *p;
     child.statements.clear();
