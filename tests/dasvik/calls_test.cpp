@@ -3,6 +3,7 @@
 // the call boundary that need no design.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -319,6 +320,59 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
     expect_in_order(related, {"float _bvntmp_LIB_p[2];", "p = &w[1] ;",
                               "_bvntmp_LIB_p[_bvnCNT_4] = ((double)p[_bvnCNT_4] / 16384) ;", "show( _bvntmp_LIB_p, 2 ) ;",
                               "p[_bvnCNT_5] = (int)(_bvntmp_LIB_p[_bvnCNT_5] * 16384) ;"});
+}
+
+// Structs of converted code handed to library functions (the library half
+// in libstruct_lib.c): s by address is copied member by member into a double
+// struct of its own type before pt_move and back after it (the int member
+// as it is); by value to pt_sum it is only filled, into the same temporary;
+// the pointer parameter q goes as the address of its copy. free() of a
+// converted pointer is left as it is. The output, linked with the library
+// half, prints what the float program prints, to the formats' precision.
+TEST(DasvikStructCalls, StructsToALibraryFunction) {
+    ConvertDesign d("libstruct.c");
+    ASSERT_TRUE(d.ok());
+    std::string out = d.convert(lines({"!io 4 12 sfloat 1 work a.c", "!r 4 12 sfloat 1 work a.c",
+                                       "!s.x 4 12 sfloat 1 work a.c", "!s.y 4 10 sfloat 1 work a.c",
+                                       "!q.x 4 14 sfloat 1 work a.c", "!q.y 4 14 sfloat 1 work a.c"}),
+                                "-rnd 0 -nogrp");
+    expect_in_order(out, {"struct _bvn_pt s;",
+                          "struct pt _bvntmp_LIB_s;",
+                          "struct pt _bvntmp_LIB_q;",
+                          "_bvntmp_LIB_s.x = ((double)s.x / 4096) ;",
+                          "_bvntmp_LIB_s.y = ((double)s.y / 1024) ;",
+                          "_bvntmp_LIB_s.n = s.n ;",
+                          "pt_move( &_bvntmp_LIB_s ) ;",
+                          "s.x = (int)(_bvntmp_LIB_s.x * 4096) ;",
+                          "s.y = (int)(_bvntmp_LIB_s.y * 1024) ;",
+                          "s.n = _bvntmp_LIB_s.n ;",
+                          "_bvntmp_LIB_s.y = ((double)s.y / 1024) ;",
+                          "_bvntmp_RET_r = pt_sum( _bvntmp_LIB_s ) ;",
+                          "r = (int)(_bvntmp_RET_r * 4096) ;",
+                          "_bvntmp_LIB_q.x = ((double)q->x / 16384) ;",
+                          "_bvntmp_LIB_q.n = q->n ;",
+                          "pt_move( &_bvntmp_LIB_q ) ;",
+                          "q->y = (int)(_bvntmp_LIB_q.y * 16384) ;",
+                          "free( io ) ;"});
+    std::vector<std::string> l = statements(out);
+    EXPECT_EQ(count_of(l, "struct pt _bvntmp_LIB_s;"), 1) << out;
+    // By value: no copy back after pt_sum.
+    EXPECT_EQ(count_of(l, "s.x = (int)(_bvntmp_LIB_s.x * 4096) ;"), 1) << out;
+    EXPECT_EQ(out.find("_bvntmp_LIB_io"), std::string::npos) << "free() converted as a library call\n" << out;
+
+    const std::string lib = std::string(BRIVAN_TESTS_SRC) + "/dasvik/libstruct_lib.c";
+    RunResult reference = testutil::run("gcc -O1 a.c '" + lib + "' -o float_prog && ./float_prog", d.path());
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    RunResult build = testutil::run("gcc -m32 -O1 -Wall -Werror=implicit-function-declaration -include stdlib.h "
+                                    "-include qel_work/c/dsp_rnd.h qel_work/c/out.c '" + lib + "' -o prog",
+                                    d.path());
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+    RunResult prog = testutil::run("./prog", d.path());
+    ASSERT_EQ(prog.status, 0) << prog.err;
+    double want[3] = {}, got[3] = {};
+    ASSERT_EQ(std::sscanf(reference.out.c_str(), "%lf %lf %lf", &want[0], &want[1], &want[2]), 3) << reference.out;
+    ASSERT_EQ(std::sscanf(prog.out.c_str(), "%lf %lf %lf", &got[0], &got[1], &got[2]), 3) << prog.out;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0 / 1024) << i << ": " << prog.out;
 }
 
 // ---- Pieces without a design -------------------------------------------------------------------

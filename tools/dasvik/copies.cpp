@@ -101,10 +101,15 @@ int32_t statement_frame(CdfgGraph *g, int32_t dst, int32_t value, int32_t *edge_
 // The value s in the one-format direction of the mode, with the format F.
 int32_t convert_one(CdfgGraph *g, int mode, OperandFormat F, int32_t s) {
     if (!F.fixed || F.widthMode == 3) return s;
-    if (mode != 0) return dsp_fixed_to_double(g, s, F.fracBits);
     int dw = dsp_needs_dword(&F, nullptr);
+    // The shift forms are reached through the conversion helpers only;
+    // without the rounding switch they truncate, as the cast does.
+    if (mode != 0) return F.widthMode ? dsp_to_double_call(g, s, &F, dw) : dsp_fixed_to_double(g, s, F.fracBits);
     int32_t v;
-    if (!copyWithRoundCall) {
+    if (F.widthMode) {
+        if (!copyWithRoundCall) F.roundMode = 0;
+        v = dsp_to_fixed_call(g, s, &F, dw);
+    } else if (!copyWithRoundCall) {
         v = dsp_double_to_fixed_cast(g, s, F.fracBits, dw);
         if (F.ownFracBits < F.fracBits)
             v = dsp_emit_mask(g, &F, v, F.fracBits - F.ownFracBits, dsp_opt.wordBits < F.intBits + F.fracBits);

@@ -78,11 +78,18 @@ int32_t append_operation(CdfgGraph *g, int32_t dst, int32_t value) {
 }
 
 // (int)(x * 2^F), masked where the format's own precision is smaller, and
-// the overflow helper of a marked format.
+// the overflow helper of a marked format. A shift form goes through the
+// truncating conversion helper, which alone knows its scale.
 int32_t double_to_fixed(CdfgGraph *g, int32_t x, OperandFormat F) {
     const int dw = dsp_opt.wordBits < F.intBits + F.fracBits ? 1 : 0;
-    int32_t v = dsp_double_to_fixed_cast(g, x, F.fracBits, dw);
-    if (F.fracBits - F.ownFracBits > 0) v = dsp_emit_mask(g, &F, v, F.fracBits - F.ownFracBits, dw);
+    int32_t v;
+    if (F.widthMode) {
+        F.roundMode = 0;
+        v = dsp_to_fixed_call(g, x, &F, dsp_needs_dword(&F, nullptr));
+    } else {
+        v = dsp_double_to_fixed_cast(g, x, F.fracBits, dw);
+        if (F.fracBits - F.ownFracBits > 0) v = dsp_emit_mask(g, &F, v, F.fracBits - F.ownFracBits, dw);
+    }
     if (F.overflowMark) v = dsp_emit_overflow(g, v, &F, 0);
     return v;
 }
@@ -455,7 +462,10 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     };
     OperandFormat Fv = F;
     Fv.pointerDepth = 0;
-    insert_statement(g, var_of(g, DFG_OUTPUT_VAR, T, C), dsp_fixed_to_double(g, value_copy(false), Fv.fracBits), 0);
+    int32_t read = value_copy(false);
+    insert_statement(g, var_of(g, DFG_OUTPUT_VAR, T, C),
+                     Fv.widthMode ? dsp_to_double_unless_float(g, read, &Fv) : dsp_fixed_to_double(g, read, Fv.fracBits),
+                     0);
     insert_statement(g, value_copy(true), double_to_fixed(g, var_of(g, DFG_INPUT_VAR, T, C), Fv), 1);
     if (pointer_var) cdfg_set_int(g, E, DfgPort_ADDRFLG, 1);
     cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
@@ -467,13 +477,56 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     return 0;
 }
 
+// A struct with converted members passed to a library function: the
+// library reads (and, given an address, writes) doubles, so
+// "_bvntmp_LIB_" + name, of the struct's own floating type, is filled member
+// by member before the call, passed instead and, for an address, copied
+// back after it (truncating, as every library result). A whole array of
+// structs is copied element by element.
+void convert_lib_struct_arg(CdfgGraph *g, int32_t C, int32_t G) {
+    // A member struct reached through an access chain keeps its integer form.
+    if (dsp_last_member(g, C) != C || !dsp_struct_has_float(g, G)) return;
+    DspVarRecord *R = dsp_record_of(g, G);
+    if (!R || R->widthMode == 3) return;
+    const bool pointer_var = cdfg_get_int(g, G, CfgDecl_POINTERCNT) > 0 && cdfg_get_int(g, C, DfgPort_POINTERCNT) == 0;
+    const bool whole_array = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_node(g, C, DfgPort_DIMNODE);
+    const bool by_address = pointer_var || whole_array || cdfg_get_int(g, C, DfgPort_ADDRFLG) != 0;
+    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
+    cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+    if (!whole_array) {
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, 0);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 0);
+    }
+    // The member records of the variable give the formats on both sides.
+    int32_t members = cdfg_get_node(g, G, CfgDecl_STRUCTNODE);
+    int32_t dims = whole_array ? cdfg_get_node(g, G, CfgDecl_DIMNODE) : 0;
+    int32_t fill = dsp_copy_struct_elements(g, 1, call_function, struct_operand(g, C, T, true),
+                                            struct_operand(g, C, 0, false), members, members, dims);
+    if (!fill) return;
+    insert_chain(g, fill, 0);
+    if (by_address)
+        insert_chain(g,
+                     dsp_copy_struct_elements(g, 0, call_function, struct_operand(g, C, 0, true),
+                                              struct_operand(g, C, T, false), members, members, dims),
+                     1);
+    cdfg_set_string(g, C, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, C, DfgPort_DECL, T);
+    cdfg_set_int(g, C, DfgPort_POINTERCNT, 0);
+    if (pointer_var && !whole_array) cdfg_set_int(g, C, DfgPort_ADDRFLG, 1);
+}
+
 void convert_lib_args(CdfgGraph *g, int32_t call) {
     for (int32_t N = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); N; N = cdfg_next(g, N)) {
         int32_t C = cdx_chain_last(g, cdfg_get_node(g, N, DfgPortInfo_SIGNAL));
         int32_t E = dsp_last_member(g, C);
         if (!is_var(g, E)) continue;
         int32_t G = cdfg_get_node(g, E, DfgPort_DECL);
-        if (!G || cdfg_get_int(g, G, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) continue;
+        if (!G) continue;
+        if (cdfg_get_int(g, G, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            convert_lib_struct_arg(g, C, G);
+            continue;
+        }
         if (int32_t X = convert_lib_arg(g, call, C, E, G)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
     }
 }
