@@ -178,6 +178,35 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
     EXPECT_EQ(count_of(statements(widened), "long long *a,"), 2) << widened;
 }
 
+// Parameters and results in the shift forms cross the module call through
+// the conversion helpers: v stores 10 fraction bits shifted by 3 (mode 1),
+// f returns its value divided by 4 (mode 2), c of io is an inout scalar in
+// mode 1; a result that stays floating (mode 3) passes as it is.
+TEST_F(DasvikCalls, ShiftFormsAndFloatingResults) {
+    ASSERT_TRUE(design->ok());
+    std::vector<std::string> modes = kParams12;
+    modes[0] = "!v 4 10 1 3 sfloat 1 f a.c";
+    modes[1] = "!f 6 10 2 2 sfloat 1 f a.c";
+    modes[5] = "!c 4 12 1 2 sfloat 1 io a.c";
+    std::string out = design->convert(lines(modes), "-rnd 2 -nogrp");
+    expect_in_order(out, {"f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
+                          "f( _bvn_to_fixed_int( n, 1, 10, 3, 2 ) )",
+                          "f( _bvn_to_fixed_int( 0.5, 1, 10, 3, 2 ) )",
+                          "f( _bvn_to_fixed_int( 3, 1, 10, 3, 2 ) )",
+                          "_bvntmp_RET_x = f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
+                          "x = _bvn_to_double_int( _bvntmp_RET_x, 2, 10, 2 ) ;",
+                          "_bvntmp_d1 = _doubleToInt32Even( (d1 * 4096) ) ;",
+                          "_bvntmp_d3 = _bvn_to_fixed_int( d3, 1, 12, 2, 2 ) ;",
+                          "io( &_bvntmp_d1, &_bvntmp_d2, &_bvntmp_d3, &_bvntmp_e_000 )",
+                          "d3 = _bvn_to_double_int( _bvntmp_d3, 1, 12, 2 ) ;",
+                          "d2 = ((double)_bvntmp_d2 / 4096) ;"});
+
+    modes[1] = "!f 6 10 3 0 sfloat 1 f a.c";
+    std::string kept = design->convert(lines(modes), "-rnd 2 -nogrp");
+    expect_in_order(kept, {"double f(", "double _bvntmp_RET_x;", "_bvntmp_RET_x = f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
+                           "x = _bvntmp_RET_x ;"});
+}
+
 // Two conversions of one input write the same C.
 TEST_F(DasvikCalls, SameInputSameOutput) {
     ASSERT_TRUE(design->ok());

@@ -56,6 +56,10 @@ void insert_site_value_copy(CdfgGraph *g, const CopyRequest *q, int after) {
     else link_before(g, site->statement, chain);
 }
 
+// A value stored in one of the two shift forms: plain shifts cannot reach
+// it from a double, the conversion helpers can.
+bool shift_form(const OperandFormat &f) { return f.widthMode == 1 || f.widthMode == 2; }
+
 // The argument's signal becomes the new expression.
 void replace_signal(CdfgGraph *g, int32_t argument, int32_t x) { dsp_set_child(g, argument, DfgPortInfo_SIGNAL, x); }
 
@@ -109,10 +113,15 @@ void convert_var_arg(CdfgGraph *g, const ArgEntry &e, int32_t A) {
         }
         return;
     }
-    if (FP.widthMode != 0 || !FP.fixed) return;
+    if (!FP.fixed) return;
     int dw = dsp_needs_dword(&FP, nullptr);
     // The whole argument expression is converted, not only its last node.
     int32_t value = cdfg_get_node(g, e.argument, DfgPortInfo_SIGNAL);
+    if (shift_form(FP)) {
+        replace_signal(g, e.argument, dsp_to_fixed_call(g, value, &FP, dw));
+        return;
+    }
+    if (FP.widthMode != 0) return;
     int32_t X = FA.fixed ? dsp_emit_double_to_int(g, value, FP.roundMode, FP.fracBits, dw)
                          : dsp_make_lshift(g, value, FP.fracBits, dw);
     X = dsp_emit_overflow(g, X, &FP, dw);
@@ -123,6 +132,11 @@ void convert_const_arg(CdfgGraph *g, const ArgEntry &e, int32_t K) {
     OperandFormat FK{}, FP{};
     dsp_format_of_constant(g, K, &FK);
     dsp_format_of_declaration(g, e.parameter, &FP);
+    if (FP.fixed && shift_form(FP)) {
+        int32_t value = cdfg_get_node(g, e.argument, DfgPortInfo_SIGNAL);
+        replace_signal(g, e.argument, dsp_to_fixed_call(g, value, &FP, dsp_needs_dword(&FP, nullptr)));
+        return;
+    }
     if (FP.widthMode != 0) return;
     if (FK.fixed && FP.fixed) dsp_scale_constant(g, K, FP.fracBits, FP.ownFracBits, FP.roundMode);
     else if (FK.fixed) dsp_scale_constant(g, K, 0, 0, 0);
@@ -180,7 +194,9 @@ void convert_result(CdfgGraph *g, int32_t call) {
     cdfg_set_node(g, manage, DfgOpeman_OPE, h2);
     cdfg_set_prev(g, T, manage);
     dsp_set_next(g, cdx_chain_last(g, op), manage);
-    dsp_set_next(g, h2, dsp_fixed_to_double(g, qin, FR.fracBits));
+    // A shift form is read back by the conversion helper; a result that
+    // stays floating passes as it is.
+    dsp_set_next(g, h2, FR.widthMode ? dsp_to_double_unless_float(g, qin, &FR) : dsp_fixed_to_double(g, qin, FR.fracBits));
 }
 
 void convert_call_site(CdfgGraph *g, int32_t call) {
