@@ -355,15 +355,18 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
 // in libstruct_lib.c): s by address is copied member by member into a double
 // struct of its own type before pt_move and back after it (the int member
 // as it is); by value to pt_sum it is only filled, into the same temporary;
-// the pointer parameter q goes as the address of its copy. free() of a
-// converted pointer is left as it is. The output, linked with the library
-// half, prints what the float program prints, to the formats' precision.
+// the pointer parameter q goes as the address of its copy, the array two
+// as a double array of structs. free() of a converted pointer is left as it
+// is. The output, linked with the library half, prints what the float
+// program prints, to the formats' precision.
 TEST(DasvikStructCalls, StructsToALibraryFunction) {
     ConvertDesign d("libstruct.c");
     ASSERT_TRUE(d.ok());
     std::string out = d.convert(lines({"!io 4 12 sfloat 1 work a.c", "!r 4 12 sfloat 1 work a.c",
                                        "!s.x 4 12 sfloat 1 work a.c", "!s.y 4 10 sfloat 1 work a.c",
-                                       "!q.x 4 14 sfloat 1 work a.c", "!q.y 4 14 sfloat 1 work a.c"}),
+                                       "!q.x 4 14 sfloat 1 work a.c", "!q.y 4 14 sfloat 1 work a.c",
+                                       "!two.x 4 12 sfloat 1 work a.c", "!two.y 4 11 sfloat 1 work a.c",
+                                       "!__brivan_tmp_000000 4 12 sfloat 1 work a.c"}),
                                 "-rnd 0 -nogrp");
     expect_in_order(out, {"struct _bvn_pt s;",
                           "struct pt _bvntmp_LIB_s;",
@@ -382,7 +385,13 @@ TEST(DasvikStructCalls, StructsToALibraryFunction) {
                           "_bvntmp_LIB_q.n = q->n ;",
                           "pt_move( &_bvntmp_LIB_q ) ;",
                           "q->y = (int)(_bvntmp_LIB_q.y * 16384) ;",
+                          // The array whole: element by element, both ways.
+                          "_bvntmp_LIB_two[_bvnCNT_2].y = ((double)two[_bvnCNT_2].y / 2048) ;",
+                          "_bvntmp_LIB_two[_bvnCNT_2].n = two[_bvnCNT_2].n ;",
+                          "pt_scale( _bvntmp_LIB_two, 2 ) ;",
+                          "two[_bvnCNT_3].x = (int)(_bvntmp_LIB_two[_bvnCNT_3].x * 4096) ;",
                           "free( io ) ;"});
+    EXPECT_NE(out.find("struct pt _bvntmp_LIB_two[2];"), std::string::npos) << out;
     std::vector<std::string> l = statements(out);
     EXPECT_EQ(count_of(l, "struct pt _bvntmp_LIB_s;"), 1) << out;
     // By value: no copy back after pt_sum.
@@ -401,7 +410,7 @@ TEST(DasvikStructCalls, StructsToALibraryFunction) {
     double want[3] = {}, got[3] = {};
     ASSERT_EQ(std::sscanf(reference.out.c_str(), "%lf %lf %lf", &want[0], &want[1], &want[2]), 3) << reference.out;
     ASSERT_EQ(std::sscanf(prog.out.c_str(), "%lf %lf %lf", &got[0], &got[1], &got[2]), 3) << prog.out;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0 / 1024) << i << ": " << prog.out;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0 / 1024) << i << ": " << prog.out << reference.out;
 }
 
 // ---- Pieces without a design -------------------------------------------------------------------

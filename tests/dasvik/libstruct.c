@@ -1,6 +1,6 @@
 /* A struct of converted code handed to library functions that read and
  * write doubles: a local by address and by value, a pointer parameter as
- * it is; and free() of a converted pointer (never reached when run), which
+ * it is, a local array whole; and free() of a converted pointer (never reached when run), which
  * is no library call to convert. The library half lives in
  * libstruct_lib.c, outside the design. */
 #include <stdlib.h>
@@ -12,12 +12,14 @@ struct pt {
 };
 
 void pt_move(struct pt *p);
+void pt_scale(struct pt *v, int count);
 double pt_sum(struct pt p);
 void report(struct pt *a, struct pt *b, double s);
 
 void work(double *io, struct pt *q)
 {
     struct pt s;
+    struct pt two[2];
     double r;
     s.x = io[0];
     s.y = io[1];
@@ -27,7 +29,14 @@ void work(double *io, struct pt *q)
     pt_move(q);
     io[0] = s.x + q->x;
     io[1] = s.y - q->y;
-    io[2] = r;
+    two[0].x = s.x;
+    two[0].y = q->y;
+    two[0].n = 1;
+    two[1].x = q->x;
+    two[1].y = s.y;
+    two[1].n = 2;
+    pt_scale(two, 2);
+    io[2] = r + two[0].x - two[1].y;
     if (s.n < 0)
         free(io);
 }

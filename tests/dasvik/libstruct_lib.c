@@ -13,6 +13,15 @@ void pt_move(struct pt *p)
     p->y = p->y - 0.0625;
 }
 
+void pt_scale(struct pt *v, int count)
+{
+    int i;
+    for (i = 0; i < count; i++) {
+        v[i].x = v[i].x * 0.5 * v[i].n;
+        v[i].y = v[i].y + 0.25;
+    }
+}
+
 double pt_sum(struct pt p)
 {
     return p.x + p.y;
