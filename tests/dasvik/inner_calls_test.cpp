@@ -142,6 +142,11 @@ TEST_F(DasvikInnerCalls, GoldenStatements) {
           "keep = (__brivan_div_000000 / _bvn_to_double_int( __brivan_div_000001, 0, 12, 0 )) ;",
           // A floating value meets a shift form in a sum for a plain target.
           "out = _bvn_to_fixed_int( (keep + _bvn_to_double_int( k, 1, 10, 3 )), 0, 0, 0, 2 ) ;"}},
+        {"shift forms cross library calls through the helpers, truncating into fixed point",
+         formats("library", {"y 4 12 1 2", "z 4 12", "w 4 16 1 3", "u 4 12", "ip 4 12 2 1"}), "-rnd 2 -nogrp -stdmath",
+         {"printf( \"%f\\n\", _bvn_to_double_int( y, 1, 12, 2 ) ) ;", "w = _bvn_to_fixed_int( _bvntmp_RET_w, 1, 16, 3, 0 ) ;",
+          "_bvntmp_RET_w = tanhf( _bvn_to_double_int( w, 1, 16, 3 ) ) ;",
+          "_bvntmp_LIB_ip = _bvn_to_double_int( ip, 2, 12, 1 ) ;", "ip = _bvn_to_fixed_int( _bvntmp_LIB_ip, 2, 12, 1, 0 ) ;"}},
         {"24 integer bits: the long form",
          formats("modes", {"v 24 12", "d 4 12", "keep 4 12", "k 1 10 1 3"}), "-rnd 2 -nogrp",
          {"keep = _bvn_to_double_long( v, 0, 12, 0 ) ;"}},
