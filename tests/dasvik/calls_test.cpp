@@ -352,9 +352,11 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
 }
 
 // Structs of converted code handed to library functions (the library half
-// in libstruct_lib.c): s by address is copied member by member into a double
-// struct of its own type before pt_move and back after it (the int member
-// as it is); by value to pt_sum it is only filled, into the same temporary;
+// in libstruct_lib.c): pt_make's struct result comes through _bvntmp_RET_s,
+// a double struct, truncated into s member by member; s by address is
+// copied member by member into a double struct of its own type before
+// pt_move and back after it (the int member as it is); by value to pt_sum
+// it is only filled, into the same temporary;
 // the pointer parameter q goes as the address of its copy, the array two
 // as a double array of structs. free() of a converted pointer is left as it
 // is. The output, linked with the library half, prints what the float
@@ -369,8 +371,15 @@ TEST(DasvikStructCalls, StructsToALibraryFunction) {
                                        "!__brivan_tmp_000000 4 12 sfloat 1 work a.c"}),
                                 "-rnd 0 -nogrp");
     expect_in_order(out, {"struct _bvn_pt s;",
+                          "struct pt _bvntmp_RET_s;",
                           "struct pt _bvntmp_LIB_s;",
                           "struct pt _bvntmp_LIB_q;",
+                          // The struct result: assigned to RET_s, truncated member by member into s.
+                          "_bvntmp_RET_s = pt_make( ((double)io[0] / 4096), ((double)io[1] / 4096) ) ;",
+                          "s.x = (int)(_bvntmp_RET_s.x * 4096) ;",
+                          "s.y = (int)(_bvntmp_RET_s.y * 1024) ;",
+                          "s.n = _bvntmp_RET_s.n ;",
+                          "s.n = 3 ;",
                           "_bvntmp_LIB_s.x = ((double)s.x / 4096) ;",
                           "_bvntmp_LIB_s.y = ((double)s.y / 1024) ;",
                           "_bvntmp_LIB_s.n = s.n ;",

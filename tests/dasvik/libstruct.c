@@ -1,6 +1,6 @@
 /* A struct of converted code handed to library functions that read and
  * write doubles: a local by address and by value, a pointer parameter as
- * it is, a local array whole; and free() of a converted pointer (never reached when run), which
+ * it is, a local array whole, a struct result; and free() of a converted pointer (never reached when run), which
  * is no library call to convert. The library half lives in
  * libstruct_lib.c, outside the design. */
 #include <stdlib.h>
@@ -11,6 +11,7 @@ struct pt {
     int n;
 };
 
+struct pt pt_make(double x, double y);
 void pt_move(struct pt *p);
 void pt_scale(struct pt *v, int count);
 double pt_sum(struct pt p);
@@ -21,8 +22,7 @@ void work(double *io, struct pt *q)
     struct pt s;
     struct pt two[2];
     double r;
-    s.x = io[0];
-    s.y = io[1];
+    s = pt_make(io[0], io[1]);
     s.n = 3;
     pt_move(&s);
     r = pt_sum(s);

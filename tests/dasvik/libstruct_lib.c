@@ -7,6 +7,12 @@ struct pt {
     int n;
 };
 
+struct pt pt_make(double x, double y)
+{
+    struct pt p = {x, y, 0};
+    return p;
+}
+
 void pt_move(struct pt *p)
 {
     p->x = p->x + 0.125 * p->n;

@@ -477,6 +477,15 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     return 0;
 }
 
+// "_bvntmp_" + prefix + name of the struct's own floating type and the
+// variable's shape.
+int32_t lib_struct_temp(CdfgGraph *g, const char *prefix, DspVarRecord *R) {
+    int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
+    cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+    return T;
+}
+
 // A struct with converted members passed to a library function: the
 // library reads (and, given an address, writes) doubles, so
 // "_bvntmp_LIB_" + name, of the struct's own floating type, is filled member
@@ -491,13 +500,12 @@ void convert_lib_struct_arg(CdfgGraph *g, int32_t C, int32_t G) {
     const bool pointer_var = cdfg_get_int(g, G, CfgDecl_POINTERCNT) > 0 && cdfg_get_int(g, C, DfgPort_POINTERCNT) == 0;
     const bool whole_array = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_node(g, C, DfgPort_DIMNODE);
     const bool by_address = pointer_var || whole_array || cdfg_get_int(g, C, DfgPort_ADDRFLG) != 0;
-    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
-    cdfg_set_node(g, T, CfgDecl_INIT, 0);
-    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
-    if (!whole_array) {
-        cdfg_set_node(g, T, CfgDecl_DIMNODE, 0);
-        cdfg_set_int(g, T, CfgDecl_DIMCNT, 0);
-    }
+    // A row of an array of arrays would need a loop per remaining dimension.
+    if (cdfg_get_node(g, C, DfgPort_DIMNODE) &&
+        cdfg_get_int(g, C, DfgPort_DIMCNT) < cdfg_get_int(g, G, CfgDecl_DIMCNT))
+        return;
+    // The temporary has the variable's shape, so an element passed keeps its index.
+    int32_t T = lib_struct_temp(g, "LIB_", R);
     // The member records of the variable give the formats on both sides.
     int32_t members = cdfg_get_node(g, G, CfgDecl_STRUCTNODE);
     int32_t dims = whole_array ? cdfg_get_node(g, G, CfgDecl_DIMNODE) : 0;
@@ -529,6 +537,25 @@ void convert_lib_args(CdfgGraph *g, int32_t call) {
         }
         if (int32_t X = convert_lib_arg(g, call, C, E, G)) dsp_set_child(g, N, DfgPortInfo_SIGNAL, X);
     }
+}
+
+// `s = lib(z)` with a struct of converted members: the call assigns
+// "_bvntmp_RET_" + name, of the struct's floating type, whose members then
+// go into the target, truncated into their formats.
+void convert_lib_struct_result(CdfgGraph *g, int32_t T) {
+    if (dsp_last_member(g, T) != T) return;
+    int32_t D = cdfg_get_node(g, T, DfgPort_DECL);
+    DspVarRecord *RD = D ? dsp_record_of(g, D) : nullptr;
+    if (!RD || RD->widthMode == 3 || !dsp_struct_has_float(g, D) || cdfg_get_int(g, D, CfgDecl_POINTERCNT) > 0) return;
+    if (cdfg_get_int(g, T, DfgPort_DIMCNT) < cdfg_get_int(g, D, CfgDecl_DIMCNT)) return;
+    int32_t Q = lib_struct_temp(g, "RET_", RD);
+    int32_t members = cdfg_get_node(g, D, CfgDecl_STRUCTNODE);
+    int32_t store = dsp_copy_struct_elements(g, 0, call_function, struct_operand(g, T, 0, true),
+                                             struct_operand(g, T, Q, false), members, members, 0);
+    if (!store) return;
+    insert_chain(g, store, 1);
+    cdfg_set_string(g, T, DfgPort_NAME, cdfg_get_string(g, Q, CfgDecl_NAME));
+    cdfg_set_node(g, T, DfgPort_DECL, Q);
 }
 
 // `y = lib(z)`: the call assigns a double temporary, and a second operation
@@ -596,9 +623,12 @@ int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t ta
 }
 
 int dsp_convert_lib_call(CdfgGraph *g, int32_t call, int32_t target) {
+    bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
+                                                CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+    // The result's copies go in behind the call first, so that the argument
+    // copy-backs, linked right behind the call, come before them.
+    if (struct_result) convert_lib_struct_result(g, target);
     convert_lib_args(g, call);
-    if (target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL), CfgDecl_VALTYPE) !=
-                      DECL_VALTYPE_STRUCT)
-        convert_lib_value_result(g, target);
+    if (target && !struct_result) convert_lib_value_result(g, target);
     return 0;
 }
