@@ -358,7 +358,7 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
 // pt_move and back after it (the int member as it is); by value to pt_sum
 // it is only filled, into the same temporary;
 // the pointer parameter q goes as the address of its copy, the array two
-// as a double array of structs. free() of a converted pointer is left as it
+// as a double array of structs, its element two[1] by address at its index. free() of a converted pointer is left as it
 // is. The output, linked with the library half, prints what the float
 // program prints, to the formats' precision.
 TEST(DasvikStructCalls, StructsToALibraryFunction) {
@@ -399,6 +399,10 @@ TEST(DasvikStructCalls, StructsToALibraryFunction) {
                           "_bvntmp_LIB_two[_bvnCNT_2].n = two[_bvnCNT_2].n ;",
                           "pt_scale( _bvntmp_LIB_two, 2 ) ;",
                           "two[_bvnCNT_3].x = (int)(_bvntmp_LIB_two[_bvnCNT_3].x * 4096) ;",
+                          // One element: the same temporary, at its index.
+                          "_bvntmp_LIB_two[1].y = ((double)two[1].y / 2048) ;",
+                          "pt_move( &_bvntmp_LIB_two[1] ) ;",
+                          "two[1].y = (int)(_bvntmp_LIB_two[1].y * 2048) ;",
                           "free( io ) ;"});
     EXPECT_NE(out.find("struct pt _bvntmp_LIB_two[2];"), std::string::npos) << out;
     std::vector<std::string> l = statements(out);

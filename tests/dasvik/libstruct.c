@@ -36,6 +36,7 @@ void work(double *io, struct pt *q)
     two[1].y = s.y;
     two[1].n = 2;
     pt_scale(two, 2);
+    pt_move(&two[1]);
     io[2] = r + two[0].x - two[1].y;
     if (s.n < 0)
         free(io);

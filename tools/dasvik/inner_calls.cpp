@@ -477,6 +477,15 @@ int32_t convert_lib_arg(CdfgGraph *g, int32_t call, int32_t C, int32_t E, int32_
     return 0;
 }
 
+// The operand is the variable or one element of its array: no row of an
+// array of arrays, no element reached through a pointer (the temporary has
+// the declaration's shape and takes the operand's index).
+bool whole_element(CdfgGraph *g, int32_t operand, int32_t decl) {
+    if (!cdfg_get_node(g, operand, DfgPort_DIMNODE)) return true;
+    return cdfg_get_node(g, decl, CfgDecl_DIMNODE) &&
+           cdfg_get_int(g, operand, DfgPort_DIMCNT) == cdfg_get_int(g, decl, CfgDecl_DIMCNT);
+}
+
 // "_bvntmp_" + prefix + name of the struct's own floating type and the
 // variable's shape.
 int32_t lib_struct_temp(CdfgGraph *g, const char *prefix, DspVarRecord *R) {
@@ -500,10 +509,7 @@ void convert_lib_struct_arg(CdfgGraph *g, int32_t C, int32_t G) {
     const bool pointer_var = cdfg_get_int(g, G, CfgDecl_POINTERCNT) > 0 && cdfg_get_int(g, C, DfgPort_POINTERCNT) == 0;
     const bool whole_array = cdfg_get_int(g, G, CfgDecl_DIMCNT) > 0 && !cdfg_get_node(g, C, DfgPort_DIMNODE);
     const bool by_address = pointer_var || whole_array || cdfg_get_int(g, C, DfgPort_ADDRFLG) != 0;
-    // A row of an array of arrays would need a loop per remaining dimension.
-    if (cdfg_get_node(g, C, DfgPort_DIMNODE) &&
-        cdfg_get_int(g, C, DfgPort_DIMCNT) < cdfg_get_int(g, G, CfgDecl_DIMCNT))
-        return;
+    if (!whole_element(g, C, G)) return;
     // The temporary has the variable's shape, so an element passed keeps its index.
     int32_t T = lib_struct_temp(g, "LIB_", R);
     // The member records of the variable give the formats on both sides.
@@ -547,7 +553,7 @@ void convert_lib_struct_result(CdfgGraph *g, int32_t T) {
     int32_t D = cdfg_get_node(g, T, DfgPort_DECL);
     DspVarRecord *RD = D ? dsp_record_of(g, D) : nullptr;
     if (!RD || RD->widthMode == 3 || !dsp_struct_has_float(g, D) || cdfg_get_int(g, D, CfgDecl_POINTERCNT) > 0) return;
-    if (cdfg_get_int(g, T, DfgPort_DIMCNT) < cdfg_get_int(g, D, CfgDecl_DIMCNT)) return;
+    if (!whole_element(g, T, D)) return;
     int32_t Q = lib_struct_temp(g, "RET_", RD);
     int32_t members = cdfg_get_node(g, D, CfgDecl_STRUCTNODE);
     int32_t store = dsp_copy_struct_elements(g, 0, call_function, struct_operand(g, T, 0, true),
