@@ -3,8 +3,8 @@
 // the call boundary that need no design.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +52,34 @@ void expect_in_order(const std::string &out, const std::vector<std::string> &exp
         ASSERT_GE(at, 0) << "missing or out of order: " << e << "\n" << out;
         from = static_cast<size_t>(at) + 1;
     }
+}
+
+// The numbers a program prints, in order.
+std::vector<double> printed_numbers(const std::string &text) {
+    std::vector<double> v;
+    std::istringstream in(text);
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+}
+
+// The converted program in qel_work/c/out.c (with the rounding helpers and
+// the extra flags), built for 32 bits with the extra sources, prints the
+// numbers the float program a.c (with the same sources) prints, within the bound.
+void expect_runs_like_float(const std::string &dir, const std::string &flags, const std::string &sources,
+                            double bound) {
+    RunResult reference = testutil::run("gcc -O1 a.c " + sources + " -o float_prog && ./float_prog", dir);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    RunResult build = testutil::run("gcc -m32 -O1 -Wall -Werror=implicit-function-declaration -include "
+                                    "qel_work/c/dsp_rnd.h " + flags + " qel_work/c/out.c " + sources + " -o prog",
+                                    dir);
+    ASSERT_EQ(build.status, 0) << build.out << build.err;
+    RunResult prog = testutil::run("./prog", dir);
+    ASSERT_EQ(prog.status, 0) << prog.err;
+    std::vector<double> want = printed_numbers(reference.out), got = printed_numbers(prog.out);
+    ASSERT_FALSE(want.empty()) << reference.out;
+    ASSERT_EQ(got.size(), want.size()) << prog.out;
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], bound) << "value " << i << ": " << prog.out << " float: " << reference.out;
 }
 
 class CallsDesign : public ConvertDesign {
@@ -181,7 +209,8 @@ TEST_F(DasvikCalls, MergedFormatsRetypeBothSides) {
 // Parameters and results in the shift forms cross the module call through
 // the conversion helpers: v stores 10 fraction bits shifted by 3 (mode 1),
 // f returns its value divided by 4 (mode 2), c of io is an inout scalar in
-// mode 1; a result that stays floating (mode 3) passes as it is.
+// mode 1; a result that stays floating (mode 3) passes as it is. Inside f a
+// shift form meets plain fixed point through double.
 TEST_F(DasvikCalls, ShiftFormsAndFloatingResults) {
     ASSERT_TRUE(design->ok());
     std::vector<std::string> modes = kParams12;
@@ -189,7 +218,10 @@ TEST_F(DasvikCalls, ShiftFormsAndFloatingResults) {
     modes[1] = "!f 6 10 2 2 sfloat 1 f a.c";
     modes[5] = "!c 4 12 1 2 sfloat 1 io a.c";
     std::string out = design->convert(lines(modes), "-rnd 2 -nogrp");
-    expect_in_order(out, {"f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
+    expect_in_order(out, {// f's sum of the plain global and v goes through double.
+                          "_bvntmp_g = _bvn_to_fixed_int( (_bvn_to_double_int( _bvntmp_g, 0, 10, 0 ) + "
+                          "_bvn_to_double_int( v, 1, 10, 3 )), 0, 10, 0, 2 ) ;",
+                          "f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
                           "f( _bvn_to_fixed_int( n, 1, 10, 3, 2 ) )",
                           "f( _bvn_to_fixed_int( 0.5, 1, 10, 3, 2 ) )",
                           "f( _bvn_to_fixed_int( 3, 1, 10, 3, 2 ) )",
@@ -201,6 +233,18 @@ TEST_F(DasvikCalls, ShiftFormsAndFloatingResults) {
                           "d3 = _bvn_to_double_int( _bvntmp_d3, 1, 12, 2 ) ;",
                           "d2 = ((double)_bvntmp_d2 / 4096) ;"});
 
+    // With f's result in mode 1 and formats for the product's temporaries
+    // the program prints what the float program prints: g accumulates a
+    // plain and a shift-form value, v * 0.5 starts from v read through double.
+    {
+        std::vector<std::string> run = modes;
+        run[1] = "!f 6 10 1 2 sfloat 1 f a.c";
+        for (const char *t : {"!__brivan_mul_000000 4 12 sfloat 1 f a.c", "!__brivan_mul_000001 2 12 sfloat 1 f a.c",
+                              "!__brivan_tmp_000000 6 12 sfloat 1 f a.c"})
+            run.push_back(t);
+        design->convert(lines(run), "-rnd 2 -nogrp");
+        expect_runs_like_float(design->path(), "-include stdio.h -include qel_work/c/dsp_ecalc.h", "", 1.0 / 1024);
+    }
     modes[1] = "!f 6 10 3 0 sfloat 1 f a.c";
     std::string kept = design->convert(lines(modes), "-rnd 2 -nogrp");
     expect_in_order(kept, {"double f(", "double _bvntmp_RET_x;", "_bvntmp_RET_x = f( _bvn_to_fixed_int( d, 1, 10, 3, 2 ) )",
@@ -411,19 +455,8 @@ TEST(DasvikStructCalls, StructsToALibraryFunction) {
     EXPECT_EQ(count_of(l, "s.x = (int)(_bvntmp_LIB_s.x * 4096) ;"), 1) << out;
     EXPECT_EQ(out.find("_bvntmp_LIB_io"), std::string::npos) << "free() converted as a library call\n" << out;
 
-    const std::string lib = std::string(BRIVAN_TESTS_SRC) + "/dasvik/libstruct_lib.c";
-    RunResult reference = testutil::run("gcc -O1 a.c '" + lib + "' -o float_prog && ./float_prog", d.path());
-    ASSERT_EQ(reference.status, 0) << reference.err;
-    RunResult build = testutil::run("gcc -m32 -O1 -Wall -Werror=implicit-function-declaration -include stdlib.h "
-                                    "-include qel_work/c/dsp_rnd.h qel_work/c/out.c '" + lib + "' -o prog",
-                                    d.path());
-    ASSERT_EQ(build.status, 0) << build.out << build.err;
-    RunResult prog = testutil::run("./prog", d.path());
-    ASSERT_EQ(prog.status, 0) << prog.err;
-    double want[3] = {}, got[3] = {};
-    ASSERT_EQ(std::sscanf(reference.out.c_str(), "%lf %lf %lf", &want[0], &want[1], &want[2]), 3) << reference.out;
-    ASSERT_EQ(std::sscanf(prog.out.c_str(), "%lf %lf %lf", &got[0], &got[1], &got[2]), 3) << prog.out;
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1.0 / 1024) << i << ": " << prog.out << reference.out;
+    const std::string lib = "'" + std::string(BRIVAN_TESTS_SRC) + "/dasvik/libstruct_lib.c'";
+    expect_runs_like_float(d.path(), "-include stdlib.h", lib, 1.0 / 1024);
 }
 
 // ---- Pieces without a design -------------------------------------------------------------------

@@ -126,6 +126,23 @@ int32_t dsp_shift_form_to_plain(CdfgGraph *g, int32_t value, const OperandFormat
 
 // ---- Boundary rules ---------------------------------------------------------------------
 
+namespace {
+
+bool shift_form(const OperandFormat *f) { return f->widthMode == 1 || f->widthMode == 2; }
+
+// Neither side floating, the formats differ and one is a shift form: no
+// shift aligns the stored integers, so the value goes through double (an
+// integer value or target is read or assigned as the number it holds).
+// 0 when the case does not apply.
+int32_t between_shift_forms(CdfgGraph *g, int32_t value, const OperandFormat *T, const OperandFormat *S) {
+    if (stays_float(T) || stays_float(S) || same_format(T, S) || (!shift_form(T) && !shift_form(S))) return 0;
+    if (!T->fixed && !S->fixed) return 0;
+    int32_t v = S->fixed ? dsp_to_double_call(g, value, S, dsp_needs_dword(S, nullptr)) : value;
+    return T->fixed ? dsp_to_fixed_call(g, v, T, dsp_needs_dword(T, nullptr)) : v;
+}
+
+} // namespace
+
 // A: an assigned value.
 int32_t dsp_convert_assigned_value(CdfgGraph *g, int32_t value, const OperandFormat *T, const OperandFormat *S) {
     if (same_format(T, S)) return value;
@@ -133,6 +150,7 @@ int32_t dsp_convert_assigned_value(CdfgGraph *g, int32_t value, const OperandFor
         return S->fixed ? dsp_to_double_call(g, value, S, dsp_needs_dword(S, nullptr)) : value;
     if (!stays_float(T) && stays_float(S) && T->fixed)
         return dsp_to_fixed_call(g, value, T, dsp_needs_dword(T, nullptr));
+    if (int32_t v = between_shift_forms(g, value, T, S)) return v;
     return value;
 }
 
@@ -184,29 +202,32 @@ int dsp_operands_to_double(CdfgGraph *g, int32_t op, int32_t left, int32_t right
 
 // F: an operation with a side outside plain fixed point.
 int32_t dsp_float_operation(CdfgGraph *g, int32_t op, int32_t left, int32_t right, const OperandFormat *T,
-                            const OperandFormat *L, const OperandFormat *R, int division) {
+                            const OperandFormat *L, const OperandFormat *R, int division, bool additive) {
     int lng = dsp_needs_dword(L, R);
     dsp_scale_own_literal(g, left, L);
     dsp_scale_own_literal(g, right, R);
-    if (stays_float(L) || stays_float(R) || (division && stays_float(T)))
-        dsp_operands_to_double(g, op, left, right, L, R);
+    // A sum of two values in the target's own format is already in it.
+    if (!division && additive && same_format(L, R) && same_format(L, T) && !stays_float(L)) return op;
+    // Otherwise the operation computes in double: the raw integers of a
+    // shift form meeting another format have no scale the helper could read.
+    dsp_operands_to_double(g, op, left, right, L, R);
     if (T->fixed && !stays_float(T)) return dsp_to_fixed_call(g, op, T, lng);
     return op;
 }
 
 int32_t dsp_float_additive(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
                            const OperandFormat *L, const OperandFormat *R) {
-    return dsp_float_operation(g, op, l, r, T, L, R, 0);
+    return dsp_float_operation(g, op, l, r, T, L, R, 0, true);
 }
 
 int32_t dsp_float_multiplication(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
                                  const OperandFormat *L, const OperandFormat *R) {
-    return dsp_float_operation(g, op, l, r, T, L, R, 0);
+    return dsp_float_operation(g, op, l, r, T, L, R, 0, false);
 }
 
 int32_t dsp_float_division(CdfgGraph *g, int32_t op, int32_t l, int32_t r, const OperandFormat *T,
                            const OperandFormat *L, const OperandFormat *R) {
-    return dsp_float_operation(g, op, l, r, T, L, R, 1);
+    return dsp_float_operation(g, op, l, r, T, L, R, 1, false);
 }
 
 // G: the operand of a unary operator.
@@ -214,6 +235,7 @@ int32_t dsp_convert_unary_value(CdfgGraph *g, int32_t value, const OperandFormat
     if (same_format(T, S) || (stays_float(T) && stays_float(S))) return value;
     if (stays_float(T)) return S->fixed ? dsp_to_double_call(g, value, S, dsp_needs_dword(S, nullptr)) : value;
     if (stays_float(S) && T->fixed) return dsp_to_fixed_call(g, value, T, dsp_needs_dword(T, nullptr));
+    if (int32_t v = between_shift_forms(g, value, T, S)) return v;
     return value;
 }
 
@@ -223,6 +245,7 @@ int32_t dsp_convert_value_to(CdfgGraph *g, const OperandFormat *T, int32_t value
     if (S->isConstant) dsp_scale_own_literal(g, value, S);
     if (same_format(T, S)) return value;
     if (stays_float(T)) return dsp_to_double_call(g, value, S, dsp_needs_dword(S, nullptr));
+    if (int32_t v = between_shift_forms(g, value, T, S)) return v;
     if (!stays_float(S)) return value;
     return dsp_to_fixed_call(g, value, T, dsp_needs_dword(T, nullptr));
 }
