@@ -245,6 +245,98 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                   true});
 }
 
+// The lines of a text, each with its leading blanks removed, and where the
+// first line equal to `line` stands (npos when none).
+size_t line_at(const std::string &text, const std::string &line) {
+    size_t n = 0;
+    for (const std::string &l : brivan_test::lines_of(text)) {
+        size_t at = l.find_first_not_of(' ');
+        if (at != std::string::npos && l.substr(at) == line) return n;
+        ++n;
+    }
+    return std::string::npos;
+}
+
+TEST(DasvikModuleRun, PointersToPointersAndAnAllocatedBlock) {
+    // main's float ** variable reaches three row pointers: the integer copy
+    // of the pointer array, each element pointed at its row's copy and
+    // filled through the caller's pointer, the write-backs after the call in
+    // element order. A struct's float ** member reaching two rows: the copy's
+    // member is pointed at the pointer array's copy before its elements are
+    // set. A block of eight floats from malloc: an eight-element copy.
+    check_design(
+        {"a float ** variable, a float ** struct member and an allocated block at module calls",
+         {{"ptrptr.c", fixture("ptrptr.c")}},
+         {"smooth", "lift", "scale"},
+         1.0 / 1024 + 1e-6,
+         {"int *_bvntmp_rows[3];", "int _bvntmp_a0[3];", "int _bvntmp_a2[3];", "_bvntmp_rows[0] = _bvntmp_a0 ;",
+          "_bvntmp_a0[_bvnCNT_6] = (int)(pp[0][_bvnCNT_6] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+          "_bvntmp_rows[2] = _bvntmp_a2 ;", "smooth( _bvntmp_rows )  // brivan module",
+          "pp[2][_bvnCNT_11] = ((double)_bvntmp_a2[_bvnCNT_11] / 262144) ;",
+          // The struct member.
+          "int *_bvntmp_cols[2];", "_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+          "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * 262144) ;",
+          "lift( &_bvntmp_gr )  // brivan module",
+          "gr.rows[1][_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
+          // The allocated block.
+          "int _bvntmp_blk_000[8];", "_bvntmp_blk = _bvntmp_blk_000 ;",
+          "_bvntmp_blk_000[_bvnCNT_0] = (int)(blk[_bvnCNT_0] * 131072) ;",
+          "scale( _bvntmp_blk, 131072 )  // brivan module",
+          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / 131072) ;"},
+         "",
+         [](const testutil::ScratchDir &dir) {
+             // Set-ups before their fills, write-backs in element order.
+             std::string c = testutil::read_file(dir.file("c/result_ptrptr.c"));
+             std::vector<size_t> order;
+             for (const char *l : {"_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+                                   "lift( &_bvntmp_gr )  // brivan module",
+                                   "gr.rows[0][_bvnCNT_4] = ((double)_bvntmp_b0[_bvnCNT_4] / 262144) ;",
+                                   "gr.rows[1][_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
+                                   "smooth( _bvntmp_rows )  // brivan module",
+                                   "pp[0][_bvnCNT_7] = ((double)_bvntmp_a0[_bvnCNT_7] / 262144) ;",
+                                   "pp[1][_bvnCNT_9] = ((double)_bvntmp_a1[_bvnCNT_9] / 262144) ;",
+                                   "pp[2][_bvnCNT_11] = ((double)_bvntmp_a2[_bvnCNT_11] / 262144) ;"})
+                 order.push_back(line_at(c, l));
+             EXPECT_LT(order[0], order[1]);
+             EXPECT_LT(order[1], order[2]);
+             EXPECT_LT(order[2], order[3]);
+             EXPECT_LT(order[3], order[4]);
+             EXPECT_LT(order[5], order[6]);
+             EXPECT_LT(order[6], order[7]);
+             EXPECT_LT(order[7], order[8]) << c;
+
+             // The same run with both pointers pointing at element 1 of their
+             // arrays (the profile cannot follow that yet, so the table is
+             // edited): the argument and the member point into the array
+             // copies at element 1, element 1 of the array is element 0 of
+             // the caller's pointer, and element 0 is left alone.
+             std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst")), edited;
+             for (const std::string &l : brivan_test::lines_of(table)) {
+                 bool moved = l.find(",main,") != std::string::npos &&
+                              (l.find(",pp,") != std::string::npos || l.find(",gr.rows,") != std::string::npos);
+                 edited += (moved ? l.substr(0, l.rfind(',')) + ",1" : l) + "\n";
+             }
+             testutil::write_file(dir.file("qel_work/ptrtab.lst"), edited);
+             std::string stage = BRIVAN_STAGE;
+             RunResult r = testutil::run(
+                 "env BRIVAN='" + stage + "' " + testutil::tool("dasvik") +
+                     " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                     " -inf qel_work/elaboration.inf -it qel_work/simconst.lst && " +
+                     testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/moved.c",
+                 dir.path());
+             ASSERT_EQ(r.status, 0) << r.out << r.err;
+             std::string moved = trimmed_lines(testutil::read_file(dir.file("qel_work/c/moved.c")));
+             for (const char *l : {"smooth( &_bvntmp_rows[1] )  // brivan module", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+                                   "_bvntmp_rows[2] = _bvntmp_a2 ;", "_bvntmp_gr.rows = &_bvntmp_cols[1] ;",
+                                   "_bvntmp_gr.rows[0] = _bvntmp_b1 ;"})
+                 EXPECT_NE(moved.find(std::string(l) + "\n"), std::string::npos) << l << "\n" << moved;
+             for (const char *l : {"_bvntmp_rows[0] = ", "_bvntmp_gr.rows[1] = ", "pp[2]["})
+                 EXPECT_EQ(moved.find(l), std::string::npos) << l << "\n" << moved;
+             EXPECT_NE(moved.find("(int)(pp[0]["), std::string::npos) << moved;
+             EXPECT_NE(moved.find("(int)(gr.rows[0]["), std::string::npos) << moved;
+         }});
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the
