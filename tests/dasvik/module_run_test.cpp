@@ -257,32 +257,38 @@ size_t line_at(const std::string &text, const std::string &line) {
     return std::string::npos;
 }
 
-TEST(DasvikModuleRun, PointersToPointersAndAnAllocatedBlock) {
+TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
     // main's float ** variable reaches three row pointers: the integer copy
     // of the pointer array, each element pointed at its row's copy and
     // filled through the caller's pointer, the write-backs after the call in
     // element order. A struct's float ** member reaching two rows: the copy's
     // member is pointed at the pointer array's copy before its elements are
-    // set. A block of eight floats from malloc: an eight-element copy.
+    // set. Blocks from malloc: an eight-element copy for a block of eight
+    // (behind a plain pointer), four for one of four (behind the struct's
+    // pointer member), a scalar for a block of one.
     check_design(
-        {"a float ** variable, a float ** struct member and an allocated block at module calls",
+        {"a float ** variable, a float ** struct member and allocated blocks at module calls",
          {{"ptrptr.c", fixture("ptrptr.c")}},
-         {"smooth", "lift", "scale"},
+         {"smooth", "lift", "scale", "halve"},
          1.0 / 1024 + 1e-6,
          {"int *_bvntmp_rows[3];", "int _bvntmp_a0[3];", "int _bvntmp_a2[3];", "_bvntmp_rows[0] = _bvntmp_a0 ;",
-          "_bvntmp_a0[_bvnCNT_6] = (int)(pp[0][_bvnCNT_6] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+          "_bvntmp_a0[_bvnCNT_8] = (int)(pp[0][_bvnCNT_8] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
           "_bvntmp_rows[2] = _bvntmp_a2 ;", "smooth( _bvntmp_rows )  // brivan module",
-          "pp[2][_bvnCNT_11] = ((double)_bvntmp_a2[_bvnCNT_11] / 262144) ;",
-          // The struct member.
+          "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;",
+          // The struct members.
           "int *_bvntmp_cols[2];", "_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
           "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * 262144) ;",
           "lift( &_bvntmp_gr )  // brivan module",
-          "gr.rows[1][_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
-          // The allocated block.
+          "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;", "int _bvntmp_data[4];",
+          "_bvntmp_gr.data = _bvntmp_data ;", "_bvntmp_data[_bvnCNT_4] = (int)(gr.data[_bvnCNT_4] * 262144) ;",
+          "gr.data[_bvnCNT_7] = ((double)_bvntmp_data[_bvnCNT_7] / 262144) ;",
+          // The blocks behind plain pointers.
           "int _bvntmp_blk_000[8];", "_bvntmp_blk = _bvntmp_blk_000 ;",
           "_bvntmp_blk_000[_bvnCNT_0] = (int)(blk[_bvnCNT_0] * 131072) ;",
           "scale( _bvntmp_blk, 131072 )  // brivan module",
-          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / 131072) ;"},
+          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / 131072) ;", "int _bvntmp_one_000;",
+          "_bvntmp_one = &_bvntmp_one_000 ;", "_bvntmp_one_000 = (int)(*one * 262144) ;",
+          "halve( _bvntmp_one )  // brivan module", "*one = ((double)_bvntmp_one_000 / 262144) ;"},
          "",
          [](const testutil::ScratchDir &dir) {
              // Set-ups before their fills, write-backs in element order.
@@ -290,12 +296,12 @@ TEST(DasvikModuleRun, PointersToPointersAndAnAllocatedBlock) {
              std::vector<size_t> order;
              for (const char *l : {"_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
                                    "lift( &_bvntmp_gr )  // brivan module",
-                                   "gr.rows[0][_bvnCNT_4] = ((double)_bvntmp_b0[_bvnCNT_4] / 262144) ;",
-                                   "gr.rows[1][_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
+                                   "gr.rows[0][_bvnCNT_5] = ((double)_bvntmp_b0[_bvnCNT_5] / 262144) ;",
+                                   "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;",
                                    "smooth( _bvntmp_rows )  // brivan module",
-                                   "pp[0][_bvnCNT_7] = ((double)_bvntmp_a0[_bvnCNT_7] / 262144) ;",
-                                   "pp[1][_bvnCNT_9] = ((double)_bvntmp_a1[_bvnCNT_9] / 262144) ;",
-                                   "pp[2][_bvnCNT_11] = ((double)_bvntmp_a2[_bvnCNT_11] / 262144) ;"})
+                                   "pp[0][_bvnCNT_9] = ((double)_bvntmp_a0[_bvnCNT_9] / 262144) ;",
+                                   "pp[1][_bvnCNT_11] = ((double)_bvntmp_a1[_bvnCNT_11] / 262144) ;",
+                                   "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;"})
                  order.push_back(line_at(c, l));
              EXPECT_LT(order[0], order[1]);
              EXPECT_LT(order[1], order[2]);

@@ -115,8 +115,11 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
         cdfg_set_prev(g, cdfg_get_node(g, inner, DfgPort_DIMNODE), inner);
         cdfg_set_int(g, inner, DfgPort_DIMCNT, 1);
     }
-    std::string name = name_of(g, c) + (t->elem_count > 0 ? "->bind" : ".bind");
-    return operation_of(g, mev_make_bind_call(g, name.c_str(), r, t->elem_count - t->elem_index, source, 0, position),
+    // An allocated block of one element has a scalar copy.
+    bool array = t->elem_count > 0 && cdfg_get_int(g, c, CfgDecl_DIMCNT) > 0;
+    std::string name = name_of(g, c) + (array ? "->bind" : ".bind");
+    return operation_of(g, mev_make_bind_call(g, name.c_str(), r, array ? t->elem_count - t->elem_index : 0, source, 0,
+                                              position),
                         position);
 }
 
@@ -124,7 +127,8 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
 int32_t make_pointer_assignment(CdfgGraph *g, int32_t pointer_copy, PtrTarget *t, int index, int32_t) {
     int32_t target = mev_make_member_operand(g, 0, pointer_copy, index);
     int32_t source = mev_make_member_operand(g, 0, t->slot[kCopySlot], -1);
-    if (t->elem_count <= 0) cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
+    if (t->elem_count <= 0 || cdfg_get_int(g, t->slot[kCopySlot], CfgDecl_DIMCNT) <= 0)
+        cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
     // The assignment's operation joins the other operations of one statement.
     int32_t statement = mev_make_assignment_stmt(g, target, source);
     int32_t manage = cdfg_get_node(g, statement, CfgDatapath_OPELIST);
