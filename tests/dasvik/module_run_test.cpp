@@ -261,9 +261,10 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
     // main's float ** variable reaches three row pointers: the integer copy
     // of the pointer array, each element pointed at its row's copy and
     // filled through the caller's pointer, the write-backs after the call in
-    // element order. A struct's float ** member reaching two rows: the copy's
-    // member is pointed at the pointer array's copy before its elements are
-    // set. Blocks from malloc: an eight-element copy for a block of eight
+    // element order. A struct's float ** member reaching two rows from
+    // element 1 of an array of three row pointers: the copy's member is
+    // pointed at element 1 of the pointer array's copy before its elements
+    // (0 and 1 of the member) are set; element 0 of the array is left alone. Blocks from malloc: an eight-element copy for a block of eight
     // (behind a plain pointer), four for one of four (behind the struct's
     // pointer member), a scalar for a block of one.
     check_design(
@@ -276,7 +277,7 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
           "_bvntmp_rows[2] = _bvntmp_a2 ;", "smooth( _bvntmp_rows )  // brivan module",
           "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;",
           // The struct members.
-          "int *_bvntmp_cols[2];", "_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+          "int *_bvntmp_cols[3];", "_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
           "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * 262144) ;",
           "lift( &_bvntmp_gr )  // brivan module",
           "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;", "int _bvntmp_data[4];",
@@ -294,7 +295,7 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
              // Set-ups before their fills, write-backs in element order.
              std::string c = testutil::read_file(dir.file("c/result_ptrptr.c"));
              std::vector<size_t> order;
-             for (const char *l : {"_bvntmp_gr.rows = _bvntmp_cols ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+             for (const char *l : {"_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
                                    "lift( &_bvntmp_gr )  // brivan module",
                                    "gr.rows[0][_bvnCNT_5] = ((double)_bvntmp_b0[_bvnCNT_5] / 262144) ;",
                                    "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;",
@@ -310,16 +311,16 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
              EXPECT_LT(order[5], order[6]);
              EXPECT_LT(order[6], order[7]);
              EXPECT_LT(order[7], order[8]) << c;
+             EXPECT_EQ(c.find("_bvntmp_gr.rows[2]"), std::string::npos) << c;
+             EXPECT_EQ(c.find("_bvntmp_cols[0]"), std::string::npos) << c;
 
-             // The same run with both pointers pointing at element 1 of their
-             // arrays (the profile cannot follow that yet, so the table is
-             // edited): the argument and the member point into the array
-             // copies at element 1, element 1 of the array is element 0 of
-             // the caller's pointer, and element 0 is left alone.
+             // The same with the float ** variable pointing at element 1 of
+             // its array (the table edited): the argument points into the
+             // array copy at element 1, element 1 of the array is element 0
+             // of the caller's pointer, and element 0 is left alone.
              std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst")), edited;
              for (const std::string &l : brivan_test::lines_of(table)) {
-                 bool moved = l.find(",main,") != std::string::npos &&
-                              (l.find(",pp,") != std::string::npos || l.find(",gr.rows,") != std::string::npos);
+                 bool moved = l.find(",main,") != std::string::npos && l.find(",pp,") != std::string::npos;
                  edited += (moved ? l.substr(0, l.rfind(',')) + ",1" : l) + "\n";
              }
              testutil::write_file(dir.file("qel_work/ptrtab.lst"), edited);
@@ -333,13 +334,14 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
              ASSERT_EQ(r.status, 0) << r.out << r.err;
              std::string moved = trimmed_lines(testutil::read_file(dir.file("qel_work/c/moved.c")));
              for (const char *l : {"smooth( &_bvntmp_rows[1] )  // brivan module", "_bvntmp_rows[1] = _bvntmp_a1 ;",
-                                   "_bvntmp_rows[2] = _bvntmp_a2 ;", "_bvntmp_gr.rows = &_bvntmp_cols[1] ;",
-                                   "_bvntmp_gr.rows[0] = _bvntmp_b1 ;"})
+                                   "_bvntmp_rows[2] = _bvntmp_a2 ;"})
                  EXPECT_NE(moved.find(std::string(l) + "\n"), std::string::npos) << l << "\n" << moved;
-             for (const char *l : {"_bvntmp_rows[0] = ", "_bvntmp_gr.rows[1] = ", "pp[2]["})
+             for (const char *l : {"_bvntmp_rows[0] = ", "pp[2]["})
                  EXPECT_EQ(moved.find(l), std::string::npos) << l << "\n" << moved;
-             EXPECT_NE(moved.find("(int)(pp[0]["), std::string::npos) << moved;
-             EXPECT_NE(moved.find("(int)(gr.rows[0]["), std::string::npos) << moved;
+             // a1, element 1 of the array, is filled from pp[0].
+             size_t fill = moved.find("(int)(pp[0][");
+             ASSERT_NE(fill, std::string::npos) << moved;
+             EXPECT_EQ(moved.compare(moved.rfind('\n', fill) + 1, 11, "_bvntmp_a1["), 0) << moved;
          }});
 }
 

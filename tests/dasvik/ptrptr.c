@@ -1,6 +1,7 @@
 /* Pointers to pointers and allocated blocks at module calls: main's
  * float ** variable reaches an array of three row pointers; a struct holds a
- * float ** member reaching two more rows and a pointer member reaching an
+ * float ** member reaching two more rows from the middle of an array of
+ * row pointers, and a pointer member reaching an
  * allocated block of four floats; a block of eight floats and a block of one
  * go to modules through plain pointers. */
 #include <stdio.h>
@@ -11,6 +12,7 @@ float a1[3] = {0.75f, -0.5f, 0.25f};
 float a2[3] = {-0.25f, 0.5f, 0.375f};
 float b0[2] = {0.5f, 0.0f};
 float b1[2] = {-0.25f, 0.0f};
+float unused[2] = {2.0f, 2.0f};
 
 struct grid {
     float **rows;
@@ -58,7 +60,7 @@ int main(int argc, char *argv[])
 {
     float *rows[3];
     float **pp;
-    float *cols[2];
+    float *cols[3];
     struct grid gr;
     float *blk;
     float *one;
@@ -69,9 +71,10 @@ int main(int argc, char *argv[])
     pp = rows;
     smooth(pp); //brivan module
     printf("rows %.6f %.6f %.6f\n", a0[0], a1[0], a2[0]);
-    cols[0] = b0;
-    cols[1] = b1;
-    gr.rows = cols;
+    cols[0] = unused;
+    cols[1] = b0;
+    cols[2] = b1;
+    gr.rows = &cols[1];
     gr.data = (float *)malloc(4 * sizeof(float));
     for (i = 0; i < 4; i++)
         gr.data[i] = 0.125f * i + 0.25f;

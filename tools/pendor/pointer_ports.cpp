@@ -123,9 +123,12 @@ public:
                 b = c_.new_variable_ref(p, true);
             }
             if (ptrtab_variable_is_source(ctx_.tables, t)) {
+                // Every element by its own index: on the shadow side through
+                // the target shadow itself, since A points at its element i.
+                int shadow_side = i > 0 ? rs : a;
                 for (int e = 0; e < count; ++e) {
                     std::vector<int> at = indices_of(t, e, false);
-                    int ae = indexed_copy(ctx_, a, at), be = indexed_copy(ctx_, b, at);
+                    int ae = indexed_copy(ctx_, shadow_side, at), be = indexed_copy(ctx_, b, at);
                     if (!t->pointer) {
                         if (expand(name, ae, be, t, e) != 0) return -1;
                     } else if (PtrtabRelation *inner = ptrtab_find_by_source_element(ctx_.tables, t, e)) {

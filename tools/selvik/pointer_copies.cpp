@@ -168,8 +168,10 @@ void report_multiple(CdfgGraph *g, const PtrSource *s) {
     sim_set_error();
 }
 
-// The copies and statements of one source, element `index` (-1 none).
-void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operand, int index, int direction) {
+// The copies and statements of one source, element `index` (-1 none) of the
+// pointer copy; the bench's data through element `from` of the operand.
+void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operand, int index, int direction,
+                       int from) {
     TargetCall *call = mev_current_call();
     if (!s->slot) s->slot = mev_make_ca_copy(g, param);
     for (int i = 0; i < s->target_count; ++i) make_target_ca_copy(g, s->targets[i]);
@@ -181,7 +183,7 @@ void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operan
         return;
     }
     PtrTarget *t = s->targets[0];
-    t->slot[kBindSlot] = make_bind(g, t, operand, index, call->call);
+    t->slot[kBindSlot] = make_bind(g, t, operand, from, call->call);
     t->slot[kAssignSlot] = make_pointer_assignment(g, s->slot, t, index, call->call);
     std::vector<int32_t> in_front{t->slot[kAssignSlot]};
     if (t->slot[kBindSlot]) in_front.push_back(t->slot[kBindSlot]);
@@ -219,18 +221,27 @@ int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, 
             }
             return s->slot;
         }
-        copies_for_source(g, param, s, operand, -1, direction);
+        copies_for_source(g, param, s, operand, -1, direction, -1);
         return s->slot;
     }
     if (s->target_count < 1) return 0;
     PtrTarget *t = s->targets[0];
     int32_t c = t->slot[kCopySlot] ? t->slot[kCopySlot] : mev_make_ca_copy(g, t->decl);
     s->slot = c;
-    for (int e = 0; e < t->elem_count; ++e) {
+    // The bench's pointer points at element `from` of the array of pointers:
+    // element e of the array is its element e - from.
+    int from = t->elem_index > 0 ? t->elem_index : 0;
+    for (int e = from; e < t->elem_count; ++e) {
         PtrSource *element = mev_ptr_source_find(t->decl, t->member_key, e, nullptr);
         if (!element) continue;
         if (!element->slot) element->slot = c;
-        copies_for_source(g, param, element, operand, e, direction);
+        copies_for_source(g, param, element, operand, e, direction, e - from);
     }
     return c;
+}
+
+int mev_pointer_arg_offset(int32_t param) {
+    PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
+    if (!s || s->target_count < 1 || s->targets[0]->elem_count < 1) return 0;
+    return s->targets[0]->elem_index > 0 ? s->targets[0]->elem_index : 0;
 }
