@@ -245,6 +245,106 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                   true});
 }
 
+// The lines of a text, each with its leading blanks removed, and where the
+// first line equal to `line` stands (npos when none).
+size_t line_at(const std::string &text, const std::string &line) {
+    size_t n = 0;
+    for (const std::string &l : brivan_test::lines_of(text)) {
+        size_t at = l.find_first_not_of(' ');
+        if (at != std::string::npos && l.substr(at) == line) return n;
+        ++n;
+    }
+    return std::string::npos;
+}
+
+TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
+    // main's float ** variable reaches three row pointers: the integer copy
+    // of the pointer array, each element pointed at its row's copy and
+    // filled through the caller's pointer, the write-backs after the call in
+    // element order. A struct's float ** member reaching two rows from
+    // element 1 of an array of three row pointers: the copy's member is
+    // pointed at element 1 of the pointer array's copy before its elements
+    // (0 and 1 of the member) are set; element 0 of the array is left alone. Blocks from malloc: an eight-element copy for a block of eight
+    // (behind a plain pointer), four for one of four (behind the struct's
+    // pointer member), a scalar for a block of one.
+    check_design(
+        {"a float ** variable, a float ** struct member and allocated blocks at module calls",
+         {{"ptrptr.c", fixture("ptrptr.c")}},
+         {"smooth", "lift", "scale", "halve"},
+         1.0 / 1024 + 1e-6,
+         {"int *_bvntmp_rows[3];", "int _bvntmp_a0[3];", "int _bvntmp_a2[3];", "_bvntmp_rows[0] = _bvntmp_a0 ;",
+          "_bvntmp_a0[_bvnCNT_8] = (int)(pp[0][_bvnCNT_8] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+          "_bvntmp_rows[2] = _bvntmp_a2 ;", "smooth( _bvntmp_rows )  // brivan module",
+          "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;",
+          // The struct members.
+          "int *_bvntmp_cols[3];", "_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+          "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * 262144) ;",
+          "lift( &_bvntmp_gr )  // brivan module",
+          "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;", "int _bvntmp_data[4];",
+          "_bvntmp_gr.data = _bvntmp_data ;", "_bvntmp_data[_bvnCNT_4] = (int)(gr.data[_bvnCNT_4] * 262144) ;",
+          "gr.data[_bvnCNT_7] = ((double)_bvntmp_data[_bvnCNT_7] / 262144) ;",
+          // The blocks behind plain pointers.
+          "int _bvntmp_blk_000[8];", "_bvntmp_blk = _bvntmp_blk_000 ;",
+          "_bvntmp_blk_000[_bvnCNT_0] = (int)(blk[_bvnCNT_0] * 131072) ;",
+          "scale( _bvntmp_blk, 131072 )  // brivan module",
+          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / 131072) ;", "int _bvntmp_one_000;",
+          "_bvntmp_one = &_bvntmp_one_000 ;", "_bvntmp_one_000 = (int)(*one * 262144) ;",
+          "halve( _bvntmp_one )  // brivan module", "*one = ((double)_bvntmp_one_000 / 262144) ;"},
+         "",
+         [](const testutil::ScratchDir &dir) {
+             // Set-ups before their fills, write-backs in element order.
+             std::string c = testutil::read_file(dir.file("c/result_ptrptr.c"));
+             std::vector<size_t> order;
+             for (const char *l : {"_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
+                                   "lift( &_bvntmp_gr )  // brivan module",
+                                   "gr.rows[0][_bvnCNT_5] = ((double)_bvntmp_b0[_bvnCNT_5] / 262144) ;",
+                                   "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;",
+                                   "smooth( _bvntmp_rows )  // brivan module",
+                                   "pp[0][_bvnCNT_9] = ((double)_bvntmp_a0[_bvnCNT_9] / 262144) ;",
+                                   "pp[1][_bvnCNT_11] = ((double)_bvntmp_a1[_bvnCNT_11] / 262144) ;",
+                                   "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;"})
+                 order.push_back(line_at(c, l));
+             EXPECT_LT(order[0], order[1]);
+             EXPECT_LT(order[1], order[2]);
+             EXPECT_LT(order[2], order[3]);
+             EXPECT_LT(order[3], order[4]);
+             EXPECT_LT(order[5], order[6]);
+             EXPECT_LT(order[6], order[7]);
+             EXPECT_LT(order[7], order[8]) << c;
+             EXPECT_EQ(c.find("_bvntmp_gr.rows[2]"), std::string::npos) << c;
+             EXPECT_EQ(c.find("_bvntmp_cols[0]"), std::string::npos) << c;
+
+             // The same with the float ** variable pointing at element 1 of
+             // its array (the table edited): the argument points into the
+             // array copy at element 1, element 1 of the array is element 0
+             // of the caller's pointer, and element 0 is left alone.
+             std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst")), edited;
+             for (const std::string &l : brivan_test::lines_of(table)) {
+                 bool moved = l.find(",main,") != std::string::npos && l.find(",pp,") != std::string::npos;
+                 edited += (moved ? l.substr(0, l.rfind(',')) + ",1" : l) + "\n";
+             }
+             testutil::write_file(dir.file("qel_work/ptrtab.lst"), edited);
+             std::string stage = BRIVAN_STAGE;
+             RunResult r = testutil::run(
+                 "env BRIVAN='" + stage + "' " + testutil::tool("dasvik") +
+                     " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                     " -inf qel_work/elaboration.inf -it qel_work/simconst.lst && " +
+                     testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg qel_work/c/moved.c",
+                 dir.path());
+             ASSERT_EQ(r.status, 0) << r.out << r.err;
+             std::string moved = trimmed_lines(testutil::read_file(dir.file("qel_work/c/moved.c")));
+             for (const char *l : {"smooth( &_bvntmp_rows[1] )  // brivan module", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+                                   "_bvntmp_rows[2] = _bvntmp_a2 ;"})
+                 EXPECT_NE(moved.find(std::string(l) + "\n"), std::string::npos) << l << "\n" << moved;
+             for (const char *l : {"_bvntmp_rows[0] = ", "pp[2]["})
+                 EXPECT_EQ(moved.find(l), std::string::npos) << l << "\n" << moved;
+             // a1, element 1 of the array, is filled from pp[0].
+             size_t fill = moved.find("(int)(pp[0][");
+             ASSERT_NE(fill, std::string::npos) << moved;
+             EXPECT_EQ(moved.compare(moved.rfind('\n', fill) + 1, 11, "_bvntmp_a1["), 0) << moved;
+         }});
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the

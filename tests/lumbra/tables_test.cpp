@@ -142,6 +142,20 @@ const Case kCases[] = {
      {},
      {},
      "lumbra: warning: " + kSizes + " has no known target; it cannot be profiled\n"},
+    // An allocated block of known size can be profiled through the
+    // parameter; one whose size is computed cannot.
+    {"module_parameter_reaching_an_allocated_block",
+     {{"a.c", "void f(double *v)\n{\n    v[0] = 1.0;\n}\n" +
+                  main_with("    double *d;\n", "    d = malloc(8 * sizeof(double));\n    f(d); //brivan module\n")}},
+     {"f/v -> main/m$malloc[0]", "main/d -> main/m$malloc[0]"},
+     {"main/m$malloc 8 0 dynamic"},
+     ""},
+    {"module_parameter_reaching_a_block_of_unknown_size",
+     {{"a.c", "void f(double *v)\n{\n    v[0] = 1.0;\n}\n" +
+                  main_with("    double *d;\n", "    d = malloc(argc * sizeof(double));\n    f(d); //brivan module\n")}},
+     {"f/v -> main/m$malloc", "main/d -> main/m$malloc"},
+     {},
+     "lumbra: warning: " + kSizes + " has no known target; it cannot be profiled\n"},
     {"module_parameter_by_computed_index",
      {{"a.c", "void f(double *v)\n{\n    v[0] = 1.0;\n}\n" +
                   main_with("    double a[4];\n", "    f(&a[argc]); //brivan module\n")}},

@@ -287,7 +287,7 @@ int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t 
         // a struct) is copied as it is; one to converted data is not.
         int vt = cdfg_get_int(g, M, CfgDecl_VALTYPE);
         if (dsp_pointed_copier && vt != DECL_VALTYPE_STRUCT && cdfg_get_int(g, M, CfgDecl_DIMCNT) <= 1 &&
-            cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 1) {
+            cdfg_get_int(g, M, CfgDecl_POINTERCNT) <= 2) {
             bool handled = false;
             int32_t s = dsp_pointed_copier(g, mode, dst, src, M, &handled);
             if (handled) return s;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calls.h"
+#include "pointed.h"
 #include "dasvik.h"
 #include "cdfg_edit.h"
 #include "mev_builders.h"
@@ -17,18 +18,8 @@
 #include "sim_retype.h"
 #include "toolkit.h"
 
-namespace {
+namespace dsp_pointed {
 
-// Work slots of a target: its copy, and whether the current call has
-// already filled it or written it back.
-constexpr int kCopy = 3, kCopiedIn = 4, kCopiedOut = 5;
-
-struct Context {
-    int32_t caller = 0;  // the caller's struct variable
-    int32_t formats = 0; // the struct type whose members give the formats
-    int32_t scope = 0;
-    int direction = 0;
-};
 Context ctx;
 std::vector<PtrTarget *> touched;
 
@@ -101,12 +92,12 @@ int32_t data_copy(CdfgGraph *g, int mode, int32_t copy, int32_t member_operand, 
     return outer ? dsp_loop_frame(g, inner, outer, body) : body;
 }
 
-// One pointer of member M (element `element` of a pointer array, else -1).
-int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, int32_t m, int element) {
+// One pointer of member M (element `element` of a pointer array, else -1)
+// with its source s in the pointer relation.
+int32_t source_copies(CdfgGraph *g, int mode, PtrSource *s, int32_t dst, int32_t src, int32_t M, int element) {
     const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
     int32_t copy_side = mode == 0 ? dst : src, caller_side = mode == 0 ? src : dst;
     int32_t K = mev_make_member_operand(g, copy_side, M, element);
-    PtrSource *s = member_source(M, m, element < 0 ? 0 : element);
     if (!s || s->target_count == 0) return mode == 0 ? mev_make_null_assignment(g, K) : 0;
     if (s->target_count > 1) {
         if (mode == 0) {
@@ -135,12 +126,22 @@ int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
     return first;
 }
 
+int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, int32_t m, int element) {
+    return source_copies(g, mode, member_source(M, m, element < 0 ? 0 : element), dst, src, M, element);
+}
+
 int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, bool *handled) {
     int32_t m = caller_member(g, M);
     if (m < 0) return 0; // a member of a nested struct: not followed
     OperandFormat F{};
     dsp_format_of_declaration(g, M, &F);
     if (!F.fixed) return 0; // shared data: the pointer is copied as it is
+    if (cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 2) {
+        // An array of pointers to pointers is not followed.
+        if (cdfg_get_node(g, M, CfgDecl_DIMNODE)) return 0;
+        *handled = true;
+        return pointer_pointer_member(g, mode, dst, src, M, m);
+    }
     *handled = true;
     int32_t dims = cdfg_get_node(g, M, CfgDecl_DIMNODE);
     if (!dims) return pointer_copies(g, mode, dst, src, M, m, -1);
@@ -151,11 +152,11 @@ int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
     return first;
 }
 
-} // namespace
+} // namespace dsp_pointed
 
 DspPointedCopier dsp_pointed_copier = nullptr;
 
-namespace {
+namespace dsp_pointed {
 
 // The pointer copy of B: its declaration in P's integer type, once.
 int32_t pointer_copy(CdfgGraph *g, PtrSource *s, int32_t B, int32_t P) {
@@ -171,10 +172,11 @@ int32_t pointer_copy(CdfgGraph *g, PtrSource *s, int32_t B, int32_t P) {
     return c;
 }
 
-// One pointer (element `element` of the array B, else -1) and its one
+// One pointer (element `element` of the array copy C, else -1) and its one
 // target: the set-up and the copy-in into before, the copy-out into after.
-bool one_pointer(CdfgGraph *g, PtrSource *s, int32_t B, int32_t C, int32_t P, int d, int element, int32_t *before,
-                 int32_t *after) {
+// The caller's data is reached through B (with the index from, else -1).
+bool one_pointer(CdfgGraph *g, PtrSource *s, int32_t B, int from, int32_t C, int32_t P, int d, int element,
+                 int32_t *before, int32_t *after) {
     if (!s || s->target_count != 1) return false;
     PtrTarget *t = s->targets[0];
     int32_t copy = target_copy(g, t, P);
@@ -183,17 +185,19 @@ bool one_pointer(CdfgGraph *g, PtrSource *s, int32_t B, int32_t C, int32_t P, in
     append(g, *before, mev_make_assignment_stmt(g, mev_make_member_operand(g, 0, C, element), value));
     if ((d == 0 || d == 1) && !t->slot[kCopiedIn]) {
         t->slot[kCopiedIn] = 1;
-        append(g, *before, data_copy(g, 0, copy, mev_make_member_operand(g, 0, B, element), P));
+        append(g, *before, data_copy(g, 0, copy, mev_make_member_operand(g, 0, B, from), P));
     }
     if ((d == 0 || d == 2) && !t->slot[kCopiedOut]) {
         t->slot[kCopiedOut] = 1;
-        append(g, *after, data_copy(g, 1, copy, mev_make_member_operand(g, 0, B, element), P));
+        append(g, *after, data_copy(g, 1, copy, mev_make_member_operand(g, 0, B, from), P));
     }
     touched.push_back(t);
     return true;
 }
 
-} // namespace
+} // namespace dsp_pointed
+
+using namespace dsp_pointed;
 
 bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after) {
     *before = *after = 0;
@@ -201,6 +205,7 @@ bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, i
     if (!B || cdfg_get_node(g, A, DfgPort_STRSON) || cdfg_get_int(g, A, DfgPort_POINTERCNT) != 0 ||
         cdfg_get_int(g, A, DfgPort_ADDRFLG) || cdfg_get_int(g, A, DfgPort_DIMCNT))
         return false;
+    if (cdfg_get_int(g, B, CfgDecl_POINTERCNT) == 2) return pointer_pointer_var(g, A, B, P, scope, before, after);
     if (cdfg_get_int(g, B, CfgDecl_POINTERCNT) != 1 || dsp_decl_record(g, B) ||
         !sim_valtype_is_float(cdfg_get_int(g, B, CfgDecl_VALTYPE)) || cdfg_get_int(g, B, CfgDecl_DIMCNT) > 1)
         return false;
@@ -222,7 +227,7 @@ bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, i
         ctx.scope = scope;
         int32_t C = pointer_copy(g, s0, B, P);
         for (int i = 0, n = sim_decl_dim_count(g, dims); i < n; ++i)
-            one_pointer(g, sim_ptr_source_find(B, 0, i, nullptr), B, C, P, d, i, before, after);
+            one_pointer(g, sim_ptr_source_find(B, 0, i, nullptr), B, i, C, P, d, i, before, after);
         ctx = saved;
         cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
         cdfg_set_node(g, A, DfgPort_DECL, C);
@@ -233,7 +238,7 @@ bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, i
     Context saved = ctx;
     ctx.scope = scope;
     int32_t C = pointer_copy(g, s, B, P);
-    one_pointer(g, s, B, C, P, d, -1, before, after);
+    one_pointer(g, s, B, -1, C, P, d, -1, before, after);
     ctx = saved;
     cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
     cdfg_set_node(g, A, DfgPort_DECL, C);

@@ -1,8 +1,8 @@
 // What lumbra tells the user about the pointer parameters of module
 // functions: the profile follows the first object a parameter can reach and
-// sizes the copy it makes by it, so a parameter that reaches nothing known,
-// objects of several shapes, or an element chosen by a computed index is
-// profiled poorly or not at all.
+// sizes the copy it makes by it, so a parameter that reaches nothing known
+// (an allocated block of unknown size included), objects of several shapes,
+// or an element chosen by a computed index is profiled poorly or not at all.
 #include <set>
 #include <tuple>
 
@@ -37,7 +37,8 @@ std::vector<std::string> module_parameter_warnings(const Design &design, const E
             if (set != analysis.pts.end()) {
                 for (const Target &t : set->second.items()) {
                     const Entry &target = entries.at(t.loc.entry);
-                    if (target.storage == kDynamic) continue;
+                    // An allocated block is profiled when its size is known.
+                    if (target.storage == kDynamic && target.dims.empty()) continue;
                     shapes.insert({target.count, target.valtype, target.depth, tag(design.g, target.struct_def)});
                     approx = approx || t.approx;
                 }

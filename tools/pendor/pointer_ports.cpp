@@ -98,7 +98,7 @@ public:
         VartabEntry *t = r->target;
         int i = r->target_index;
         if (t->pointer && t->dim_count == 0) return fail(pfl_msg::kPortPointerToPointer, name);
-        int s = target_shadow(t);
+        int s = target_shadow(t, r->source ? r->source->decl_id : 0);
         if (!s) return fail(pfl_msg::kPortUnsupported, name);
         c_.append_child(caller_->original, CfgFunc_DECLARE, s);
         int rs = c_.new_variable_ref(s, false);
@@ -123,9 +123,12 @@ public:
                 b = c_.new_variable_ref(p, true);
             }
             if (ptrtab_variable_is_source(ctx_.tables, t)) {
+                // Every element by its own index: on the shadow side through
+                // the target shadow itself, since A points at its element i.
+                int shadow_side = i > 0 ? rs : a;
                 for (int e = 0; e < count; ++e) {
                     std::vector<int> at = indices_of(t, e, false);
-                    int ae = indexed_copy(ctx_, a, at), be = indexed_copy(ctx_, b, at);
+                    int ae = indexed_copy(ctx_, shadow_side, at), be = indexed_copy(ctx_, b, at);
                     if (!t->pointer) {
                         if (expand(name, ae, be, t, e) != 0) return -1;
                     } else if (PtrtabRelation *inner = ptrtab_find_by_source_element(ctx_.tables, t, e)) {
@@ -160,12 +163,27 @@ private:
     }
 
     // The target shadow: a static shadow of the target's declaration, named
-    // with the module's own counter.
-    int target_shadow(const VartabEntry *t) {
-        if (c_.kind(t->decl_id) != CFG_DECLARE) return 0;
+    // with the module's own counter. An allocated block has no declaration
+    // (its entry names the allocation call): its shadow takes the type the
+    // pointer `via` points to and the block's element count.
+    int target_shadow(const VartabEntry *t, int via) {
+        bool block = t->storage == VARTAB_DYNAMIC && !t->parent && c_.kind(t->decl_id) != CFG_DECLARE;
+        int decl = block ? via : t->decl_id;
+        if (!decl || c_.kind(decl) != CFG_DECLARE) return 0;
+        // Only a block of known size, reached through a plain pointer.
+        if (block && (t->dim_count < 1 || c_.get_int(decl, CfgDecl_POINTERCNT) < 1 ||
+                      c_.get_int(decl, CfgDecl_DIMCNT) > 0))
+            return 0;
         std::string name = pfl_pointer_port_name(callee_);
-        int s = pfl_make_shadow_declaration(ctx_, t->decl_id, name.c_str());
+        int s = pfl_make_shadow_declaration(ctx_, decl, name.c_str());
         if (s) c_.set_int(s, CfgDecl_CLASS, CDFG_CLASS_STATIC);
+        if (s && block) {
+            c_.set_int(s, CfgDecl_POINTERCNT, c_.get_int(decl, CfgDecl_POINTERCNT) - 1);
+            c_.set_child(s, CfgDecl_DIMNODE, pfl_make_constant_index_chain(ctx_, t->dim_count, t->dims, nullptr));
+            c_.set_int(s, CfgDecl_DIMCNT, t->dim_count);
+            for (int d = c_.get_node(s, CfgDecl_DIMNODE), k = 0; d; d = c_.next(d), ++k)
+                c_.set_int(d, DfgDim_CNT, t->dims[k]);
+        }
         return s;
     }
 

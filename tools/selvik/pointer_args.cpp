@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "mev_builders.h"
 #include "selvik.h"
 #include "sim_decl_table.h"
 #include "sim_passes.h"
@@ -111,6 +112,13 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
         if (!t) return;
         point_at(g, inner, t, cdfg_get_string(g, t, CfgDecl_NAME));
         cdfg_set_int(g, inner, DfgPort_ADDRFLG, 0);
+        if (int from = r ? 0 : mev_pointer_arg_offset(arg.param)) {
+            int32_t dim = mev_make_index_dim(g, from);
+            cdfg_set_node(g, inner, DfgPort_DIMNODE, dim);
+            cdfg_set_prev(g, dim, inner);
+            cdfg_set_int(g, inner, DfgPort_DIMCNT, 1);
+            cdfg_set_int(g, inner, DfgPort_ADDRFLG, 1);
+        }
         mev_replace_operand(g, op, inner);
         return;
     }

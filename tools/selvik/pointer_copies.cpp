@@ -115,8 +115,11 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
         cdfg_set_prev(g, cdfg_get_node(g, inner, DfgPort_DIMNODE), inner);
         cdfg_set_int(g, inner, DfgPort_DIMCNT, 1);
     }
-    std::string name = name_of(g, c) + (t->elem_count > 0 ? "->bind" : ".bind");
-    return operation_of(g, mev_make_bind_call(g, name.c_str(), r, t->elem_count - t->elem_index, source, 0, position),
+    // An allocated block of one element has a scalar copy.
+    bool array = t->elem_count > 0 && cdfg_get_int(g, c, CfgDecl_DIMCNT) > 0;
+    std::string name = name_of(g, c) + (array ? "->bind" : ".bind");
+    return operation_of(g, mev_make_bind_call(g, name.c_str(), r, array ? t->elem_count - t->elem_index : 0, source, 0,
+                                              position),
                         position);
 }
 
@@ -124,7 +127,8 @@ int32_t make_bind(CdfgGraph *g, PtrTarget *t, int32_t operand, int index, int32_
 int32_t make_pointer_assignment(CdfgGraph *g, int32_t pointer_copy, PtrTarget *t, int index, int32_t) {
     int32_t target = mev_make_member_operand(g, 0, pointer_copy, index);
     int32_t source = mev_make_member_operand(g, 0, t->slot[kCopySlot], -1);
-    if (t->elem_count <= 0) cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
+    if (t->elem_count <= 0 || cdfg_get_int(g, t->slot[kCopySlot], CfgDecl_DIMCNT) <= 0)
+        cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
     // The assignment's operation joins the other operations of one statement.
     int32_t statement = mev_make_assignment_stmt(g, target, source);
     int32_t manage = cdfg_get_node(g, statement, CfgDatapath_OPELIST);
@@ -164,8 +168,10 @@ void report_multiple(CdfgGraph *g, const PtrSource *s) {
     sim_set_error();
 }
 
-// The copies and statements of one source, element `index` (-1 none).
-void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operand, int index, int direction) {
+// The copies and statements of one source, element `index` (-1 none) of the
+// pointer copy; the bench's data through element `from` of the operand.
+void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operand, int index, int direction,
+                       int from) {
     TargetCall *call = mev_current_call();
     if (!s->slot) s->slot = mev_make_ca_copy(g, param);
     for (int i = 0; i < s->target_count; ++i) make_target_ca_copy(g, s->targets[i]);
@@ -177,7 +183,7 @@ void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operan
         return;
     }
     PtrTarget *t = s->targets[0];
-    t->slot[kBindSlot] = make_bind(g, t, operand, index, call->call);
+    t->slot[kBindSlot] = make_bind(g, t, operand, from, call->call);
     t->slot[kAssignSlot] = make_pointer_assignment(g, s->slot, t, index, call->call);
     std::vector<int32_t> in_front{t->slot[kAssignSlot]};
     if (t->slot[kBindSlot]) in_front.push_back(t->slot[kBindSlot]);
@@ -215,18 +221,27 @@ int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, 
             }
             return s->slot;
         }
-        copies_for_source(g, param, s, operand, -1, direction);
+        copies_for_source(g, param, s, operand, -1, direction, -1);
         return s->slot;
     }
     if (s->target_count < 1) return 0;
     PtrTarget *t = s->targets[0];
     int32_t c = t->slot[kCopySlot] ? t->slot[kCopySlot] : mev_make_ca_copy(g, t->decl);
     s->slot = c;
-    for (int e = 0; e < t->elem_count; ++e) {
+    // The bench's pointer points at element `from` of the array of pointers:
+    // element e of the array is its element e - from.
+    int from = t->elem_index > 0 ? t->elem_index : 0;
+    for (int e = from; e < t->elem_count; ++e) {
         PtrSource *element = mev_ptr_source_find(t->decl, t->member_key, e, nullptr);
         if (!element) continue;
         if (!element->slot) element->slot = c;
-        copies_for_source(g, param, element, operand, e, direction);
+        copies_for_source(g, param, element, operand, e, direction, e - from);
     }
     return c;
+}
+
+int mev_pointer_arg_offset(int32_t param) {
+    PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
+    if (!s || s->target_count < 1 || s->targets[0]->elem_count < 1) return 0;
+    return s->targets[0]->elem_index > 0 ? s->targets[0]->elem_index : 0;
 }

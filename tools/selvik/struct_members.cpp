@@ -245,19 +245,22 @@ void pointers_member(CdfgGraph *g, Context *c, int32_t m, int32_t m2, bool struc
         // The copy only carries pointers: no format of its own.
         if (structs) mark_not_written(g, s->slot);
     }
+    // The member points at element `from` of the array of pointers; element
+    // i of the array is its element i - from.
+    int from = t->elem_count > 0 && t->elem_index > 0 ? t->elem_index : 0;
     // Without this the elements below would be written through the copy's
     // uninitialised member.
     if (!c->after) {
-        int32_t source = mev_make_member_operand(g, 0, s->slot, -1);
-        if (t->elem_count <= 0 && cdfg_get_int(g, s->slot, CfgDecl_DIMCNT) <= 0)
+        int32_t source = mev_make_member_operand(g, 0, s->slot, from > 0 ? from : -1);
+        if ((t->elem_count <= 0 && cdfg_get_int(g, s->slot, CfgDecl_DIMCNT) <= 0) || from > 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, c, member, source);
     }
-    for (int i = 0; i < (t->elem_count > 0 ? t->elem_count : 1); ++i) {
+    for (int i = from; i < (t->elem_count > 0 ? t->elem_count : 1); ++i) {
         PtrSource *element = mev_ptr_source_find(t->decl, t->member_key, i, nullptr);
         if (!element && t->member_key != 0) element = sim_ptr_source_find_member(t->member_key, i);
         if (element && !element->slot) element->slot = s->slot;
-        each(element, i);
+        each(element, i - from);
     }
 }
 
