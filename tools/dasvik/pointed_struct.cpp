@@ -158,6 +158,18 @@ int32_t saved_pointer(CdfgGraph *g, int32_t decl) {
     return o;
 }
 
+// The declaration's struct type already is one of the integer copies.
+bool names_integer_copy(CdfgGraph *g, int32_t decl) {
+    int32_t tdef = cdfg_get_node(g, decl, CfgDecl_TYPEDEFLINK), def = cdfg_get_node(g, decl, CfgDecl_STRUCTORGNODE);
+    for (int i = 0; i < sim_struct_type_count(); ++i) {
+        int32_t copy = sim_struct_type_at(i)->copy;
+        if (!copy) continue;
+        int32_t s = cdfg_kind(g, copy) == CFG_TYPEDEF ? cdfg_get_node(g, copy, CfgTDef_STRUCTNODE) : copy;
+        if ((tdef && tdef == copy) || (def && (def == copy || def == s))) return true;
+    }
+    return false;
+}
+
 // The integer copy of a struct target, of the struct type of `type` (the
 // copy side's pointer member or parameter).
 int32_t struct_target_copy(CdfgGraph *g, PtrTarget *t, int32_t type) {
@@ -165,9 +177,9 @@ int32_t struct_target_copy(CdfgGraph *g, PtrTarget *t, int32_t type) {
     int32_t c = dsp_pointed_target_copy(g, t, type);
     for (int attr : {CfgDecl_STRUCTORGNODE, CfgDecl_STRUCTNODE, CfgDecl_TYPEDEFLINK})
         cdfg_set_node(g, c, attr, cdfg_get_node(g, type, attr));
-    // A member's struct links still name the source type: the copy becomes
-    // a user of it and is pointed at the integer copy with the others.
-    sim_struct_type_of_decl(g, c);
+    // A member's struct links may still name the source type: the copy then
+    // becomes a user of it and is pointed at the integer copy with the others.
+    if (!names_integer_copy(g, c)) sim_struct_type_of_decl(g, c);
     return c;
 }
 
