@@ -245,6 +245,84 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                   true});
 }
 
+// The entry number of a variable in the run's variable table (its function
+// and name as the table writes them).
+std::string vartab_entry(const testutil::ScratchDir &dir, const std::string &function, const std::string &name) {
+    for (const std::string &l : brivan_test::lines_of(testutil::read_file(dir.file("qel_work/vartab.lst"))))
+        if (l.find("," + function + ",") != std::string::npos && l.find("," + name + ",") != std::string::npos)
+            return l.substr(0, l.find(','));
+    return "";
+}
+
+// The pointer table line of the pointer (its dotted name) once more, with
+// another target entry and index.
+std::string retargeted(const std::string &table, const std::string &pointer, const std::string &entry,
+                       const std::string &index) {
+    for (const std::string &l : brivan_test::lines_of(table))
+        if (l.find("," + pointer + ",") != std::string::npos)
+            return l.substr(0, l.rfind(',', l.rfind(',') - 1)) + "," + entry + "," + index + "\n";
+    return "";
+}
+
+// dasvik run again in the folder of a whole run, on the graph of the bit
+// sizes; its graph and dspout.pfl removed first.
+RunResult rerun_dasvik(const testutil::ScratchDir &dir) {
+    testutil::run("rm -f qel_work/c/dsp_norvik.cdfg qel_work/dspout.pfl", dir.path());
+    return testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") +
+                             " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                             " -inf qel_work/elaboration.inf -it qel_work/simconst.lst",
+                         dir.path());
+}
+
+TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
+    // run() gets a struct whose two nested struct members hold pointers into
+    // b0 and b1 (looked up under the paths of the nested members); step()
+    // gets a list node whose pointer reaches another node of its own type,
+    // which is read and written through the saved pointer _oRg_next; blend()
+    // gets a pointer variable into the middle of an array of coefficient
+    // structs, whose copy holds the two elements from there on.
+    check_design({"struct data behind nested struct members, a list node and a struct pointer variable",
+                  {{"ptrnest.c", fixture("ptrnest.c")}},
+                  {"run", "step", "blend"},
+                  1.0 / 4096,
+                  {// The declaration groups of the calls.
+                   "struct _bvn_coefs *_bvntmp_cp;", "struct _bvn_coefs _bvntmp_table[2];",
+                   "struct _bvn_node _bvntmp_n1;", "struct _bvn_node _bvntmp_n2;", "struct node *_oRg_next;",
+                   "struct _bvn_bank _bvntmp_bk;", "int _bvntmp_b0[3];", "int _bvntmp_b1[3];",
+                   // Pointers inside the nested members.
+                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 262144) ;",
+                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * 262144) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
+                   "bk.t1.buf[_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
+                   "bk.t1.w = ((double)_bvntmp_bk.t1.w / 262144) ;",
+                   // The node of its own type: pointed at, then read and written through the saved pointer.
+                   "_bvntmp_n1.next = &_bvntmp_n2 ;", "_oRg_next = n1.next ;",
+                   "_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;", "_bvntmp_n2.next = NULL ;",
+                   "_oRg_next->v = ((double)_bvntmp_n2.v / 262144) ;",
+                   // The pointer variable to struct data.
+                   "_bvntmp_cp = _bvntmp_table ;", "_bvntmp_cp[_bvnCNT_0].a = (int)(cp[_bvnCNT_0].a * 1073741824) ;",
+                   "blend( _bvntmp_cp, (int)(x * 262144) )  // brivan module",
+                   "cp[_bvnCNT_1].b = ((double)_bvntmp_cp[_bvnCNT_1].b / 1073741824) ;"},
+                  "",
+                  [](const testutil::ScratchDir &dir) {
+                      // A second possible target for the pointer inside the nested
+                      // member (b1) and for the node's pointer (n1): no copy can stand
+                      // for both; both reports, every output written, status 255.
+                      std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+                      std::string b1 = vartab_entry(dir, "-", "b1"), n1 = vartab_entry(dir, "main", "n1");
+                      std::string more = retargeted(table, "bk.t0.buf", b1, "0") + retargeted(table, "n1.next", n1, "-");
+                      ASSERT_FALSE(b1.empty() || n1.empty() || more.size() < 10) << table;
+                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + more);
+                      RunResult r = rerun_dasvik(dir);
+                      EXPECT_EQ(r.status, 255) << r.out << r.err;
+                      for (const char *m : {"dasvik2 error : buf <- Multiple address assign\n",
+                                            "dasvik error : buf <- Multiple address assign\n",
+                                            "dasvik2 error : next <- Multiple address assign\n"})
+                          EXPECT_NE(r.out.find(m), std::string::npos) << m << r.out;
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
+                  }});
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the
