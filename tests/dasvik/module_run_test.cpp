@@ -323,6 +323,55 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                   }});
 }
 
+TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths) {
+    // bk.t[0].buf and bk.t[1].buf are one member declaration; the pointer
+    // relation tells them apart only by the index path of the struct object
+    // holding each (the outer variable, then the element). Only the pointer
+    // tables of the run are used: the formats are written by hand (all
+    // 2:18), dasvik converts, and the program built from its C prints the
+    // float program's values.
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("ptrpath.c"), fixture("ptrpath.c"));
+    std::string stage = BRIVAN_STAGE;
+    testutil::run("env BRIVAN='" + stage + "' PATH='" + stage + "/bin':\"$PATH\" '" + testutil::tool("brivan") +
+                      "' -all_dsp ptrpath.c",
+                  dir.path());
+    std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+    std::vector<std::string> buf;
+    for (const std::string &l : brivan_test::lines_of(table))
+        if (l.find(",bk.t.buf,") != std::string::npos) buf.push_back(l);
+    ASSERT_EQ(buf.size(), 2u) << table;
+    testutil::write_file(dir.file("qel_work/result.pfl"), "!bk.gain 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!bk.t.w 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!bk.t.buf 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n");
+    testutil::write_file(dir.file("qel_work/simconst.lst"), "");
+    const std::string dasvik = "env BRIVAN='" + stage + "' " + testutil::tool("dasvik") +
+                               " -ip qel_work/result.pfl -ic qel_work/elb/elb_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                               " -inf qel_work/elaboration.inf -it qel_work/simconst.lst";
+    RunResult r = testutil::run(dasvik, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg out.c", dir.path()).status, 0);
+    std::string c = trimmed_lines(testutil::read_file(dir.file("out.c")));
+    for (const char *e : {"_bvntmp_bk.t[0].buf = _bvntmp_b0 ;", "_bvntmp_bk.t[1].buf = _bvntmp_b1 ;",
+                          "_bvntmp_b1[_bvnCNT_1] = (int)(bk.t[1].buf[_bvnCNT_1] * 262144) ;",
+                          "_bvntmp_bk.t[1].w = (int)(bk.t[1].w * 262144) ;", "move( &_bvntmp_bk )  // brivan module",
+                          "bk.t[0].buf[_bvnCNT_2] = ((double)_bvntmp_b0[_bvnCNT_2] / 262144) ;"})
+        EXPECT_NE(c.find(std::string(e) + "\n"), std::string::npos) << e << "\n" << c;
+    RunResult fixed = testutil::run("gcc -O1 -include stdio.h out.c -o prog && ./prog", dir.path());
+    RunResult reference = testutil::run("gcc -O1 ptrpath.c -o float_prog && ./float_prog", dir.path());
+    ASSERT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+    EXPECT_EQ(fixed.out, reference.out);
+
+    // A second possible target (b0) for the pointer of element 1.
+    testutil::write_file(dir.file("qel_work/ptrtab.lst"),
+                         table + buf[1].substr(0, buf[1].rfind(',', buf[1].rfind(',') - 1)) + "," +
+                             vartab_entry(dir, "-", "b0") + ",0\n");
+    r = testutil::run(dasvik, dir.path());
+    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    EXPECT_NE(r.out.find("dasvik2 error : buf <- Multiple address assign\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dasvik error : buf <- Multiple address assign\n"), std::string::npos) << r.out;
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the
