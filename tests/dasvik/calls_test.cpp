@@ -3,6 +3,7 @@
 // the call boundary that need no design.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cdfg_temps.h"
 #include "dasvik_harness.h"
 #include "sim_model_index.h"
+#include "sim_retype.h"
 #include "toolkit.h"
 
 namespace {
@@ -449,6 +451,63 @@ TEST(DasvikCallPieces, TwoFormatCopies) {
     EXPECT_EQ(cdfg_get_int(g, v, DfgOpe_TYPE), CALC_LeftShift);
     dsp_var_records_free(g);
     cdfg_free(g);
+}
+
+} // namespace
+
+namespace {
+
+// The struct types register users of the kinds that carry a struct (a
+// declaration, a function, a cast); a user of any other kind is reported
+// and left as it was, while the declaration beside it gets the copy.
+TEST(DasvikCallPieces, StructUserOfAnUnexpectedKind) {
+    for (bool typedefd : {false, true}) {
+        SCOPED_TRACE(typedefd ? "through a typedef" : "by its tag");
+        dsp_options_reset();
+        dsp_derive_word_types();
+        CdfgGraph *g = cdfg_new();
+        int32_t def = cdfg_create_node(g, CFG_STRUCT);
+        cdfg_set_string(g, def, CfgStruct_TAGNAME, "pt");
+        int32_t x = cdfg_create_node(g, CFG_DECLARE);
+        cdfg_set_string(g, x, CfgDecl_NAME, "x");
+        cdfg_set_int(g, x, CfgDecl_VALTYPE, DECL_VALTYPE_FLOAT);
+        dsp_set_child(g, def, CfgStruct_MEMBER, x);
+        int32_t tdef = 0;
+        if (typedefd) {
+            tdef = cdfg_create_node(g, CFG_TYPEDEF);
+            cdfg_set_string(g, tdef, CfgTDef_NAME, "P");
+            cdfg_set_node(g, tdef, CfgTDef_STRUCTNODE, def);
+        }
+        int32_t odd = cdfg_create_node(g, DFG_INPUT_VAR);
+        cdfg_set_string(g, odd, DfgPort_NAME, "v");
+        int32_t var = cdfg_create_node(g, CFG_DECLARE);
+        cdfg_set_string(g, var, CfgDecl_NAME, "p");
+        cdfg_set_int(g, var, CfgDecl_VALTYPE, DECL_VALTYPE_STRUCT);
+        cdfg_set_node(g, var, CfgDecl_STRUCTORGNODE, def);
+        if (tdef) cdfg_set_node(g, var, CfgDecl_TYPEDEFLINK, tdef);
+        SimStructType *type = sim_struct_type_new(tdef, def, 0, 0);
+        sim_struct_type_add_user(type, odd);
+        sim_struct_type_add_user(type, var);
+        int32_t attrs = cdfg_attr_count(g, odd);
+
+        testing::internal::CaptureStdout();
+        dsp_make_struct_copies(g);
+        std::fflush(stdout);
+        std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(out, typedefd ? "  New struct illegal node 2\n" : "  New struct illegal node 1\n");
+        EXPECT_EQ(cdfg_attr_count(g, odd), attrs);
+        ASSERT_NE(type->copy, 0);
+        if (typedefd) {
+            EXPECT_EQ(cdfg_get_node(g, var, CfgDecl_TYPEDEFLINK), type->copy);
+            EXPECT_STREQ(cdfg_get_string(g, type->copy, CfgTDef_NAME), "_bvn_P");
+        } else {
+            EXPECT_EQ(cdfg_get_node(g, var, CfgDecl_STRUCTORGNODE), type->copy);
+            EXPECT_STREQ(cdfg_get_string(g, type->copy, CfgStruct_TAGNAME), "_bvn_pt");
+        }
+        sim_struct_types_free();
+        cdfg_free(g);
+    }
 }
 
 } // namespace
