@@ -276,7 +276,8 @@ RunResult rerun_dasvik(const testutil::ScratchDir &dir) {
 
 TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
     // run() gets a struct whose two nested struct members hold pointers into
-    // b0 and b1 (looked up under the paths of the nested members); step()
+    // b0 and b1 (looked up under the paths of the nested members) and whose
+    // struct pointer member reaches `whole`, pointed at its copy; step()
     // gets a list node whose pointer reaches another node of its own type,
     // which is read and written through the saved pointer _oRg_next; blend()
     // gets a pointer variable into the middle of an array of coefficient
@@ -289,6 +290,7 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                    "struct _bvn_coefs *_bvntmp_cp;", "struct _bvn_coefs _bvntmp_table[2];",
                    "struct _bvn_node _bvntmp_n1;", "struct _bvn_node _bvntmp_n2;", "struct node *_oRg_next;",
                    "struct _bvn_bank _bvntmp_bk;", "int _bvntmp_b0[3];", "int _bvntmp_b1[3];",
+                   "struct _bvn_coefs _bvntmp_whole;", "_bvntmp_bk.c = &_bvntmp_whole ;",
                    // Pointers inside the nested members.
                    "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 262144) ;",
                    "_bvntmp_bk.t0.w = (int)(bk.t0.w * 262144) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
@@ -304,6 +306,15 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                    "cp[_bvnCNT_1].b = ((double)_bvntmp_cp[_bvnCNT_1].b / 1073741824) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
+                      // The saved pointer is declared with the call's copies, in
+                      // front of main, and set before the members are copied.
+                      std::string c = trimmed_lines(testutil::read_file(dir.file("c/result_ptrnest.c")));
+                      size_t decl = c.find("struct node *_oRg_next;\n"), body = c.find("int main(\n"),
+                             saved = c.find("_oRg_next = n1.next ;\n"),
+                             member = c.find("_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;\n");
+                      EXPECT_LT(decl, body);
+                      EXPECT_LT(body, saved);
+                      EXPECT_LT(saved, member);
                       // A second possible target for the pointer inside the nested
                       // member (b1) and for the node's pointer (n1): no copy can stand
                       // for both; both reports, every output written, status 255.

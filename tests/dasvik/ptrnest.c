@@ -1,5 +1,6 @@
 /* Struct data behind pointers at module calls: a struct whose nested
- * struct members hold pointers into global arrays, a list node whose
+ * struct members hold pointers into global arrays and whose pointer member
+ * reaches a struct of whole-numbered values, a list node whose
  * pointer reaches another node of its own type, and a pointer variable
  * into an array of coefficient structs. */
 #include <stdio.h>
@@ -9,9 +10,15 @@ struct tap {
     float w;
 };
 
+struct coefs {
+    float a;
+    float b;
+};
+
 struct bank {
     struct tap t0;
     struct tap t1;
+    struct coefs *c;
     float gain;
 };
 
@@ -20,13 +27,9 @@ struct node {
     struct node *next;
 };
 
-struct coefs {
-    float a;
-    float b;
-};
-
 float b0[3] = {0.5f, 0.25f, 0.125f};
 float b1[3] = {0.75f, -0.5f, 0.0625f};
+struct coefs whole = {2.0f, 1.0f};
 struct coefs table[3] = {{9.0f, 9.0f}, {0.5f, 0.25f}, {0.375f, -0.125f}};
 
 void run(struct bank *bk, float x)
@@ -36,7 +39,8 @@ void run(struct bank *bk, float x)
     acc = 0.0f;
     for (i = 0; i < 3; i++)
         acc = acc + bk->t0.buf[i] * bk->t0.w + bk->t1.buf[i] * bk->t1.w;
-    bk->gain = acc * x;
+    bk->gain = acc * x * bk->c->a;
+    bk->c->b = bk->c->a + bk->c->b;
     bk->t0.buf[0] = bk->t0.buf[0] * 0.5f;
 }
 
@@ -70,6 +74,7 @@ int main(int argc, char *argv[])
     bk.t0.w = 0.5f;
     bk.t1.buf = b1;
     bk.t1.w = 0.25f;
+    bk.c = &whole;
     bk.gain = 0.0f;
     n2.v = 0.5f;
     n2.next = 0;
@@ -79,7 +84,7 @@ int main(int argc, char *argv[])
     for (r = 0; r < 3; r++) {
         x = 0.25f * r + 0.125f;
         run(&bk, x); //brivan module
-        printf("gain %.6f b0 %.6f\n", bk.gain, b0[0]);
+        printf("gain %.6f b0 %.6f b %.6f\n", bk.gain, b0[0], whole.b);
         step(&n1, x); //brivan module
         printf("n1 %.6f n2 %.6f\n", n1.v, n2.v);
         blend(cp, x); //brivan module

@@ -225,8 +225,6 @@ void struct_target(CdfgGraph *g, Walk &w, const Level &c, PtrSource *s) {
             append(g, w.first, mev_make_assignment_stmt(g, named(g, o), c.callerExpr));
             l.callerExpr = named(g, o);
             l.copyExpr = named(g, copy);
-            int32_t last = dsp_last_member(g, l.copyExpr);
-            if (!cdfg_get_node(g, copy, CfgDecl_DIMNODE)) cdfg_set_int(g, last, DfgPort_ADDRFLG, 0);
         }
     }
     int32_t dims = cdfg_get_node(g, copy, CfgDecl_DIMNODE);
