@@ -281,7 +281,10 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
     // gets a list node whose pointer reaches another node of its own type,
     // which is read and written through the saved pointer _oRg_next; blend()
     // gets a pointer variable into the middle of an array of coefficient
-    // structs, whose copy holds the two elements from there on.
+    // structs, whose copy holds the two elements from there on. A second
+    // call site of step(), after main changed n2, prints what only fresh data
+    // gives; the simulation keeps the first site's data there, so the run is
+    // judged against the float program.
     check_design({"struct data behind nested struct members, a list node and a struct pointer variable",
                   {{"ptrnest.c", fixture("ptrnest.c")}},
                   {"run", "step", "blend"},
@@ -331,7 +334,8 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                           EXPECT_NE(r.out.find(m), std::string::npos) << m << r.out;
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
-                  }});
+                  },
+                  true});
 }
 
 TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths) {

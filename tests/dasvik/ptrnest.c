@@ -90,6 +90,10 @@ int main(int argc, char *argv[])
         blend(cp, x); //brivan module
         printf("c %.6f %.6f %.6f\n", table[1].b, table[2].a, table[0].a);
     }
+    /* A second call site passing the same node: fresh data in and out. */
+    n2.v = 0.75f;
+    step(&n1, x); //brivan module
+    printf("n1 %.6f n2 %.6f\n", n1.v, n2.v);
     evaluate(bk.gain); //brivan evFunc
     return 0;
 }
