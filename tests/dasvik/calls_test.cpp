@@ -286,6 +286,28 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
     EXPECT_EQ(count_of(l, "q.x = _fixedIntLsftRnd( _fixedIntMaskRnd( _bvntmp_FNC_q.x, 2 ), 2 ) ;"), 1) << out;
 }
 
+// Structs whose nested members hold pointers (no pointer table here: the
+// pointers are set to NULL), walked member by member by the directions:
+// input filled only, output pointers set and written back only, by value
+// filled only.
+TEST(DasvikStructCalls, NestedStructsHoldingPointersByDirection) {
+    ConvertDesign d("nestdir.c");
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> formats;
+    for (const char *p : {"k", "o", "v"})
+        for (const char *m : {".t.w", ".g", ".t.buf"}) formats.push_back(std::string("!") + p + m + " 4 12 sfloat 1 rd a.c");
+    std::string out = d.convert(lines(formats), "-rnd 0 -nogrp");
+    expect_in_order(out, {"_bvntmp_a.t.buf = NULL ;", "_bvntmp_a.t.w = _doubleToInt32Rnd( (a.t.w * 4096) ) ;",
+                          "_bvntmp_a.g = _doubleToInt32Rnd( (a.g * 4096) ) ;", "_bvntmp_b.t.buf = NULL ;",
+                          "_bvntmp_c.t.buf = NULL ;", "_bvntmp_c.t.w = _doubleToInt32Rnd( (c.t.w * 4096) ) ;",
+                          "rd( &_bvntmp_a, &_bvntmp_b, _bvntmp_c )", "b.t.w = ((double)_bvntmp_b.t.w / 4096) ;",
+                          "b.g = ((double)_bvntmp_b.g / 4096) ;"});
+    std::vector<std::string> l = statements(out);
+    for (const char *absent : {"_bvntmp_b.t.w = _doubleToInt32Rnd( (b.t.w * 4096) ) ;", "a.t.w = ((double)_bvntmp_a.t.w / 4096) ;",
+                               "c.g = ((double)_bvntmp_c.g / 4096) ;"})
+        EXPECT_EQ(index_of(l, absent), -1) << absent << "\n" << out;
+}
+
 // Arrays inside converted code: w (10 fraction bits) to twice's 14-bit
 // pointer parameter is raised element by element before the call and
 // rounded back after it; to the library function show it goes as a double
