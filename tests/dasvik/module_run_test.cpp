@@ -341,7 +341,9 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
 TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths) {
     // bk.t[0].buf and bk.t[1].buf are one member declaration; the pointer
     // relation tells them apart only by the index path of the struct object
-    // holding each (the outer variable, then the element). Only the pointer
+    // holding each (the outer variable, then the element). tp points at
+    // taps[1]: the copy's elements 0 and 1 are taps[1] and taps[2], whose
+    // pointers the relation names by those places. Only the pointer
     // tables of the run are used: the formats are written by hand (all
     // 2:18), dasvik converts, and the program built from its C prints the
     // float program's values.
@@ -356,9 +358,12 @@ TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths)
     for (const std::string &l : brivan_test::lines_of(table))
         if (l.find(",bk.t.buf,") != std::string::npos) buf.push_back(l);
     ASSERT_EQ(buf.size(), 2u) << table;
+    ASSERT_NE(table.find(",taps.buf,"), std::string::npos) << table;
     testutil::write_file(dir.file("qel_work/result.pfl"), "!bk.gain 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
                                                           "!bk.t.w 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
-                                                          "!bk.t.buf 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n");
+                                                          "!bk.t.buf 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!tp.w 2 18 sfloat 1 shift ptrpath.c 0 0 0 0 ;\n"
+                                                          "!tp.buf 2 18 sfloat 1 shift ptrpath.c 0 0 0 0 ;\n");
     testutil::write_file(dir.file("qel_work/simconst.lst"), "");
     const std::string dasvik = "env BRIVAN='" + stage + "' " + testutil::tool("dasvik") +
                                " -ip qel_work/result.pfl -ic qel_work/elb/elb_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
@@ -368,9 +373,12 @@ TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths)
     ASSERT_EQ(testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg out.c", dir.path()).status, 0);
     std::string c = trimmed_lines(testutil::read_file(dir.file("out.c")));
     for (const char *e : {"_bvntmp_bk.t[0].buf = _bvntmp_b0 ;", "_bvntmp_bk.t[1].buf = _bvntmp_b1 ;",
-                          "_bvntmp_b1[_bvnCNT_1] = (int)(bk.t[1].buf[_bvnCNT_1] * 262144) ;",
+                          "_bvntmp_b1[_bvnCNT_5] = (int)(bk.t[1].buf[_bvnCNT_5] * 262144) ;",
                           "_bvntmp_bk.t[1].w = (int)(bk.t[1].w * 262144) ;", "move( &_bvntmp_bk )  // brivan module",
-                          "bk.t[0].buf[_bvnCNT_2] = ((double)_bvntmp_b0[_bvnCNT_2] / 262144) ;"})
+                          "bk.t[0].buf[_bvnCNT_6] = ((double)_bvntmp_b0[_bvnCNT_6] / 262144) ;",
+                          "struct _bvn_tap _bvntmp_taps[2];", "_bvntmp_tp = _bvntmp_taps ;",
+                          "_bvntmp_tp[0].buf = _bvntmp_c1 ;", "_bvntmp_tp[1].buf = _bvntmp_c2 ;",
+                          "shift( _bvntmp_tp )  // brivan module"})
         EXPECT_NE(c.find(std::string(e) + "\n"), std::string::npos) << e << "\n" << c;
     RunResult fixed = testutil::run("gcc -O1 -include stdio.h out.c -o prog && ./prog", dir.path());
     RunResult reference = testutil::run("gcc -O1 ptrpath.c -o float_prog && ./float_prog", dir.path());

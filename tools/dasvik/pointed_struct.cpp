@@ -239,10 +239,12 @@ void struct_target(CdfgGraph *g, Walk &w, const Level &c, PtrSource *s) {
         return;
     }
     // The pointer points at the first copied element already: the same
-    // index k on both sides.
+    // index k on both sides; the pointer relation names the element by its
+    // place in the whole array.
+    int from = t->elem_index > 0 ? t->elem_index : 0;
     for (int k = 0; k < n; ++k) {
         Level e = l;
-        e.path = std::to_string(k);
+        e.path = std::to_string(from + k);
         e.callerExpr = cdx_copy_port(g, l.callerExpr);
         e.copyExpr = cdx_copy_port(g, l.copyExpr);
         for (int32_t *x : {&e.callerExpr, &e.copyExpr}) {
@@ -340,10 +342,10 @@ void check_target(CdfgGraph *g, PtrSource *s, int32_t pointer, bool struct_data,
     }
     PtrTarget *t = s->targets[0];
     if (!struct_data || !seen.insert(t).second) return;
-    int n = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
     if (t->elem_count <= 0) check_members(g, t->decl, "-1", seen);
     else
-        for (int k = 0; k < n; ++k) check_members(g, t->decl, std::to_string(k), seen);
+        for (int k = t->elem_index > 0 ? t->elem_index : 0; k < t->elem_count; ++k)
+            check_members(g, t->decl, std::to_string(k), seen);
 }
 
 void check_members(CdfgGraph *g, int32_t decl, const std::string &path, std::set<PtrTarget *> &seen) {
