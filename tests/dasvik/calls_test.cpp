@@ -3,6 +3,7 @@
 // the call boundary that need no design.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cdfg_temps.h"
 #include "dasvik_harness.h"
 #include "sim_model_index.h"
+#include "sim_retype.h"
 #include "toolkit.h"
 
 namespace {
@@ -358,6 +360,28 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
     EXPECT_EQ(count_of(l, "q.x = _fixedIntLsftRnd( _fixedIntMaskRnd( _bvntmp_FNC_q.x, 2 ), 2 ) ;"), 1) << out;
 }
 
+// Structs whose nested members hold pointers (no pointer table here: the
+// pointers are set to NULL), walked member by member by the directions:
+// input filled only, output pointers set and written back only, by value
+// filled only.
+TEST(DasvikStructCalls, NestedStructsHoldingPointersByDirection) {
+    ConvertDesign d("nestdir.c");
+    ASSERT_TRUE(d.ok());
+    std::vector<std::string> formats;
+    for (const char *p : {"k", "o", "v"})
+        for (const char *m : {".t.w", ".g", ".t.buf"}) formats.push_back(std::string("!") + p + m + " 4 12 sfloat 1 rd a.c");
+    std::string out = d.convert(lines(formats), "-rnd 0 -nogrp");
+    expect_in_order(out, {"_bvntmp_a.t.buf = NULL ;", "_bvntmp_a.t.w = _doubleToInt32Rnd( (a.t.w * 4096) ) ;",
+                          "_bvntmp_a.g = _doubleToInt32Rnd( (a.g * 4096) ) ;", "_bvntmp_b.t.buf = NULL ;",
+                          "_bvntmp_c.t.buf = NULL ;", "_bvntmp_c.t.w = _doubleToInt32Rnd( (c.t.w * 4096) ) ;",
+                          "rd( &_bvntmp_a, &_bvntmp_b, _bvntmp_c )", "b.t.w = ((double)_bvntmp_b.t.w / 4096) ;",
+                          "b.g = ((double)_bvntmp_b.g / 4096) ;"});
+    std::vector<std::string> l = statements(out);
+    for (const char *absent : {"_bvntmp_b.t.w = _doubleToInt32Rnd( (b.t.w * 4096) ) ;", "a.t.w = ((double)_bvntmp_a.t.w / 4096) ;",
+                               "c.g = ((double)_bvntmp_c.g / 4096) ;"})
+        EXPECT_EQ(index_of(l, absent), -1) << absent << "\n" << out;
+}
+
 // Arrays inside converted code: w (10 fraction bits) to twice's 14-bit
 // pointer parameter is raised element by element before the call and
 // rounded back after it; to the library function show it goes as a double
@@ -587,6 +611,63 @@ TEST(DasvikCallPieces, TwoFormatCopies) {
     EXPECT_EQ(cdfg_get_int(g, v, DfgOpe_TYPE), CALC_LeftShift);
     dsp_var_records_free(g);
     cdfg_free(g);
+}
+
+} // namespace
+
+namespace {
+
+// The struct types register users of the kinds that carry a struct (a
+// declaration, a function, a cast); a user of any other kind is reported
+// and left as it was, while the declaration beside it gets the copy.
+TEST(DasvikCallPieces, StructUserOfAnUnexpectedKind) {
+    for (bool typedefd : {false, true}) {
+        SCOPED_TRACE(typedefd ? "through a typedef" : "by its tag");
+        dsp_options_reset();
+        dsp_derive_word_types();
+        CdfgGraph *g = cdfg_new();
+        int32_t def = cdfg_create_node(g, CFG_STRUCT);
+        cdfg_set_string(g, def, CfgStruct_TAGNAME, "pt");
+        int32_t x = cdfg_create_node(g, CFG_DECLARE);
+        cdfg_set_string(g, x, CfgDecl_NAME, "x");
+        cdfg_set_int(g, x, CfgDecl_VALTYPE, DECL_VALTYPE_FLOAT);
+        dsp_set_child(g, def, CfgStruct_MEMBER, x);
+        int32_t tdef = 0;
+        if (typedefd) {
+            tdef = cdfg_create_node(g, CFG_TYPEDEF);
+            cdfg_set_string(g, tdef, CfgTDef_NAME, "P");
+            cdfg_set_node(g, tdef, CfgTDef_STRUCTNODE, def);
+        }
+        int32_t odd = cdfg_create_node(g, DFG_INPUT_VAR);
+        cdfg_set_string(g, odd, DfgPort_NAME, "v");
+        int32_t var = cdfg_create_node(g, CFG_DECLARE);
+        cdfg_set_string(g, var, CfgDecl_NAME, "p");
+        cdfg_set_int(g, var, CfgDecl_VALTYPE, DECL_VALTYPE_STRUCT);
+        cdfg_set_node(g, var, CfgDecl_STRUCTORGNODE, def);
+        if (tdef) cdfg_set_node(g, var, CfgDecl_TYPEDEFLINK, tdef);
+        SimStructType *type = sim_struct_type_new(tdef, def, 0, 0);
+        sim_struct_type_add_user(type, odd);
+        sim_struct_type_add_user(type, var);
+        int32_t attrs = cdfg_attr_count(g, odd);
+
+        testing::internal::CaptureStdout();
+        dsp_make_struct_copies(g);
+        std::fflush(stdout);
+        std::string out = testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(out, typedefd ? "  New struct illegal node 2\n" : "  New struct illegal node 1\n");
+        EXPECT_EQ(cdfg_attr_count(g, odd), attrs);
+        ASSERT_NE(type->copy, 0);
+        if (typedefd) {
+            EXPECT_EQ(cdfg_get_node(g, var, CfgDecl_TYPEDEFLINK), type->copy);
+            EXPECT_STREQ(cdfg_get_string(g, type->copy, CfgTDef_NAME), "_bvn_P");
+        } else {
+            EXPECT_EQ(cdfg_get_node(g, var, CfgDecl_STRUCTORGNODE), type->copy);
+            EXPECT_STREQ(cdfg_get_string(g, type->copy, CfgStruct_TAGNAME), "_bvn_pt");
+        }
+        sim_struct_types_free();
+        cdfg_free(g);
+    }
 }
 
 } // namespace

@@ -345,6 +345,156 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
          }});
 }
 
+// The entry number of a variable in the run's variable table (its function
+// and name as the table writes them).
+std::string vartab_entry(const testutil::ScratchDir &dir, const std::string &function, const std::string &name) {
+    for (const std::string &l : brivan_test::lines_of(testutil::read_file(dir.file("qel_work/vartab.lst"))))
+        if (l.find("," + function + ",") != std::string::npos && l.find("," + name + ",") != std::string::npos)
+            return l.substr(0, l.find(','));
+    return "";
+}
+
+// The pointer table line of the pointer (its dotted name) once more, with
+// another target entry and index.
+std::string retargeted(const std::string &table, const std::string &pointer, const std::string &entry,
+                       const std::string &index) {
+    for (const std::string &l : brivan_test::lines_of(table))
+        if (l.find("," + pointer + ",") != std::string::npos)
+            return l.substr(0, l.rfind(',', l.rfind(',') - 1)) + "," + entry + "," + index + "\n";
+    return "";
+}
+
+// dasvik run again in the folder of a whole run, on the graph of the bit
+// sizes; its graph and dspout.pfl removed first.
+RunResult rerun_dasvik(const testutil::ScratchDir &dir) {
+    testutil::run("rm -f qel_work/c/dsp_norvik.cdfg qel_work/dspout.pfl", dir.path());
+    return testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") +
+                             " -ip qel_work/result.pfl -ic qel_work/fix/fix_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                             " -inf qel_work/elaboration.inf -it qel_work/simconst.lst",
+                         dir.path());
+}
+
+TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
+    // run() gets a struct whose two nested struct members hold pointers into
+    // b0 and b1 (looked up under the paths of the nested members) and whose
+    // struct pointer member reaches `whole`, pointed at its copy; step()
+    // gets a list node whose pointer reaches another node of its own type,
+    // which is read and written through the saved pointer _oRg_next; blend()
+    // gets a pointer variable into the middle of an array of coefficient
+    // structs, whose copy holds the two elements from there on. A second
+    // call site of step(), after main changed n2, prints what only fresh data
+    // gives; the simulation keeps the first site's data there, so the run is
+    // judged against the float program.
+    check_design({"struct data behind nested struct members, a list node and a struct pointer variable",
+                  {{"ptrnest.c", fixture("ptrnest.c")}},
+                  {"run", "step", "blend"},
+                  1.0 / 4096,
+                  {// The declaration groups of the calls.
+                   "struct _bvn_coefs *_bvntmp_cp;", "struct _bvn_coefs _bvntmp_table[2];",
+                   "struct _bvn_node _bvntmp_n1;", "struct _bvn_node _bvntmp_n2;", "struct node *_oRg_next;",
+                   "struct _bvn_bank _bvntmp_bk;", "int _bvntmp_b0[3];", "int _bvntmp_b1[3];",
+                   "struct _bvn_coefs _bvntmp_whole;", "_bvntmp_bk.c = &_bvntmp_whole ;",
+                   // Pointers inside the nested members.
+                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 262144) ;",
+                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * 262144) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
+                   "bk.t1.buf[_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
+                   "bk.t1.w = ((double)_bvntmp_bk.t1.w / 262144) ;",
+                   // The node of its own type: pointed at, then read and written through the saved pointer.
+                   "_bvntmp_n1.next = &_bvntmp_n2 ;", "_oRg_next = n1.next ;",
+                   "_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;", "_bvntmp_n2.next = NULL ;",
+                   "_oRg_next->v = ((double)_bvntmp_n2.v / 262144) ;",
+                   // The pointer variable to struct data.
+                   "_bvntmp_cp = _bvntmp_table ;", "_bvntmp_cp[_bvnCNT_0].a = (int)(cp[_bvnCNT_0].a * 1073741824) ;",
+                   "blend( _bvntmp_cp, (int)(x * 262144) )  // brivan module",
+                   "cp[_bvnCNT_1].b = ((double)_bvntmp_cp[_bvnCNT_1].b / 1073741824) ;"},
+                  "",
+                  [](const testutil::ScratchDir &dir) {
+                      // The saved pointer is declared with the call's copies, in
+                      // front of main, and set before the members are copied.
+                      std::string c = trimmed_lines(testutil::read_file(dir.file("c/result_ptrnest.c")));
+                      size_t decl = c.find("struct node *_oRg_next;\n"), body = c.find("int main(\n"),
+                             saved = c.find("_oRg_next = n1.next ;\n"),
+                             member = c.find("_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;\n");
+                      EXPECT_LT(decl, body);
+                      EXPECT_LT(body, saved);
+                      EXPECT_LT(saved, member);
+                      // A second possible target for the pointer inside the nested
+                      // member (b1) and for the node's pointer (n1): no copy can stand
+                      // for both; both reports, every output written, status 255.
+                      std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+                      std::string b1 = vartab_entry(dir, "-", "b1"), n1 = vartab_entry(dir, "main", "n1");
+                      std::string more = retargeted(table, "bk.t0.buf", b1, "0") + retargeted(table, "n1.next", n1, "-");
+                      ASSERT_FALSE(b1.empty() || n1.empty() || more.size() < 10) << table;
+                      testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + more);
+                      RunResult r = rerun_dasvik(dir);
+                      EXPECT_EQ(r.status, 255) << r.out << r.err;
+                      for (const char *m : {"dasvik2 error : buf <- Multiple address assign\n",
+                                            "dasvik error : buf <- Multiple address assign\n",
+                                            "dasvik2 error : next <- Multiple address assign\n"})
+                          EXPECT_NE(r.out.find(m), std::string::npos) << m << r.out;
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
+                      EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
+                  },
+                  true});
+}
+
+TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths) {
+    // bk.t[0].buf and bk.t[1].buf are one member declaration; the pointer
+    // relation tells them apart only by the index path of the struct object
+    // holding each (the outer variable, then the element). tp points at
+    // taps[1]: the copy's elements 0 and 1 are taps[1] and taps[2], whose
+    // pointers the relation names by those places. Only the pointer
+    // tables of the run are used: the formats are written by hand (all
+    // 2:18), dasvik converts, and the program built from its C prints the
+    // float program's values.
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("ptrpath.c"), fixture("ptrpath.c"));
+    std::string stage = BRIVAN_STAGE;
+    testutil::run("env BRIVAN='" + stage + "' PATH='" + stage + "/bin':\"$PATH\" '" + testutil::tool("brivan") +
+                      "' -all_dsp ptrpath.c",
+                  dir.path());
+    std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
+    std::vector<std::string> buf;
+    for (const std::string &l : brivan_test::lines_of(table))
+        if (l.find(",bk.t.buf,") != std::string::npos) buf.push_back(l);
+    ASSERT_EQ(buf.size(), 2u) << table;
+    ASSERT_NE(table.find(",taps.buf,"), std::string::npos) << table;
+    testutil::write_file(dir.file("qel_work/result.pfl"), "!bk.gain 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!bk.t.w 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!bk.t.buf 2 18 sfloat 1 move ptrpath.c 0 0 0 0 ;\n"
+                                                          "!tp.w 2 18 sfloat 1 shift ptrpath.c 0 0 0 0 ;\n"
+                                                          "!tp.buf 2 18 sfloat 1 shift ptrpath.c 0 0 0 0 ;\n");
+    testutil::write_file(dir.file("qel_work/simconst.lst"), "");
+    const std::string dasvik = "env BRIVAN='" + stage + "' " + testutil::tool("dasvik") +
+                               " -ip qel_work/result.pfl -ic qel_work/elb/elb_norvik.cdfg -oc qel_work/c/dsp_norvik.cdfg"
+                               " -inf qel_work/elaboration.inf -it qel_work/simconst.lst";
+    RunResult r = testutil::run(dasvik, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_EQ(testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg out.c", dir.path()).status, 0);
+    std::string c = trimmed_lines(testutil::read_file(dir.file("out.c")));
+    for (const char *e : {"_bvntmp_bk.t[0].buf = _bvntmp_b0 ;", "_bvntmp_bk.t[1].buf = _bvntmp_b1 ;",
+                          "_bvntmp_b1[_bvnCNT_5] = (int)(bk.t[1].buf[_bvnCNT_5] * 262144) ;",
+                          "_bvntmp_bk.t[1].w = (int)(bk.t[1].w * 262144) ;", "move( &_bvntmp_bk )  // brivan module",
+                          "bk.t[0].buf[_bvnCNT_6] = ((double)_bvntmp_b0[_bvnCNT_6] / 262144) ;",
+                          "struct _bvn_tap _bvntmp_taps[2];", "_bvntmp_tp = _bvntmp_taps ;",
+                          "_bvntmp_tp[0].buf = _bvntmp_c1 ;", "_bvntmp_tp[1].buf = _bvntmp_c2 ;",
+                          "shift( _bvntmp_tp )  // brivan module"})
+        EXPECT_NE(c.find(std::string(e) + "\n"), std::string::npos) << e << "\n" << c;
+    RunResult fixed = testutil::run("gcc -O1 -include stdio.h out.c -o prog && ./prog", dir.path());
+    RunResult reference = testutil::run("gcc -O1 ptrpath.c -o float_prog && ./float_prog", dir.path());
+    ASSERT_EQ(fixed.status, 0) << fixed.out << fixed.err;
+    EXPECT_EQ(fixed.out, reference.out);
+
+    // A second possible target (b0) for the pointer of element 1.
+    testutil::write_file(dir.file("qel_work/ptrtab.lst"),
+                         table + buf[1].substr(0, buf[1].rfind(',', buf[1].rfind(',') - 1)) + "," +
+                             vartab_entry(dir, "-", "b0") + ",0\n");
+    r = testutil::run(dasvik, dir.path());
+    EXPECT_EQ(r.status, 255) << r.out << r.err;
+    EXPECT_NE(r.out.find("dasvik2 error : buf <- Multiple address assign\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dasvik error : buf <- Multiple address assign\n"), std::string::npos) << r.out;
+}
+
 // Two small designs with calls inside converted code and math: "stats" (mean,
 // variance, sqrt, quotients and another function of the design) and "polar"
 // (sin, cos, atan2, pow, frexp), with the tables, without them and with the

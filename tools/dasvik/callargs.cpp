@@ -245,20 +245,23 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
     bool by_value = cdfg_get_int(g, P, CfgDecl_POINTERCNT) <= 0 && !cdfg_get_node(g, P, CfgDecl_DIMNODE);
     bool read_only = cdfg_get_int(g, P, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
     int d = dsp_port_direction(g, cdfg_get_node(g, P, CfgDecl_DIRECTIVE));
+    dsp_check_struct_pointers(g, B);
     dsp_pointed_copies_begin(B, cdfg_get_node(g, P, CfgDecl_STRUCTNODE), site->caller,
                              by_value ? 1 : d);
-    {
+    bool back = d != 1 && !by_value && !read_only;
+    int32_t in = 0, out = 0;
+    if (!dsp_struct_walk_copies(g, B, C, P, site->caller, by_value ? 1 : d, back, &in, &out)) {
         // An output struct is not filled, but its pointer members are set
         // to the copies of the data they reach.
         copyPointersOnly = d == 2 && !by_value;
         copyWithRoundCall = 1;
-        int32_t in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
+        in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
         copyWithRoundCall = 0;
         copyPointersOnly = 0;
-        if (in) link_before(g, site->statement, in);
+        if (back) out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
     }
-    if (d != 1 && !by_value && !read_only)
-        if (int32_t back = dsp_copy_struct_decl(g, 1, site->caller, B, C, P)) link_after(g, site->statement, back);
+    if (in) link_before(g, site->statement, in);
+    if (out) link_after(g, site->statement, out);
     dsp_pointed_copies_end();
     cdfg_set_string(g, A, DfgPort_NAME, cdfg_get_string(g, C, CfgDecl_NAME));
     cdfg_set_node(g, A, DfgPort_DECL, C);
@@ -310,7 +313,9 @@ int dsp_convert_struct_args(CdfgGraph *g) {
             if (!p) break;
             int32_t last = cdx_chain_last(g, cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
             int32_t before = 0, after = 0;
-            if (last && is_var_ref(g, last) && dsp_pointer_var_copies(g, last, p, s->caller, &before, &after)) {
+            if (last && is_var_ref(g, last) &&
+                (dsp_pointer_var_copies(g, last, p, s->caller, &before, &after) ||
+                 dsp_struct_pointer_var_copies(g, last, p, s->caller, &before, &after))) {
                 if (before) link_before(g, s->statement, before);
                 if (after) link_after(g, s->statement, after);
             } else if (last && is_var_ref(g, last)) {
@@ -318,6 +323,7 @@ int dsp_convert_struct_args(CdfgGraph *g) {
             }
             p = cdfg_next(g, p);
         }
+        dsp_add_to_decl_group(g, dsp_struct_copies_end_call(g));
     }
     site = nullptr;
     dsp_set_current_site(nullptr);

@@ -138,6 +138,35 @@ void dsp_pointed_copies_new_call();
 bool dsp_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after);
 void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, int direction);
 void dsp_pointed_copies_end();
+// The statements of one float pointer member M (element `element` of a
+// pointer array, else -1) whose source the caller has looked up: mode 0 the
+// copy's member pointed at the target's integer copy and the fill, mode 1
+// the write-back, between the operands copyBase.M and callerBase.M.
+struct PtrSource;
+int32_t dsp_pointer_source_copies(CdfgGraph *g, int mode, int32_t copyBase, int32_t callerBase, int32_t M, int element,
+                                  PtrSource *source, int32_t scope, int direction);
+// The integer copy of a pointer target (made on first use, in M's value
+// type, over the elements from where the pointer points), shared by every
+// call that reaches the target.
+struct PtrTarget;
+int32_t dsp_pointed_target_copy(CdfgGraph *g, PtrTarget *target, int32_t M);
+// Struct data reached through pointers at a module call: the struct
+// argument B (copy C, parameter P) when its struct holds struct pointers or
+// nested structs holding pointers; the statements before and after the call
+// through the out-parameters. False when the plain member copies do.
+bool dsp_struct_walk_copies(CdfgGraph *g, int32_t B, int32_t C, int32_t P, int32_t scope, int direction, bool back,
+                            int32_t *before, int32_t *after);
+// A pointer variable of unconverted code (operand A) passed to a struct
+// pointer parameter P: the argument becomes a pointer copy set to the
+// integer copy of the struct it reaches, filled and written back.
+bool dsp_struct_pointer_var_copies(CdfgGraph *g, int32_t A, int32_t P, int32_t scope, int32_t *before, int32_t *after);
+// Reports every pointer inside the struct data of the argument's
+// declaration B that may reach more than one object.
+void dsp_check_struct_pointers(CdfgGraph *g, int32_t B);
+// Ends the struct copies of the current call: the flags that stop a second
+// copy of one struct within the call are reset; the saved pointers made
+// for it, for its declaration group.
+int32_t dsp_struct_copies_end_call(CdfgGraph *g);
 // The word types of the records before the argument conversion; afterwards
 // the declarations whose records crossed the word width are retyped.
 void dsp_word_types_snapshot();

@@ -93,10 +93,10 @@ int32_t data_copy(CdfgGraph *g, int mode, int32_t copy, int32_t member_operand, 
 }
 
 // One pointer of member M (element `element` of a pointer array, else -1)
-// with its source s in the pointer relation.
-int32_t source_copies(CdfgGraph *g, int mode, PtrSource *s, int32_t dst, int32_t src, int32_t M, int element) {
+// and its source s in the pointer relation.
+int32_t source_copies(CdfgGraph *g, int mode, int32_t copy_side, int32_t caller_side, int32_t M, int element,
+                      PtrSource *s) {
     const char *name = cdfg_get_string(g, M, CfgDecl_NAME);
-    int32_t copy_side = mode == 0 ? dst : src, caller_side = mode == 0 ? src : dst;
     int32_t K = mev_make_member_operand(g, copy_side, M, element);
     if (!s || s->target_count == 0) return mode == 0 ? mev_make_null_assignment(g, K) : 0;
     if (s->target_count > 1) {
@@ -127,7 +127,8 @@ int32_t source_copies(CdfgGraph *g, int mode, PtrSource *s, int32_t dst, int32_t
 }
 
 int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, int32_t m, int element) {
-    return source_copies(g, mode, member_source(M, m, element < 0 ? 0 : element), dst, src, M, element);
+    return source_copies(g, mode, mode == 0 ? dst : src, mode == 0 ? src : dst, M, element,
+                         member_source(M, m, element < 0 ? 0 : element));
 }
 
 int32_t pointed_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t M, bool *handled) {
@@ -258,3 +259,15 @@ void dsp_pointed_copies_begin(int32_t caller, int32_t formats, int32_t scope, in
 }
 
 void dsp_pointed_copies_end() { dsp_pointed_copier = nullptr; }
+
+int32_t dsp_pointer_source_copies(CdfgGraph *g, int mode, int32_t copyBase, int32_t callerBase, int32_t M, int element,
+                                  PtrSource *source, int32_t scope, int direction) {
+    Context saved = ctx;
+    ctx.scope = scope;
+    ctx.direction = direction;
+    int32_t first = source_copies(g, mode, copyBase, callerBase, M, element, source);
+    ctx = saved;
+    return first;
+}
+
+int32_t dsp_pointed_target_copy(CdfgGraph *g, PtrTarget *target, int32_t M) { return target_copy(g, target, M); }

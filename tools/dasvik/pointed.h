@@ -29,7 +29,8 @@ void append(CdfgGraph *g, int32_t &first, int32_t statement);
 // The statements of one pointer of member M (element `element` of it, else
 // -1) reaching through the source s: the set-up and fill (mode 0) or the
 // write-back (mode 1) between the copy's side and the caller's side.
-int32_t source_copies(CdfgGraph *g, int mode, PtrSource *s, int32_t dst, int32_t src, int32_t M, int element);
+int32_t source_copies(CdfgGraph *g, int mode, int32_t copy_side, int32_t caller_side, int32_t M, int element,
+                      PtrSource *s);
 // The integer copy of the pointer (array) B in P's type, kept in s.
 int32_t pointer_copy(CdfgGraph *g, PtrSource *s, int32_t B, int32_t P);
 bool one_pointer(CdfgGraph *g, PtrSource *s, int32_t B, int from, int32_t C, int32_t P, int d, int element,

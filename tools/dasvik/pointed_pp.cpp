@@ -69,7 +69,8 @@ int32_t pointer_pointer_member(CdfgGraph *g, int mode, int32_t dst, int32_t src,
     // pointed at their targets' copies through it.
     if (mode == 0) append(g, first, mev_make_assignment_stmt(g, K, array_value(g, C, r.from)));
     for (int i = r.from; i < r.array->elem_count; ++i)
-        append(g, first, source_copies(g, mode, element_source(r, i), dst, src, M, i - r.from));
+        append(g, first, source_copies(g, mode, mode == 0 ? dst : src, mode == 0 ? src : dst, M, i - r.from,
+                                         element_source(r, i)));
     return first;
 }
 
