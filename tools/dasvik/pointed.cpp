@@ -127,7 +127,10 @@ int32_t pointer_copies(CdfgGraph *g, int mode, int32_t dst, int32_t src, int32_t
             t->slot[kCopiedIn] = 1;
             append(g, first, data_copy(g, 0, copy, S, M));
         }
-    } else if (!t->slot[kCopiedOut] && (ctx.direction == 0 || ctx.direction == 2)) {
+    } else if (!t->slot[kCopiedOut] && (ctx.direction == 0 || ctx.direction == 2) &&
+               cdfg_get_int(g, M, CfgDecl_QUALITI) != CDFG_QUAL_CONST) {
+        // Data behind a pointer to const is never written back: the module
+        // cannot change it, and the caller's data may itself be read-only.
         t->slot[kCopiedOut] = 1;
         append(g, first, data_copy(g, 1, copy, S, M));
     }
