@@ -46,6 +46,9 @@ struct Design {
     std::vector<std::string> converted; // functions that must compute in integers
     const char *refused;  // the checker's codes when it refuses the design, else nullptr
     bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
+    // The checker accepts a struct with a pointer member only for DSP
+    // output (E523 in the other styles): such a design has its DSP row only.
+    bool dsp_only = false;
 };
 
 const std::vector<Design> &designs() {
@@ -69,6 +72,13 @@ const std::vector<Design> &designs() {
         // proc_b's "module,prefix:pb" is no module for the checker: it stays float
         {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
          {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},
+        // Structs across the module boundary: a biquad's state and
+        // coefficient structs passed by address from main, a struct holding a
+        // pointer to its coefficient array, and a struct returned by value
+        // inside the converted code.
+        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false},
+        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, true},
+        {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -78,11 +88,18 @@ const std::vector<Design> &designs() {
     return d;
 }
 
+const char *const kStructReturnUnsimulated =
+    "the members of cmul's struct return value are no simulation variables (not in simvar.lst), so "
+    "result.pfl gives them 0 fraction bits and the output truncates every returned member to an integer";
+
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
+        {{"struct_return", Style::AnsiC}, kStructReturnUnsimulated},
+        {{"struct_return", Style::Dsp}, kStructReturnUnsimulated},
+        {{"struct_return", Style::AlgoC}, kStructReturnUnsimulated},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;
@@ -324,7 +341,7 @@ std::vector<Row> rows() {
     // The checker refuses a design whatever the style: one row each.
     for (const Design &d : designs())
         for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
-            if (!d.refused || s == Style::AnsiC) v.push_back({&d, s});
+            if ((!d.refused || s == Style::AnsiC) && (!d.dsp_only || s == Style::Dsp)) v.push_back({&d, s});
     return v;
 }
 
