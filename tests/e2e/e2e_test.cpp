@@ -89,8 +89,10 @@ const std::vector<Design> &designs() {
 }
 
 const char *const kStructReturnUnsimulated =
-    "the members of cmul's struct return value are no simulation variables (not in simvar.lst), so "
-    "result.pfl gives them 0 fraction bits and the output truncates every returned member to an integer";
+    "the simulation never applies the format of cmul's struct return value (the call's _bvn_FNC_cmul "
+    "temporary is assigned unquantised), so the search sees no effect of the groups cmul.re/cmul.im and "
+    "cuts them to 0 fraction bits; every output style then truncates the returned members to integers "
+    "(z and w print 0)";
 
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
