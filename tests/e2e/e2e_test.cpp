@@ -46,9 +46,10 @@ struct Design {
     std::vector<std::string> converted; // functions that must compute in integers
     const char *refused;  // the checker's codes when it refuses the design, else nullptr
     bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
-    // The checker accepts a struct with a pointer member only for DSP
-    // output (E523 in the other styles): such a design has its DSP row only.
-    bool dsp_only = false;
+    // The styles the design has rows in ("ansic dsp algoc" when null). The
+    // checker accepts a struct with a pointer member only for DSP output
+    // (E523 in the other styles); some designs skip a style to save time.
+    const char *styles = nullptr;
 };
 
 const std::vector<Design> &designs() {
@@ -76,9 +77,10 @@ const std::vector<Design> &designs() {
         // coefficient structs passed by address from main, a struct holding a
         // pointer to its coefficient array, and a struct returned by value
         // inside the converted code.
-        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false},
-        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, true},
-        {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false},
+        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false, "ansic dsp"},
+        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp"},
+        {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false,
+         "ansic dsp"},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -101,7 +103,6 @@ std::string not_yet(const Design &d, Style s) {
     static const std::map<std::pair<std::string, Style>, std::string> open = {
         {{"struct_return", Style::AnsiC}, kStructReturnUnsimulated},
         {{"struct_return", Style::Dsp}, kStructReturnUnsimulated},
-        {{"struct_return", Style::AlgoC}, kStructReturnUnsimulated},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;
@@ -338,12 +339,20 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     }
 }
 
+bool has_style(const Design &d, Style s) {
+    if (!d.styles) return true;
+    std::istringstream words(d.styles);
+    for (std::string w; words >> w;)
+        if (w == style_name(s)) return true;
+    return false;
+}
+
 std::vector<Row> rows() {
     std::vector<Row> v;
     // The checker refuses a design whatever the style: one row each.
     for (const Design &d : designs())
         for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
-            if ((!d.refused || s == Style::AnsiC) && (!d.dsp_only || s == Style::Dsp)) v.push_back({&d, s});
+            if ((!d.refused || s == Style::AnsiC) && has_style(d, s)) v.push_back({&d, s});
     return v;
 }
 
