@@ -33,14 +33,14 @@ void spin(struct cplx *z, struct cplx rot, int n, struct cplx *w)
     *w = cmul(p, rot);
 }
 
-/* Judges the phasors by their size: 0 while they stay near the unit circle. */
+/* Judges the phasors by their energy: 0 while it stays small. */
 int evaluate(const struct cplx *z, int n)
 {
+    double energy = 0.0;
     int i;
     for (i = 0; i < n; i++)
-        if (z[i].re * z[i].re + z[i].im * z[i].im > 2.0f)
-            return 1;
-    return 0;
+        energy += (double)z[i].re * z[i].re + (double)z[i].im * z[i].im;
+    return energy > 100.0;
 }
 
 int main(int argc, char *argv[])
