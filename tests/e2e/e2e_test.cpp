@@ -50,6 +50,9 @@ struct Design {
     // checker accepts a struct with a pointer member only for DSP output
     // (E523 in the other styles); some designs skip a style to save time.
     const char *styles = nullptr;
+    // When not negative: every value the DSP output prints lies within this
+    // of what the chosen simulation run printed.
+    double sim_bound = -1;
 };
 
 const std::vector<Design> &designs() {
@@ -77,8 +80,11 @@ const std::vector<Design> &designs() {
         // coefficient structs passed by address from main, a struct holding a
         // pointer to its coefficient array, and a struct returned by value
         // inside the converted code.
-        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false, "ansic dsp"},
-        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp"},
+        // Within one step of the output's format of the simulation.
+        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false, "ansic dsp",
+         1.0 / 512},
+        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp",
+         1.0 / 1024},
         {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false,
          "ansic dsp"},
         // Front-end designs outside what the checker accepts for conversion.
@@ -190,6 +196,26 @@ std::string judge(const Design &d, const std::string &original, const std::strin
         if (!(worst <= bound))
             faults += "port " + p + ": error " + std::to_string(worst) + " > " + std::to_string(bound) + "\n";
     }
+    return faults;
+}
+
+// Per port: the same values as the simulation printed, each within bound.
+std::string within(const Design &d, const std::string &simulated, const std::string &fixed, double bound) {
+    std::string faults;
+    auto want = port_values(simulated, d.ports), got = port_values(fixed, d.ports);
+    for (const auto &[port, a] : want) {
+        const std::vector<double> &b = got[port];
+        if (a.size() != b.size()) {
+            faults += "port " + port + ": " + std::to_string(b.size()) + " values, the simulation printed " +
+                      std::to_string(a.size()) + "\n";
+            continue;
+        }
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!(std::fabs(a[i] - b[i]) <= bound + 1e-8 * std::max(std::fabs(a[i]), 1.0)))
+                faults += "port " + port + " value " + std::to_string(i) + ": " + std::to_string(b[i]) +
+                          ", the simulation printed " + std::to_string(a[i]) + "\n";
+    }
+    if (want.empty()) faults += "the simulation printed nothing\n";
     return faults;
 }
 
@@ -307,6 +333,10 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
         if (program == "fixed32" && style == Style::AnsiC && !bench) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(simulation_output(r.out, lines), p.out);
+        }
+        if (style == Style::Dsp && d.sim_bound >= 0) {
+            size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
+            EXPECT_EQ(within(d, simulation_output(r.out, lines), p.out, d.sim_bound), "");
         }
     }
 
