@@ -1,7 +1,7 @@
 /* A 4-tap FIR filter whose struct holds a pointer to its coefficient array
- * and its own delay line; main passes the struct by address to the module,
- * which reads the coefficients through the pointer. Prints every output
- * sample as "y <value>". */
+ * (a local array of main) and its own delay line; main passes the struct by
+ * address to the module, which reads the coefficients through the pointer.
+ * Prints every output sample as "y <value>". */
 #include <stdio.h>
 
 #define TAPS 4
@@ -12,8 +12,6 @@ struct fir {
     float line[TAPS];
     float gain;
 };
-
-float h[TAPS] = {0.125f, 0.375f, 0.375f, 0.125f};
 
 void filter(struct fir *f, const float *x, float *y, int n)
 {
@@ -42,6 +40,7 @@ int evaluate(const float *y, int n)
 
 int main(int argc, char *argv[])
 {
+    float h[TAPS] = {0.125f, 0.375f, 0.375f, 0.125f};
     struct fir f;
     float x[LEN], y[LEN];
     int i;
