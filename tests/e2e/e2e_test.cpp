@@ -46,6 +46,13 @@ struct Design {
     std::vector<std::string> converted; // functions that must compute in integers
     const char *refused;  // the checker's codes when it refuses the design, else nullptr
     bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
+    // The styles the design has rows in ("ansic dsp algoc" when null). The
+    // checker accepts a struct with a pointer member only for DSP output
+    // (E523 in the other styles); some designs skip a style to save time.
+    const char *styles = nullptr;
+    // When not negative: every value the DSP output prints lies within this
+    // of what the chosen simulation run printed.
+    double sim_bound = -1;
 };
 
 const std::vector<Design> &designs() {
@@ -69,6 +76,17 @@ const std::vector<Design> &designs() {
         // proc_b's "module,prefix:pb" is no module for the checker: it stays float
         {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
          {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},
+        // Structs across the module boundary: a biquad's state and
+        // coefficient structs passed by address from main, a struct holding a
+        // pointer to its coefficient array, and a struct returned by value
+        // inside the converted code.
+        // Within one step of the output's format of the simulation.
+        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false, "ansic dsp",
+         1.0 / 512},
+        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp",
+         1.0 / 1024},
+        {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false,
+         "ansic dsp"},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -78,11 +96,19 @@ const std::vector<Design> &designs() {
     return d;
 }
 
+const char *const kStructReturnUnsimulated =
+    "the simulation never applies the format of cmul's struct return value (the call's _bvn_FNC_cmul "
+    "temporary is assigned unquantised), so the search sees no effect of the groups cmul.re/cmul.im and "
+    "cuts them to 0 fraction bits; every output style then truncates the returned members to integers "
+    "(z and w print 0)";
+
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
+        {{"struct_return", Style::AnsiC}, kStructReturnUnsimulated},
+        {{"struct_return", Style::Dsp}, kStructReturnUnsimulated},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;
@@ -170,6 +196,26 @@ std::string judge(const Design &d, const std::string &original, const std::strin
         if (!(worst <= bound))
             faults += "port " + p + ": error " + std::to_string(worst) + " > " + std::to_string(bound) + "\n";
     }
+    return faults;
+}
+
+// Per port: the same values as the simulation printed, each within bound.
+std::string within(const Design &d, const std::string &simulated, const std::string &fixed, double bound) {
+    std::string faults;
+    auto want = port_values(simulated, d.ports), got = port_values(fixed, d.ports);
+    for (const auto &[port, a] : want) {
+        const std::vector<double> &b = got[port];
+        if (a.size() != b.size()) {
+            faults += "port " + port + ": " + std::to_string(b.size()) + " values, the simulation printed " +
+                      std::to_string(a.size()) + "\n";
+            continue;
+        }
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!(std::fabs(a[i] - b[i]) <= bound + 1e-8 * std::max(std::fabs(a[i]), 1.0)))
+                faults += "port " + port + " value " + std::to_string(i) + ": " + std::to_string(b[i]) +
+                          ", the simulation printed " + std::to_string(a[i]) + "\n";
+    }
+    if (want.empty()) faults += "the simulation printed nothing\n";
     return faults;
 }
 
@@ -288,6 +334,10 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(simulation_output(r.out, lines), p.out);
         }
+        if (style == Style::Dsp && d.sim_bound >= 0) {
+            size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
+            EXPECT_EQ(within(d, simulation_output(r.out, lines), p.out, d.sim_bound), "");
+        }
     }
 
     if (style == Style::AlgoC) {
@@ -319,12 +369,20 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     }
 }
 
+bool has_style(const Design &d, Style s) {
+    if (!d.styles) return true;
+    std::istringstream words(d.styles);
+    for (std::string w; words >> w;)
+        if (w == style_name(s)) return true;
+    return false;
+}
+
 std::vector<Row> rows() {
     std::vector<Row> v;
     // The checker refuses a design whatever the style: one row each.
     for (const Design &d : designs())
         for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
-            if (!d.refused || s == Style::AnsiC) v.push_back({&d, s});
+            if ((!d.refused || s == Style::AnsiC) && has_style(d, s)) v.push_back({&d, s});
     return v;
 }
 

@@ -118,7 +118,10 @@ int32_t source_copies(CdfgGraph *g, int mode, int32_t copy_side, int32_t caller_
             t->slot[kCopiedIn] = 1;
             append(g, first, data_copy(g, 0, copy, S, M));
         }
-    } else if (!t->slot[kCopiedOut] && (ctx.direction == 0 || ctx.direction == 2)) {
+    } else if (!t->slot[kCopiedOut] && (ctx.direction == 0 || ctx.direction == 2) &&
+               cdfg_get_int(g, M, CfgDecl_QUALITI) != CDFG_QUAL_CONST) {
+        // Data behind a pointer to const is never written back: the module
+        // cannot change it, and the caller's data may itself be read-only.
         t->slot[kCopiedOut] = 1;
         append(g, first, data_copy(g, 1, copy, S, M));
     }
