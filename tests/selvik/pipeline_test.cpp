@@ -338,6 +338,69 @@ int main(int argc, char *argv[])
      // The kept initialiser runs behind the binds, the call's result through
      // the temporary that records the function's return value.
      {"bvn_Fixed lim;", "lim = ((_bvn_FNC_level = level( p->v )) + c->w) ;"}},
+    // Every call site binds and moves the data behind the struct's pointer:
+    // the loop's call runs first, though the later site is reworked first.
+    {"one struct holding a pointer passed at two call sites", R"(#include <stdio.h>
+struct hold { double *c; double k; };
+double tab[4] = {0.5, 0.25, -0.125, 0.0625};
+void f(struct hold *h)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        h->c[i] = h->c[i] * h->k - 0.125;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct hold h;
+    double s;
+    int i;
+    h.c = tab;
+    h.k = 0.5;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        f(&h); //brivan module
+        s = s + tab[i];
+        check(s); //brivan evFunc
+    }
+    tab[1] = -0.75;
+    f(&h); //brivan module
+    printf("result %f\n", s + tab[1] * 4.0 + tab[3]);
+    return 0;
+}
+)",
+     {}},
+    // The same through a pointer variable, the struct reaching another of its
+    // own type: each call saves the bench's pointer under a name of its own.
+    {"self-referencing struct through a pointer variable at two call sites", R"(#include <stdio.h>
+struct node { double v; struct node *next; };
+void f(struct node *n)
+{
+    n->v = n->v * 0.5 + n->next->v * 0.25;
+    n->next->v = n->next->v - 0.0625;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct node a, b;
+    struct node *q;
+    int i;
+    a.next = &b;
+    b.next = 0;
+    b.v = 0.5;
+    q = &a;
+    for (i = 0; i < 4; i++) {
+        a.v = 0.25 * i;
+        f(q); //brivan module
+        check(a.v); //brivan evFunc
+    }
+    b.v = -0.25;
+    f(q); //brivan module
+    printf("result %f\n", a.v * 4.0 + b.v);
+    return 0;
+}
+)",
+     {}},
 };
 
 double printed_result(const std::string &out) {
