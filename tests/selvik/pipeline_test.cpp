@@ -400,7 +400,47 @@ int main(int argc, char *argv[])
     return 0;
 }
 )",
-     {}},
+     {"struct node *_oRg_next;", "struct node *_oRg__next_000;", "(void*)&(_oRg__next_000->v) ) ;",
+      "(void*)&(_oRg_next->v) ) ;"}},
+    // Kept initialisers reading through the struct pointers: a pointer local
+    // at function level (the profiling run set only its plain pointer, from
+    // parameters it never set) and const locals of a loop body (the
+    // simulation kept them as initialisers, in front of their binds and
+    // outside the index casts).
+    {"pointer and block-local const initialisers reading struct pointers", R"(#include <stdio.h>
+struct st { double x; double y; double *buf; };
+double data[4] = {0.5, 0.25, -0.5, 0.125};
+void f(struct st *p, const struct st *c)
+{
+    const double *head = p->buf;
+    const double lim = p->x + c->y;
+    int i;
+    for (i = 0; i < 4; i++) {
+        const double *src = &p->buf[i];
+        const double w = head[0] * c->y;
+        p->buf[i] = *src * lim + w;
+    }
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct st a, c;
+    int i;
+    a.buf = data;
+    a.y = 0.0;
+    c.x = 0.0;
+    c.y = 0.25;
+    c.buf = 0;
+    for (i = 0; i < 4; i++) {
+        a.x = 0.25 * i + 0.5;
+        f(&a, &c); //brivan module
+        check(data[0]); //brivan evFunc
+    }
+    printf("result %f\\n", data[0] + data[1] * 2.0 + data[3] * 4.0);
+    return 0;
+}
+)",
+     {"head = p->buf ;", "src = &(p->buf[(int)i]) ;", "w = (head[0] * c->y) ;"}},
 };
 
 double printed_result(const std::string &out) {
