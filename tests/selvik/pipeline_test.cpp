@@ -441,6 +441,50 @@ int main(int argc, char *argv[])
 }
 )",
      {"head = p->buf ;", "src = &(p->buf[(int)i]) ;", "w = (head[0] * c->y) ;"}},
+    // One array reached from its third element by a struct's pointer member
+    // and by an element of an array of pointers: the profiling run steps back
+    // to the array's start through that element, and the copy the
+    // pointer-to-pointer argument made (the whole array) is bound over the
+    // four reachable elements at the struct's call too.
+    {"an array reached inside by a struct member and an array of pointers", R"(#include <stdio.h>
+struct hold { double *c; double k; };
+double tab[6] = {9.0, 9.0, 0.5, 0.25, -0.125, 0.0625};
+double hist[2] = {0.5, 0.25};
+void f(struct hold *h)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        h->c[i] = h->c[i] * h->k - 0.125;
+}
+void mix(double **pp)
+{
+    int i;
+    for (i = 0; i < 2; i++)
+        pp[i][0] = pp[i][0] * 0.5 + pp[i][1] * 0.25;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct hold h;
+    double *rows[2];
+    double s;
+    int i;
+    h.c = &tab[2];
+    h.k = 0.5;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        f(&h); //brivan module
+        s = s + tab[2 + i];
+        check(s); //brivan evFunc
+    }
+    rows[0] = hist;
+    rows[1] = &tab[2];
+    mix(rows); //brivan module
+    printf("result %f\\n", s + hist[0] * 2.0 + hist[1] + tab[2] * 4.0 + tab[0] + tab[5]);
+    return 0;
+}
+)",
+     {", 4, 0, 0, (void*)h.c ) ;", ", 4, 0, 0, (void*)rows[1] ) ;"}},
 };
 
 double printed_result(const std::string &out) {

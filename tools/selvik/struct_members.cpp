@@ -136,6 +136,16 @@ void add_transfer(CdfgGraph *g, Context *c, int32_t decl, bool out) {
     add_statement(g, c, access);
 }
 
+// The elements of a target's copy behind what the pointer reaches: a copy
+// made for a pointer-to-pointer argument keeps the whole array, though the
+// pointer starts at element `elem_index` of it (binding the whole copy would
+// read and write past the end of the bench's array).
+int beyond_reach(CdfgGraph *g, const PtrTarget *t, int32_t copy) {
+    int reach = t->elem_count - t->elem_index;
+    int extra = element_count(g, copy) - reach;
+    return t->elem_count > 0 && extra > 0 ? extra : 0;
+}
+
 // The converted copy of a variable a pointer member reaches, for the run.
 int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     if (t->slot[kTargetCopySlot]) return t->slot[kTargetCopySlot];
@@ -251,7 +261,7 @@ void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSourc
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, &child, copy_op, source);
         if (mark(t, kTargetInMadeSlot)) {
-            add_bind(g, &child, copy, 0, false);
+            add_bind(g, &child, copy, beyond_reach(g, t, copy), false);
             if (c->direction == 0 || c->direction == 1) add_transfer(g, &child, copy, false);
         }
     } else if ((c->direction == 0 || c->direction == 2) && mark(t, kTargetOutMadeSlot)) {
