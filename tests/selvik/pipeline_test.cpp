@@ -485,6 +485,36 @@ int main(int argc, char *argv[])
 }
 )",
      {", 4, 0, 0, (void*)h.c ) ;", ", 4, 0, 0, (void*)rows[1] ) ;"}},
+    // A plain pointer argument at two call sites: the loop's call (reworked
+    // last) points, binds and moves the copy too; it passed an unset pointer.
+    {"a pointer argument at two call sites", R"(#include <stdio.h>
+double tab[4] = {0.5, 0.25, -0.125, 0.0625};
+void scale(double *p, double k)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        p[i] = p[i] * k + 0.125;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    double *q;
+    double s;
+    int i;
+    q = tab;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        scale(q, 0.5); //brivan module
+        s = s + tab[i];
+        check(s); //brivan evFunc
+    }
+    tab[1] = -0.75;
+    scale(q, 0.25); //brivan module
+    printf("result %f\\n", s + tab[1] * 4.0 + tab[3]);
+    return 0;
+}
+)",
+     {"        _bvntmp_CA_p = _bvntmp_CA_tab ;\n        _bvntmp_CA_tab->bind( "}},
 };
 
 double printed_result(const std::string &out) {
