@@ -342,6 +342,7 @@ int mev_change_main_function(CdfgGraph *g, InfoTable *info) {
         mev_rework_target_call(g, t);
         t->copy_decls = ctx.holder ? cdfg_get_node(g, ctx.holder, CfgDeclDef_DECL) : 0;
     }
+    mev_struct_copies_done();
     reset_context();
     return 0;
 }

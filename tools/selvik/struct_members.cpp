@@ -536,3 +536,8 @@ void mev_struct_copies_new_call() {
     for (PtrTarget *t : marked) t->slot[kTargetInMadeSlot] = t->slot[kTargetOutMadeSlot] = 0;
     marked.clear();
 }
+
+void mev_struct_copies_done() {
+    mev_struct_copies_new_call();
+    named_saved.clear();
+}
