@@ -44,38 +44,65 @@ bool movable(CdfgGraph *g, int32_t decl, int32_t init) {
            needs_statement(g, init);
 }
 
+// "d = initialiser" as a statement; the declaration loses its initialiser.
+int32_t init_statement(CdfgGraph *g, int32_t d, int32_t init) {
+    int32_t dp = cdx_create_node_like(g, CFG_STATE_DATAPATH, init);
+    int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, init);
+    cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);
+    cdfg_set_prev(g, op, dp);
+    int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, init);
+    int32_t port = cdx_create_node_like(g, DFG_OUTPUT_PORT, init);
+    cdfg_set_node(g, port, DfgPort_DECL, d);
+    cdfg_set_string(g, port, DfgPort_NAME, cdfg_get_string(g, d, CfgDecl_NAME));
+    // The manage operation holds the edge; the target stands in front of it.
+    cdfg_set_node(g, op, DfgOpeman_OPE, edge);
+    cdfg_set_next(g, port, edge);
+    cdfg_set_prev(g, edge, port);
+    cdfg_set_next(g, edge, init);
+    cdfg_set_prev(g, init, edge);
+    cdfg_set_node(g, d, CfgDecl_INIT, 0);
+    return dp;
+}
+
+// The statements of the movable initialisers of one declaration chain, in
+// declaration order (0 when none).
+int32_t init_statements(CdfgGraph *g, int32_t first_decl) {
+    int32_t first = 0, last = 0;
+    for (int32_t d = first_decl; d; d = cdfg_next(g, d)) {
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        if (cdfg_kind(g, d) != CFG_DECLARE || !init || !movable(g, d, init)) continue;
+        sim_chain_append(g, first, last, init_statement(g, d, init));
+    }
+    return first;
+}
+
+// A declaration inside a block of the body (a const local in a loop body)
+// keeps its initialiser there, where it would run before the binds that
+// follow the declarations and escape the passes that walk statements: its
+// statement goes directly behind the declarations, where the binds will
+// precede it.
+void move_in_blocks(CdfgGraph *g, int32_t first_statement) {
+    for (int32_t s = first_statement; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
+            if (int32_t first = init_statements(g, cdfg_get_node(g, s, CfgDeclDef_DECL))) {
+                int32_t last = cdx_chain_last(g, first);
+                sim_link_behind(g, s, first);
+                s = last;
+            }
+            continue;
+        }
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { move_in_blocks(g, body); });
+    }
+}
+
 } // namespace
 
 int sim_move_arg_inits_to_stmts(CdfgGraph *g, InfoTable *info) {
     sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
-        int32_t first = 0, last = 0;
-        for (int32_t d = cdfg_get_node(g, f, CfgFunc_DECLARE); d; d = cdfg_next(g, d)) {
-            int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
-            if (cdfg_kind(g, d) != CFG_DECLARE || !init || !movable(g, d, init)) continue;
-            int32_t dp = cdx_create_node_like(g, CFG_STATE_DATAPATH, init);
-            int32_t op = cdx_create_node_like(g, DFG_MANAGE_OPERATION, init);
-            cdfg_set_node(g, dp, CfgDatapath_OPELIST, op);
-            cdfg_set_prev(g, op, dp);
-            int32_t edge = cdx_create_node_like(g, DFG_EDGE_BLOCKING, init);
-            int32_t port = cdx_create_node_like(g, DFG_OUTPUT_PORT, init);
-            cdfg_set_node(g, port, DfgPort_DECL, d);
-            cdfg_set_string(g, port, DfgPort_NAME, cdfg_get_string(g, d, CfgDecl_NAME));
-            // The manage operation holds the edge; the target stands in front of it.
-            cdfg_set_node(g, op, DfgOpeman_OPE, edge);
-            cdfg_set_next(g, port, edge);
-            cdfg_set_prev(g, edge, port);
-            cdfg_set_next(g, edge, init);
-            cdfg_set_prev(g, init, edge);
-            cdfg_set_node(g, d, CfgDecl_INIT, 0);
-            if (!first) {
-                first = dp;
-            } else {
-                cdfg_set_next(g, last, dp);
-                cdfg_set_prev(g, dp, last);
-            }
-            last = dp;
-        }
+        move_in_blocks(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));
+        int32_t first = init_statements(g, cdfg_get_node(g, f, CfgFunc_DECLARE));
         if (!first) return;
+        int32_t last = cdx_chain_last(g, first);
         if (int32_t old = cdfg_get_node(g, f, CfgFunc_STARTCFG)) {
             cdfg_set_next(g, last, old);
             cdfg_set_prev(g, old, last);

@@ -184,7 +184,8 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
     // second module gets a float pointer variable pointing at table[4]; the
     // struct's pointer array st.hist reaches two more arrays, which a third
     // module gets again through main's array of pointers as a float **.
-    // Judged against the float program, to a thousandth.
+    // The simulation's chosen run (which moves the data at both sites too)
+    // is the reference, to a thousandth; the inputs change sign.
     check_design({"struct holding a pointer into a global array, passed to a module",
                   {{"ptrstruct.c", fixture("ptrstruct.c")}},
                   {"apply", "scale", "mix"},
@@ -194,7 +195,7 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                    "st.coef[_bvnCNT_15] = ((double)_bvntmp_table_000[_bvnCNT_15] / 262144) ;",
                    "_bvntmp_st.coef = _bvntmp_table_000 ;",
                    "_bvntmp_table_000[_bvnCNT_6] = (int)(st.coef[_bvnCNT_6] * 262144) ;",
-                   "apply( &_bvntmp_st, (int)(x * 131072) )  // brivan module",
+                   "apply( &_bvntmp_st, (int)(x * 262144) )  // brivan module",
                    "st.coef[_bvnCNT_9] = ((double)_bvntmp_table_000[_bvnCNT_9] / 262144) ;",
                    // The pointer array: each element pointed at its own target's copy.
                    "int _bvntmp_h0[2];", "int _bvntmp_h1[2];", "_bvntmp_st.hist[0] = _bvntmp_h0 ;",
@@ -239,10 +240,7 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                       EXPECT_NE(r.out.find("dasvik error : coef <- Multiple address assign\n"), std::string::npos) << r.out;
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
-                  },
-                  // The simulation loses the first call site's data behind
-                  // st.coef when a second site passes the same struct.
-                  true});
+                  }});
 }
 
 // The lines of a text, each with its leading blanks removed, and where the

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     st.gain = 0.75f;
     st.out = 0.0f;
     for (round = 0; round < 4; round++) {
-        x = 0.5f * round + 0.25f;
+        x = 0.5f * round - 0.75f;
         apply(&st, x); //brivan module
         printf("out %.6f c0 %.6f c3 %.6f\n", st.out, table[2], table[5]);
     }

@@ -338,6 +338,183 @@ int main(int argc, char *argv[])
      // The kept initialiser runs behind the binds, the call's result through
      // the temporary that records the function's return value.
      {"bvn_Fixed lim;", "lim = ((_bvn_FNC_level = level( p->v )) + c->w) ;"}},
+    // Every call site binds and moves the data behind the struct's pointer:
+    // the loop's call runs first, though the later site is reworked first.
+    {"one struct holding a pointer passed at two call sites", R"(#include <stdio.h>
+struct hold { double *c; double k; };
+double tab[4] = {0.5, 0.25, -0.125, 0.0625};
+void f(struct hold *h)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        h->c[i] = h->c[i] * h->k - 0.125;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct hold h;
+    double s;
+    int i;
+    h.c = tab;
+    h.k = 0.5;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        f(&h); //brivan module
+        s = s + tab[i];
+        check(s); //brivan evFunc
+    }
+    tab[1] = -0.75;
+    f(&h); //brivan module
+    printf("result %f\n", s + tab[1] * 4.0 + tab[3]);
+    return 0;
+}
+)",
+     {}},
+    // The same through a pointer variable, the struct reaching another of its
+    // own type: each call saves the bench's pointer under a name of its own.
+    {"self-referencing struct through a pointer variable at two call sites", R"(#include <stdio.h>
+struct node { double v; struct node *next; };
+void f(struct node *n)
+{
+    n->v = n->v * 0.5 + n->next->v * 0.25;
+    n->next->v = n->next->v - 0.0625;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct node a, b;
+    struct node *q;
+    int i;
+    a.next = &b;
+    b.next = 0;
+    b.v = 0.5;
+    q = &a;
+    for (i = 0; i < 4; i++) {
+        a.v = 0.25 * i;
+        f(q); //brivan module
+        check(a.v); //brivan evFunc
+    }
+    b.v = -0.25;
+    f(q); //brivan module
+    printf("result %f\n", a.v * 4.0 + b.v);
+    return 0;
+}
+)",
+     {"struct node *_oRg_next;", "struct node *_oRg__next_000;", "(void*)&(_oRg__next_000->v) ) ;",
+      "(void*)&(_oRg_next->v) ) ;"}},
+    // Kept initialisers reading through the struct pointers: a pointer local
+    // at function level (the profiling run set only its plain pointer, from
+    // parameters it never set) and const locals of a loop body (the
+    // simulation kept them as initialisers, in front of their binds and
+    // outside the index casts).
+    {"pointer and block-local const initialisers reading struct pointers", R"(#include <stdio.h>
+struct st { double x; double y; double *buf; };
+double data[4] = {0.5, 0.25, -0.5, 0.125};
+void f(struct st *p, const struct st *c)
+{
+    const double *head = p->buf;
+    const double lim = p->x + c->y;
+    int i;
+    for (i = 0; i < 4; i++) {
+        const double *src = &p->buf[i];
+        const double w = head[0] * c->y;
+        p->buf[i] = *src * lim + w;
+    }
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct st a, c;
+    int i;
+    a.buf = data;
+    a.y = 0.0;
+    c.x = 0.0;
+    c.y = 0.25;
+    c.buf = 0;
+    for (i = 0; i < 4; i++) {
+        a.x = 0.25 * i + 0.5;
+        f(&a, &c); //brivan module
+        check(data[0]); //brivan evFunc
+    }
+    printf("result %f\\n", data[0] + data[1] * 2.0 + data[3] * 4.0);
+    return 0;
+}
+)",
+     {"head = p->buf ;", "src = &(p->buf[(int)i]) ;", "w = (head[0] * c->y) ;"}},
+    // One array reached from its third element by a struct's pointer member
+    // and by an element of an array of pointers: the profiling run steps back
+    // to the array's start through that element, and the copy the
+    // pointer-to-pointer argument made (the whole array) is bound over the
+    // four reachable elements at the struct's call too.
+    {"an array reached inside by a struct member and an array of pointers", R"(#include <stdio.h>
+struct hold { double *c; double k; };
+double tab[6] = {9.0, 9.0, 0.5, 0.25, -0.125, 0.0625};
+double hist[2] = {0.5, 0.25};
+void f(struct hold *h)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        h->c[i] = h->c[i] * h->k - 0.125;
+}
+void mix(double **pp)
+{
+    int i;
+    for (i = 0; i < 2; i++)
+        pp[i][0] = pp[i][0] * 0.5 + pp[i][1] * 0.25;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    struct hold h;
+    double *rows[2];
+    double s;
+    int i;
+    h.c = &tab[2];
+    h.k = 0.5;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        f(&h); //brivan module
+        s = s + tab[2 + i];
+        check(s); //brivan evFunc
+    }
+    rows[0] = hist;
+    rows[1] = &tab[2];
+    mix(rows); //brivan module
+    printf("result %f\\n", s + hist[0] * 2.0 + hist[1] + tab[2] * 4.0 + tab[0] + tab[5]);
+    return 0;
+}
+)",
+     {", 4, 0, 0, (void*)h.c ) ;", ", 4, 0, 0, (void*)rows[1] ) ;"}},
+    // A plain pointer argument at two call sites: the loop's call (reworked
+    // last) points, binds and moves the copy too; it passed an unset pointer.
+    {"a pointer argument at two call sites", R"(#include <stdio.h>
+double tab[4] = {0.5, 0.25, -0.125, 0.0625};
+void scale(double *p, double k)
+{
+    int i;
+    for (i = 0; i < 4; i++)
+        p[i] = p[i] * k + 0.125;
+}
+int check(double y) { return y > 100.0 || y < -100.0; }
+int main(int argc, char *argv[])
+{
+    double *q;
+    double s;
+    int i;
+    q = tab;
+    s = 0.0;
+    for (i = 0; i < 4; i++) {
+        scale(q, 0.5); //brivan module
+        s = s + tab[i];
+        check(s); //brivan evFunc
+    }
+    tab[1] = -0.75;
+    scale(q, 0.25); //brivan module
+    printf("result %f\\n", s + tab[1] * 4.0 + tab[3]);
+    return 0;
+}
+)",
+     {"        _bvntmp_CA_p = _bvntmp_CA_tab ;\n        _bvntmp_CA_tab->bind( "}},
 };
 
 double printed_result(const std::string &out) {

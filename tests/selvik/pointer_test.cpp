@@ -318,16 +318,19 @@ TEST(SelvikPointer, StructPointerArgument) {
     mev_ptr_source_find = sim_ptr_source_find;
     EXPECT_EQ(status, 0) << out;
     std::string text = main_text(d);
-    // The first call reworked (the later one in the source) points the
-    // parameter's copy at the copy of b and binds and moves b's members; the
-    // other call passes the same pointer copy and makes nothing.
-    for (const char *part : {"    _bvntmp_CA_v = &_bvntmp_b ;\n    _bvntmp_b.re.bind( ",
+    // Each call points the parameter's copy at the copy of b and binds and
+    // moves b's members: the earlier call runs first and would otherwise
+    // work on members nobody bound or filled.
+    for (const char *part : {"    ps = &b ;\n    _bvntmp_CA_v = &_bvntmp_b ;\n    _bvntmp_b.re.bind( ",
+                             "    _bvntmp_b.im.FromShadowData(0) ;\n    scale( _bvntmp_CA_v, 1 )",
+                             "    _bvntmp_b.im.ToShadowData(1) ;\n    ps = &c ;\n","    _bvntmp_CA_v = &_bvntmp_b ;\n    _bvntmp_b.re.bind( ",
                              ", (void*)&(b.re) ) ;\n    _bvntmp_b.re.FromShadowData(0) ;\n",
                              "    _bvntmp_b.im.FromShadowData(0) ;\n    scale( _bvntmp_CA_v, 2 )",
                              "     ;\n    _BVNSIM_SttPop() ;\n    _bvntmp_b.re.ToShadowData(1) ;\n    _bvntmp_b.im.ToShadowData(1) ;\n",
                              "    scale( _bvntmp_CA_v, 1 )"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-    EXPECT_EQ(count_in(text, "_bvntmp_CA_v = &_bvntmp_b"), 1u) << text;
+    EXPECT_EQ(count_in(text, "_bvntmp_CA_v = &_bvntmp_b"), 2u) << text;
+    EXPECT_EQ(count_in(text, "_bvntmp_b.im.ToShadowData(1) ;"), 2u) << text;
     std::string all = read_file(d.file("sim_all.c"));
     EXPECT_LT(all.find("struct _bvn_pair *_bvntmp_CA_v;"), all.find("int _main(")) << all;
     compiles_against_runtime(d);

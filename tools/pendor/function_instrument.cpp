@@ -109,21 +109,26 @@ void walk_initialiser_chain(ProfilerContext &ctx, PflFunction *f, const NodePosi
 // not set (reading through them crashed), and design functions it calls
 // are profiled. A number variable's stays in place (the shadow's value
 // converts to the number). A struct variable cannot take a shadow struct's
-// value: its initialiser becomes the assignment "v$pfl_ = ..." returned
-// here, to follow the binds (0 when nothing moves). A pointer's stays plain.
+// value, and the body reads a pointer through its shadow pointer, which a
+// plain initialiser leaves unset (reading the plain pointer parameters it
+// reads crashed): their initialiser becomes the assignment "v$pfl_ = ..."
+// returned here, to follow the binds (0 when nothing moves).
 int walk_initialiser(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, PflVariable *v) {
     CdfgAccess &c = ctx.cdfg;
     int d = v->original;
     int init = c.get_node(d, CfgDecl_INIT);
-    if (!init || !v->shadow || c.get_int(d, CfgDecl_POINTERCNT) > 0) return 0;
-    if (c.get_int(d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+    if (!init || !v->shadow) return 0;
+    if (c.get_int(d, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT && c.get_int(d, CfgDecl_POINTERCNT) == 0) {
         walk_initialiser_chain(ctx, f, at, init);
         return 0;
     }
-    // A static one runs once and is constant; a brace list cannot be assigned.
+    // A static one runs once and is constant; a brace list cannot be assigned,
+    // nor a string to a shadow pointer.
     if (c.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_STATIC || c.kind(init) == CFG_MEMBER_LIST ||
         c.get_int(d, CfgDecl_DIMCNT) > 0)
         return 0;
+    for (int n = init; n; n = c.next(n))
+        if (c.kind(c.skip_precedence(n)) == DFG_INPUT_STRING) return 0;
     c.set_node(d, CfgDecl_INIT, 0);
     c.set_int(d, CfgDecl_QUALITI, 0);
     int target = c.new_variable_ref(d, true);

@@ -64,8 +64,9 @@ std::string dotted(ProfilerContext &ctx, const VartabEntry *entry) {
     return name;
 }
 
-// A static pointer temporary of the caller, of the declaration's type.
-int make_pointer_temporary(ProfilerContext &ctx, PflFunction *caller, int decl) {
+// A static pointer temporary of the caller, of the declaration's type with
+// `pointers` pointer levels.
+int make_pointer_temporary(ProfilerContext &ctx, PflFunction *caller, int decl, int pointers) {
     CdfgAccess &c = ctx.cdfg;
     int d = c.create_node(CFG_DECLARE);
     c.copy_position(d, decl);
@@ -74,7 +75,8 @@ int make_pointer_temporary(ProfilerContext &ctx, PflFunction *caller, int decl) 
     c.set_int(d, CfgDecl_STATE, 0);
     c.set_int(d, CfgDecl_QUALITI, 0);
     c.set_int(d, CfgDecl_CLASS, CDFG_CLASS_STATIC);
-    for (int attr : {CfgDecl_SIGNED, CfgDecl_POINTERCNT, CfgDecl_VALTYPE}) c.copy_int(d, decl, attr);
+    for (int attr : {CfgDecl_SIGNED, CfgDecl_VALTYPE}) c.copy_int(d, decl, attr);
+    c.set_int(d, CfgDecl_POINTERCNT, pointers);
     if (c.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
         const char *tag = c.get_string(c.struct_of_declaration(decl), CfgStruct_TAGNAME);
         auto found = tag ? caller->file->structs.find(tag) : caller->file->structs.end();
@@ -116,10 +118,21 @@ public:
             out.push_back(var_c_addr(ctx_, with_address(ctx_, copy_of(ctx_, a)),
                                      with_address(ctx_, indexed_copy(ctx_, rs, indices_of(t, i, false)))));
             if (i > 0) {
-                int p = make_pointer_temporary(ctx_, caller_, c_.get_node(cda_innermost_member_ref(c_, b), DfgPort_DECL));
+                // The start of the target: b stepped back by the element, on
+                // top of the indices b already has (an element of an array of
+                // pointers stays that element); the temporary has the
+                // pointer levels left after them.
+                int m = cda_innermost_member_ref(c_, b);
+                int decl = c_.get_node(m, DfgPort_DECL);
+                int levels = c_.get_int(decl, CfgDecl_POINTERCNT) + c_.get_int(decl, CfgDecl_DIMCNT) -
+                             c_.get_int(m, DfgPort_DIMCNT);
+                int p = make_pointer_temporary(ctx_, caller_, decl, levels);
                 int ref = c_.new_variable_ref(p, true);
                 c_.set_int(ref, DfgPort_ADDRFLG, 1);
-                out.push_back(var_c_addr(ctx_, ref, with_address(ctx_, indexed_copy(ctx_, b, indices_of(t, i, true)))));
+                std::vector<int> back = indices_of(t, i, true);
+                int start = copy_of(ctx_, b);
+                pfl_append_indices(ctx_, start, pfl_make_constant_index_chain(ctx_, int(back.size()), back.data(), nullptr));
+                out.push_back(var_c_addr(ctx_, ref, with_address(ctx_, start)));
                 b = c_.new_variable_ref(p, true);
             }
             if (ptrtab_variable_is_source(ctx_.tables, t)) {
@@ -232,7 +245,8 @@ private:
                 std::vector<int> at = indices_of(m, e, false);
                 int ame = indexed_copy(ctx_, am, at), bme = indexed_copy(ctx_, bm, at);
                 if (PtrtabRelation *r = ptrtab_find_by_source_element(ctx_.tables, m, e)) {
-                    int p = make_pointer_temporary(ctx_, caller_, pfl_find_member(ctx_, sb, m->name));
+                    int md = pfl_find_member(ctx_, sb, m->name);
+                    int p = make_pointer_temporary(ctx_, caller_, md, c_.get_int(md, CfgDecl_POINTERCNT));
                     caller_->before_evaluation.push_back(assignment(ctx_, c_.new_variable_ref(p, false), bme));
                     if (follow(member, ame, c_.new_variable_ref(p, false), r, false) != 0) return -1;
                 } else {

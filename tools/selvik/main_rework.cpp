@@ -296,6 +296,7 @@ int32_t mev_arg_copy_find(int32_t decl) {
 void mev_arg_copy_add(int32_t decl, int32_t copy) { ctx.copies.push_back({decl, copy}); }
 
 int mev_rework_target_call(CdfgGraph *g, TargetCall *call) {
+    mev_struct_copies_new_call();
     build_arg_table(g, call);
     for (const TargetArg &a : ctx.args) {
         if (!a.expr || !a.param) continue;
@@ -341,6 +342,7 @@ int mev_change_main_function(CdfgGraph *g, InfoTable *info) {
         mev_rework_target_call(g, t);
         t->copy_decls = ctx.holder ? cdfg_get_node(g, ctx.holder, CfgDeclDef_DECL) : 0;
     }
+    mev_struct_copies_done();
     reset_context();
     return 0;
 }

@@ -210,18 +210,10 @@ int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, 
     PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
     if (!s) return 0;
     if (pointers <= 1 && elements <= 0 && dims <= 0) {
-        if (s->slot) {
-            // Bound and pointed before: this call site only moves the data.
-            if (s->target_count == 1 && s->targets[0]->slot[kCopySlot]) {
-                std::vector<int32_t> in_front;
-                transfers_around_call(g, s->targets[0], &in_front, direction);
-                if (!in_front.empty())
-                    mev_insert_statement_before(g, mev_current_call()->statement,
-                                                statement_of(g, in_front, mev_current_call()->call));
-            }
-            return s->slot;
-        }
-        copies_for_source(g, param, s, operand, -1, direction, -1);
+        // Every call site points the copy, binds and moves the target: the
+        // sites run in source order, the calls are reworked the other way
+        // round. Several targets were reported at the first site reworked.
+        if (!s->slot || s->target_count == 1) copies_for_source(g, param, s, operand, -1, direction, -1);
         return s->slot;
     }
     if (s->target_count < 1) return 0;

@@ -163,6 +163,12 @@ void mev_make_struct_member_stmts(CdfgGraph *g, int32_t user_decl, int32_t copy,
 // The copy of the struct a struct-pointer argument reaches; the declaration
 // the argument is to name, or 0.
 int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
+// Forgets which targets the previous call bound and moved: each call binds
+// and moves the data its struct arguments reach.
+void mev_struct_copies_new_call();
+// The same after the last call, and the saved pointers' names forgotten:
+// nothing of this run's relation or graph is kept.
+void mev_struct_copies_done();
 // A statement of the member-wise transfers of a struct declaration (from
 // the shadow: 1, to it: 0), with loops over its dimensions; 0 for none.
 int32_t mev_struct_transfer_statement(CdfgGraph *g, int32_t decl, int from, int32_t position);

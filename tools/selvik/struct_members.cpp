@@ -4,11 +4,13 @@
 // and every pointer member is pointed at the converted copy of the variable
 // the pointer relation says it reaches; a member the relation does not know
 // is set to NULL.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "selvik.h"
 #include "sim_decl_table.h"
 #include "sim_options.h"
@@ -41,6 +43,21 @@ int32_t first_member(CdfgGraph *g, int32_t decl) {
 }
 
 int element_count(CdfgGraph *g, int32_t decl) { return sim_bind_dim_count(g, cdfg_get_node(g, decl, CfgDecl_DIMNODE)); }
+
+// The targets whose bind and transfers were made for the call being
+// reworked. The marks only keep one call from binding and moving a target
+// twice (two arguments reaching it); every call that reaches it binds it
+// and moves its data, or a call site that runs first would work on data
+// nobody filled and hand nothing back.
+std::vector<PtrTarget *> marked;
+
+// Marks `slot` of the target for this call; false when it was marked already.
+bool mark(PtrTarget *t, int slot) {
+    if (t->slot[slot]) return false;
+    t->slot[slot] = 1;
+    marked.push_back(t);
+    return true;
+}
 
 int32_t position() { return mev_current_call()->call; }
 
@@ -119,6 +136,16 @@ void add_transfer(CdfgGraph *g, Context *c, int32_t decl, bool out) {
     add_statement(g, c, access);
 }
 
+// The elements of a target's copy behind what the pointer reaches: a copy
+// made for a pointer-to-pointer argument keeps the whole array, though the
+// pointer starts at element `elem_index` of it (binding the whole copy would
+// read and write past the end of the bench's array).
+int beyond_reach(CdfgGraph *g, const PtrTarget *t, int32_t copy) {
+    int reach = t->elem_count - t->elem_index;
+    int extra = element_count(g, copy) - reach;
+    return t->elem_count > 0 && extra > 0 ? extra : 0;
+}
+
 // The converted copy of a variable a pointer member reaches, for the run.
 int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     if (t->slot[kTargetCopySlot]) return t->slot[kTargetCopySlot];
@@ -162,6 +189,27 @@ void mark_not_written(CdfgGraph *g, int32_t decl) {
     if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl))) r->not_written = 1;
     for (int32_t m = first_member(g, decl); m; m = cdfg_next(g, m))
         if (cdfg_kind(g, m) == CFG_DECLARE) mark_not_written(g, m);
+}
+
+// The saved copy of the bench's pointer `decl` for this call. Each call
+// that reaches a struct of its own type saves the pointer again, declared
+// with that call's copies: a second call's declaration takes a free name,
+// so that two calls of one function do not declare the same name twice.
+std::vector<int32_t> named_saved;
+
+int32_t saved_pointer(CdfgGraph *g, int32_t decl) {
+    int32_t saved = mev_orig_copy_decl(g, decl);
+    if (!saved || std::find(named_saved.begin(), named_saved.end(), saved) != named_saved.end()) return saved;
+    named_saved.push_back(saved);
+    std::string name = name_of(g, saved);
+    if (cdx_name_exists(name.c_str())) {
+        char *free_name = mev_unique_name("_oRg_", name_of(g, decl).c_str());
+        cdfg_set_string(g, saved, CfgDecl_NAME, free_name);
+        tk_free(free_name);
+    } else {
+        cdx_add_name(name.c_str());
+    }
+    return saved;
 }
 
 void walk_members(CdfgGraph *g, Context *c);
@@ -212,13 +260,11 @@ void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSourc
             cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, &child, copy_op, source);
-        if (!t->slot[kTargetInMadeSlot]) {
-            t->slot[kTargetInMadeSlot] = 1;
-            add_bind(g, &child, copy, 0, false);
+        if (mark(t, kTargetInMadeSlot)) {
+            add_bind(g, &child, copy, beyond_reach(g, t, copy), false);
             if (c->direction == 0 || c->direction == 1) add_transfer(g, &child, copy, false);
         }
-    } else if (!t->slot[kTargetOutMadeSlot] && (c->direction == 0 || c->direction == 2)) {
-        t->slot[kTargetOutMadeSlot] = 1;
+    } else if ((c->direction == 0 || c->direction == 2) && mark(t, kTargetOutMadeSlot)) {
         add_transfer(g, &child, copy, true);
     }
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
@@ -329,8 +375,8 @@ void walk_members(CdfgGraph *g, Context *c) {
 }
 
 // The one struct variable a struct pointer reaches: the pointer copy takes
-// the address of its converted copy, whose members are bound and moved at the
-// first call that reaches it.
+// the address of its converted copy, whose members are bound and moved
+// around every call that reaches it.
 void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     PtrTarget *t = single_target(g, p, s, p->copy_op, p->user_decl);
     if (!t) return;
@@ -351,12 +397,11 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, &child, p->copy_op, source);
     }
-    if (!t->slot[made_slot]) {
-        t->slot[made_slot] = 1;
+    if (mark(t, made_slot)) {
         // A struct reached from a struct of its own type (a list): its
         // members are read through a saved copy of the bench's pointer.
         if (mev_member_chain_has_struct(g, p->copy_op, t->decl)) {
-            if (int32_t saved = mev_orig_copy_decl(g, p->user_decl)) {
+            if (int32_t saved = saved_pointer(g, p->user_decl)) {
                 add_assignment(g, &child, mev_make_member_operand(g, 0, saved, -1), cdx_copy_port(g, p->user_op));
                 child.user_inner = child.user_op = mev_make_member_operand(g, 0, saved, -1);
             }
@@ -465,10 +510,11 @@ int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operan
     PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
     if (!s) return 0;
     if (pointers <= 1 && element_count(g, param) <= 0 && cdfg_get_int(g, param, CfgDecl_DIMCNT) <= 0) {
-        if (s->slot) return s->slot;
-        s->slot = mev_make_ca_copy(g, param);
-        // The pointer copy's own format is never simulated.
-        mark_not_written(g, s->slot);
+        if (!s->slot) {
+            s->slot = mev_make_ca_copy(g, param);
+            // The pointer copy's own format is never simulated.
+            mark_not_written(g, s->slot);
+        }
         struct_ptr_copies(g, param, operand, direction, s, -1);
         return s->slot;
     }
@@ -487,4 +533,14 @@ int32_t mev_make_struct_ptr_arg_copy(CdfgGraph *g, int32_t param, int32_t operan
         struct_ptr_copies(g, param, operand, direction, element, e);
     }
     return c;
+}
+
+void mev_struct_copies_new_call() {
+    for (PtrTarget *t : marked) t->slot[kTargetInMadeSlot] = t->slot[kTargetOutMadeSlot] = 0;
+    marked.clear();
+}
+
+void mev_struct_copies_done() {
+    mev_struct_copies_new_call();
+    named_saved.clear();
 }
