@@ -112,7 +112,7 @@ void mev_rework_pointer_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg
         if (!t) return;
         point_at(g, inner, t, cdfg_get_string(g, t, CfgDecl_NAME));
         cdfg_set_int(g, inner, DfgPort_ADDRFLG, 0);
-        if (int from = r ? 0 : mev_pointer_arg_offset(arg.param)) {
+        if (int from = r ? 0 : mev_pointer_arg_offset(g, arg.param)) {
             int32_t dim = mev_make_index_dim(g, from);
             cdfg_set_node(g, inner, DfgPort_DIMNODE, dim);
             cdfg_set_prev(g, dim, inner);

@@ -191,6 +191,13 @@ void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operan
     mev_insert_statement_before(g, call->statement, statement_of(g, in_front, call->call));
 }
 
+// A parameter that points at plain data (not at pointers, not an array).
+bool plain_pointer(CdfgGraph *g, int32_t param) {
+    return cdfg_get_int(g, param, CfgDecl_POINTERCNT) <= 1 &&
+           sim_bind_dim_count(g, cdfg_get_node(g, param, CfgDecl_DIMNODE)) <= 0 &&
+           cdfg_get_int(g, param, CfgDecl_DIMCNT) <= 0;
+}
+
 } // namespace
 
 int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl) {
@@ -204,12 +211,9 @@ int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl) {
 }
 
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction) {
-    int pointers = cdfg_get_int(g, param, CfgDecl_POINTERCNT);
-    int elements = sim_bind_dim_count(g, cdfg_get_node(g, param, CfgDecl_DIMNODE));
-    int dims = cdfg_get_int(g, param, CfgDecl_DIMCNT);
     PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
     if (!s) return 0;
-    if (pointers <= 1 && elements <= 0 && dims <= 0) {
+    if (plain_pointer(g, param)) {
         // Every call site points the copy, binds and moves the target: the
         // sites run in source order, the calls are reworked the other way
         // round. Several targets were reported at the first site reworked.
@@ -232,7 +236,10 @@ int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, 
     return c;
 }
 
-int mev_pointer_arg_offset(int32_t param) {
+int mev_pointer_arg_offset(CdfgGraph *g, int32_t param) {
+    // A plain pointer's copy already starts where the bench's pointer
+    // points; only a pointer into an array of pointers passes an element.
+    if (plain_pointer(g, param)) return 0;
     PtrSource *s = mev_ptr_source_find(param, 0, 0, nullptr);
     if (!s || s->target_count < 1 || s->targets[0]->elem_count < 1) return 0;
     return s->targets[0]->elem_index > 0 ? s->targets[0]->elem_index : 0;

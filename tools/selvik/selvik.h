@@ -131,7 +131,7 @@ int32_t mev_make_bind_call(CdfgGraph *g, const char *name, const SimDeclRecord *
 int32_t mev_make_pointer_arg_copy(CdfgGraph *g, int32_t param, int32_t operand, int direction);
 // The element of its array of pointers that a pointer-to-pointer parameter
 // reaches (0 for other parameters): the argument points there in the copy.
-int mev_pointer_arg_offset(int32_t param);
+int mev_pointer_arg_offset(CdfgGraph *g, int32_t param);
 // The slot of a PtrTarget that keeps its converted copy for the run (the
 // relation's copy declaration, slot 0, which the shared pointer passes read as
 // such), and the work slots that mark its copy-in and copy-out statements as
