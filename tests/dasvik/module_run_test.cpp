@@ -149,7 +149,17 @@ TEST(DasvikModuleRun, ExampleFirArraysAndASharedConstGlobal) {
                   {"int _bvntmp_x[64]; // brivan fixedA S 12:10 i.t", "static float coef[8] = {0.0311f, 0.0854f, 0.1568f, "
                                                                         "0.2267f, 0.2267f, 0.1568f, 0.0854f, 0.0311f};",
                    "float x[64];", "double ref[64];", "fir( _bvntmp_x, _bvntmp_y, 64 )  // brivan module",
-                   "_BVN_GLOBAL_DtoF__bvntmp_coef() ;"}});
+                   "_BVN_GLOBAL_DtoF__bvntmp_coef() ;"},
+                  "",
+                  [](const testutil::ScratchDir &dir) {
+                      // x is read through a pointer to const: its copy is
+                      // filled, never written back over the caller's data.
+                      for (const std::string &l : brivan_test::lines_of(
+                               trimmed_lines(testutil::read_file(dir.file("c/result_fir.c"))))) {
+                          EXPECT_FALSE(l.rfind("x[", 0) == 0 && l.find("_bvntmp_x") != std::string::npos) << l;
+                      }
+                      EXPECT_NE(testutil::read_file(dir.file("c/result_fir.c")).find("y[_bvnCNT_"), std::string::npos);
+                  }});
 }
 
 TEST(DasvikModuleRun, ValueResultIntAndLiteralArguments) {

@@ -102,7 +102,10 @@ void convert_var_arg(CdfgGraph *g, const ArgEntry &e, int32_t A) {
                 insert_site_value_copy(g, &in, 0);
                 copyWithRoundCall = 0;
             }
-            if (d == 0 || d == 2) {
+            // Data behind a pointer to const is never written back: the
+            // module cannot change it, and the copy would only quantise the
+            // caller's values.
+            if ((d == 0 || d == 2) && cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) {
                 CopyRequest back{1, site->caller, C, C, V, V, C, 0, 0};
                 insert_site_value_copy(g, &back, 1);
             }
