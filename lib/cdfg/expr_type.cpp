@@ -191,6 +191,10 @@ int32_t cdx_call_type(CdfgGraph *g, int32_t call, ExprType *t) {
         t->typedef_link = cdfg_get_node(g, call, DfgFuncCall_FUNC_TYPEDEFLINK);
         t->pointer_depth = cdfg_get_int(g, call, DfgFuncCall_FUNC_POINTERCNT);
     }
+    // A returned struct is of the struct type the call names: a temporary
+    // made from this type is declared like any variable of that struct.
+    if (t->valtype == DECL_VALTYPE_STRUCT && !t->struct_org)
+        t->struct_org = cdfg_get_node(g, call, DfgFuncCall_FUNC_RETDECL);
     // Dereferences of the result (*f()) take pointer levels off; a
     // dereference of every returned level leaves a plain value.
     int32_t dereferences = cdfg_get_int(g, call, DfgFuncCall_POINCNT);

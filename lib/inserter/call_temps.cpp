@@ -60,6 +60,22 @@ int32_t map_find(int32_t key) {
     return 0;
 }
 
+// A struct temporary's members are a copy of the return value's members:
+// they take the callee's member records, so the temporary's members are bound
+// to the return records' formats like the value itself, and the returned
+// struct is quantised where it is assigned.
+void share_member_records(CdfgGraph *g, int32_t from_struct, int32_t to_struct) {
+    int32_t m = cdfg_get_node(g, from_struct, CfgStruct_MEMBER);
+    int32_t c = cdfg_get_node(g, to_struct, CfgStruct_MEMBER);
+    for (; m && c; m = cdfg_next(g, m), c = cdfg_next(g, c)) {
+        if (cdfg_kind(g, m) != CFG_DECLARE || cdfg_kind(g, c) != CFG_DECLARE) continue;
+        if (void *r = cdfg_user(g, m); r && !cdfg_user(g, c)) cdfg_set_user(g, c, r);
+        int32_t nested = cdfg_get_node(g, m, CfgDecl_STRUCTNODE);
+        if (nested && cdfg_get_int(g, m, CfgDecl_POINTERCNT) == 0)
+            share_member_records(g, nested, cdfg_get_node(g, c, CfgDecl_STRUCTNODE));
+    }
+}
+
 // The temporary holding the callee's results in the function being processed.
 int32_t callee_temp(CdfgGraph *g, int32_t callee, SimDeclRecord *callee_record) {
     int32_t temp = map_find(callee);
@@ -69,6 +85,8 @@ int32_t callee_temp(CdfgGraph *g, int32_t callee, SimDeclRecord *callee_record) 
         if (int32_t t = cdfg_get_node(g, decl, CfgDecl_TYPEDEFLINK)) cdfg_set_node(g, temp, CfgDecl_TYPEDEFLINK, t);
         if (int32_t o = cdfg_get_node(g, decl, CfgDecl_STRUCTORGNODE)) cdfg_set_node(g, temp, CfgDecl_STRUCTORGNODE, o);
         cdfg_set_int(g, temp, CfgDecl_VALTYPE, cdfg_get_int(g, decl, CfgDecl_VALTYPE));
+        if (int32_t s = cdfg_get_node(g, decl, CfgDecl_STRUCTNODE))
+            share_member_records(g, s, cdfg_get_node(g, temp, CfgDecl_STRUCTNODE));
         node_map.emplace_back(callee, temp);
         SimDeclRecord *r = sim_temp_record_new();
         SimDeclRecord *keep = r->next;

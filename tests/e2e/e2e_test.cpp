@@ -85,8 +85,11 @@ const std::vector<Design> &designs() {
          1.0 / 512},
         {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp",
          1.0 / 1024},
+        // The struct cmul returns passes through its return formats in the
+        // simulation and in the output alike: within one step of z's
+        // coarsest format (8 fraction bits today).
         {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false,
-         "ansic dsp"},
+         "ansic dsp", 1.0 / 256},
         // Front-end designs outside what the checker accepts for conversion.
         {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
         {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
@@ -96,19 +99,11 @@ const std::vector<Design> &designs() {
     return d;
 }
 
-const char *const kStructReturnUnsimulated =
-    "the simulation never applies the format of cmul's struct return value (the call's _bvn_FNC_cmul "
-    "temporary is assigned unquantised), so the search sees no effect of the groups cmul.re/cmul.im and "
-    "cuts them to 0 fraction bits; every output style then truncates the returned members to integers "
-    "(z and w print 0)";
-
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
     if (d.refused) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
-        {{"struct_return", Style::AnsiC}, kStructReturnUnsimulated},
-        {{"struct_return", Style::Dsp}, kStructReturnUnsimulated},
     };
     auto it = open.find({d.name, s});
     return it == open.end() ? "" : it->second;

@@ -292,8 +292,12 @@ void convert_user_struct_result(CdfgGraph *g, int32_t callee, int32_t T) {
     int32_t L = dsp_last_member(g, T);
     int32_t D = cdfg_get_node(g, L, DfgPort_DECL);
     const DspVarRecord *RF = dsp_record_of(g, callee);
-    if (!D || !RF || !RF->owner || T != L || !dsp_struct_has_float(g, D) || cdfg_get_int(g, D, CfgDecl_POINTERCNT) > 0)
-        return;
+    if (!D || !RF || !RF->owner || T != L || !dsp_struct_has_float(g, D)) return;
+    // The target's own type counts: `*w = f(...)` through a struct pointer
+    // assigns a struct, `w = f(...)` would assign a pointer.
+    ExprType type;
+    cdx_var_type(g, T, &type);
+    if (type.pointer_depth > 0) return;
     int32_t RD = RF->owner;
     if (dsp_struct_formats_differ(g, D, RD, 0) <= 0) return;
     int32_t Q = dsp_struct_temp(g, call_function, "RET_", D, D, true);
@@ -304,6 +308,7 @@ void convert_user_struct_result(CdfgGraph *g, int32_t callee, int32_t T) {
     insert_chain(g, chain, 1);
     cdfg_set_string(g, T, DfgPort_NAME, cdfg_get_string(g, Q, CfgDecl_NAME));
     cdfg_set_node(g, T, DfgPort_DECL, Q);
+    cdfg_set_int(g, T, DfgPort_POINTERCNT, 0);
 }
 
 void convert_user_args(CdfgGraph *g, int32_t call, int32_t callee) {
@@ -562,6 +567,7 @@ void convert_lib_struct_result(CdfgGraph *g, int32_t T) {
     insert_chain(g, store, 1);
     cdfg_set_string(g, T, DfgPort_NAME, cdfg_get_string(g, Q, CfgDecl_NAME));
     cdfg_set_node(g, T, DfgPort_DECL, Q);
+    cdfg_set_int(g, T, DfgPort_POINTERCNT, 0);
 }
 
 // `y = lib(z)`: the call assigns a double temporary, and a second operation

@@ -1,6 +1,7 @@
 /* Complex numbers in a struct returned by value: the module rotates a
  * phasor step by step with a helper that takes two complex numbers by value
- * and returns their product, and stores one more step through a pointer.
+ * and returns their product (through a second helper that returns the
+ * helper's result directly), and stores one more step through a pointer.
  * (The checker refuses a module whose value is assigned at its call, so the
  * module itself returns nothing.) Prints each phasor as "z <re> <im>" and
  * the last one as "w <re> <im>". */
@@ -21,13 +22,18 @@ static struct cplx cmul(struct cplx a, struct cplx b)
     return r;
 }
 
+static struct cplx step(struct cplx p, struct cplx rot)
+{
+    return cmul(p, rot);
+}
+
 void spin(struct cplx *z, struct cplx rot, int n, struct cplx *w)
 {
     struct cplx p;
     int i;
     p = z[0];
     for (i = 1; i < n; i++) {
-        p = cmul(p, rot);
+        p = step(p, rot);
         z[i] = p;
     }
     *w = cmul(p, rot);
