@@ -312,16 +312,6 @@ void point_user_at_struct(CdfgGraph *g, int32_t user, int32_t struct_copy) {
     }
 }
 
-int32_t typedef_attr_of(CdfgGraph *g, int32_t user) {
-    switch (cdfg_kind(g, user)) {
-    case CFG_FUNCTION:
-    case CFG_PROTO_FUNC: return CfgFunc_TYPEDEFLINK;
-    case DFG_SPEC: return DfgSpec_TYPEDEFLINK;
-    case CFG_DECLARE: return CfgDecl_TYPEDEFLINK;
-    default: return 0;
-    }
-}
-
 void make_struct_copy(CdfgGraph *g, SimStructType *t) {
     if (!t->definition) return;
     int32_t source = t->struct_node ? t->struct_node : t->definition;
@@ -350,7 +340,7 @@ void make_typedef_copy(CdfgGraph *g, SimStructType *t) {
     t->copy = tcopy;
     for (size_t i = 0; i < t->users.size(); ++i) {
         int32_t user = t->users[i];
-        int32_t attr = typedef_attr_of(g, user);
+        int32_t attr = sim_typedef_attr_of(g, user);
         if (attr && cdfg_get_node(g, user, attr)) cdfg_set_node(g, user, attr, tcopy);
         else point_user_at_struct(g, user, copy);
     }

@@ -65,6 +65,9 @@ void sim_protowalk_decls(CdfgGraph *g, SimNodeAction action);
 // `proto_action`, then `done` (null: nothing).
 void sim_retype_function_returns(CdfgGraph *g, InfoTable *info, SimNodeAction action, SimNodeAction proto_action,
                                  void (*done)());
+// The attribute of a struct type's user (function, cast, declaration) that
+// holds its typedef link; 0 for another kind.
+int32_t sim_typedef_attr_of(CdfgGraph *g, int32_t user);
 // For every registered type in registration order (types registered meanwhile
 // included): `typedef_copy` for a type with a typedef link, else `struct_copy`.
 void sim_walk_struct_types(CdfgGraph *g, void (*struct_copy)(CdfgGraph *, SimStructType *),

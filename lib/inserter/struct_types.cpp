@@ -70,11 +70,40 @@ int sim_is_nested_struct_def(CdfgGraph *g, int32_t definition) {
     return cdfg_kind(g, p) == CFG_STRUCT_DEF && cdfg_kind(g, cdfg_prev(g, p)) == CFG_DECLARE;
 }
 
+int32_t sim_typedef_attr_of(CdfgGraph *g, int32_t user) {
+    switch (cdfg_kind(g, user)) {
+    case CFG_FUNCTION:
+    case CFG_PROTO_FUNC: return CfgFunc_TYPEDEFLINK;
+    case DFG_SPEC: return DfgSpec_TYPEDEFLINK;
+    case CFG_DECLARE: return CfgDecl_TYPEDEFLINK;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// A type met first under its tag and then under its typedef was registered
+// by its definition alone: it takes the typedef of such a user, so that its
+// copy is made of the tag and of the typedef and every user is pointed at one
+// of them (else the typedef's users kept the floating type).
+void adopt_users_typedef(CdfgGraph *g, SimStructType *t) {
+    if (t->typedef_link || t->copy) return;
+    for (int32_t u : t->users)
+        if (int32_t attr = u ? sim_typedef_attr_of(g, u) : 0)
+            if (int32_t tdef = cdfg_get_node(g, u, attr)) {
+                t->typedef_link = tdef;
+                return;
+            }
+}
+
+} // namespace
+
 void sim_walk_struct_types(CdfgGraph *g, void (*struct_copy)(CdfgGraph *, SimStructType *),
                            void (*typedef_copy)(CdfgGraph *, SimStructType *)) {
     // By index: the actions may register further types, which are handled too.
     for (size_t i = 0; i < types.size(); ++i) {
         SimStructType *t = types[i];
+        adopt_users_typedef(g, t);
         if (t->typedef_link) typedef_copy(g, t);
         else struct_copy(g, t);
     }
