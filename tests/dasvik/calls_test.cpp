@@ -21,18 +21,6 @@ namespace {
 
 using namespace dasvik_test;
 
-// The lines of the text, each without indentation, directive comment and trailing blanks.
-std::vector<std::string> statements(const std::string &text) {
-    std::vector<std::string> out;
-    for (std::string l : brivan_test::lines_of(text)) {
-        l.erase(0, l.find_first_not_of(' '));
-        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
-
 int index_of(const std::vector<std::string> &lines, const std::string &line, size_t from = 0) {
     for (size_t i = from; i < lines.size(); ++i)
         if (lines[i] == line) return static_cast<int>(i);

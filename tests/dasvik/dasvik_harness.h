@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../brivan/harness.h"
 #include "../selvad/selvad_harness.h"
@@ -89,14 +90,23 @@ public:
     }
 };
 
-// A line of the text is the statement, after its indentation (and before
-// a directive comment).
-inline bool has_statement(const std::string &text, const std::string &statement) {
+// The lines of the text, each without indentation, directive comment and trailing blanks.
+inline std::vector<std::string> statements(const std::string &text) {
+    std::vector<std::string> out;
     for (std::string l : brivan_test::lines_of(text)) {
         l.erase(0, l.find_first_not_of(' '));
         if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        if (l == statement) return true;
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
     }
+    return out;
+}
+
+// A line of the text is the statement, after its indentation (and before
+// a directive comment).
+inline bool has_statement(const std::string &text, const std::string &statement) {
+    for (const std::string &l : statements(text))
+        if (l == statement) return true;
     return false;
 }
 

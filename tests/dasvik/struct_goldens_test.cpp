@@ -12,17 +12,6 @@ namespace {
 
 using namespace dasvik_test;
 
-std::vector<std::string> statements(const std::string &text) {
-    std::vector<std::string> out;
-    for (std::string l : brivan_test::lines_of(text)) {
-        l.erase(0, l.find_first_not_of(' '));
-        if (size_t c = l.find(" //"); c != std::string::npos) l.erase(c);
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        out.push_back(l);
-    }
-    return out;
-}
-
 // The member lines of every definition that opens with the header line.
 std::vector<std::vector<std::string>> bodies(const std::string &text, const std::string &header) {
     std::vector<std::vector<std::string>> out;
