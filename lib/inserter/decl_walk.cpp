@@ -7,6 +7,7 @@
 #include "sim_decl_table.h"
 #include "sim_directive.h"
 #include "sim_options.h"
+#include "sim_passes.h"
 #include "toolkit.h"
 
 namespace {
@@ -309,7 +310,7 @@ void sim_add_struct_record(CdfgGraph *g, int32_t decl, const char *name) {
     sim_add_struct_member_records(g, cdfg_get_node(g, decl, CfgDecl_STRUCTNODE), decl, name, add_member_record);
 }
 
-void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_access) {
+void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_access, SimPointedMemberMaker make) {
     int32_t last = 0;
     for (int32_t a = first_access; a; a = cdfg_get_node(g, a, DfgPort_STRSON)) last = a;
     int32_t last_decl = cdfg_get_node(g, last, DfgPort_DECL);
@@ -317,8 +318,33 @@ void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_a
         int32_t c = cdfg_get_node(g, a, DfgPort_DECL);
         if (cdfg_get_int(g, c, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) break;
         if (cdfg_get_int(g, c, CfgDecl_POINTERCNT) <= 0 || cdfg_user(g, c)) continue;
-        int32_t s = find_same_type(g, decl, c, cdfg_get_node(g, c, CfgDecl_STRUCTORGNODE));
-        if (!s) continue;
+        int32_t def = cdfg_get_node(g, c, CfgDecl_STRUCTORGNODE);
+        int32_t s = find_same_type(g, decl, c, def);
+        if (!s) {
+            // The accessed member is the definition's own, shared by every
+            // pointer member of this type: it can carry the record of the
+            // object they reach only when there is one such object.
+            PtrTarget *t = nullptr;
+            int objects = sim_ptr_member_objects(g, def, &t);
+            if (objects == 0) continue;
+            if (objects > 1) {
+                if (last_decl && !cdfg_user(g, last_decl))
+                    std::printf("Warning : '%s' is reached through struct pointer members that point to %d objects; "
+                                "it gets no format\n",
+                                cdfg_get_string(g, last_decl, CfgDecl_NAME), objects);
+                return;
+            }
+            std::string path = access_path_after(g, a);
+            int32_t peer = member_at_path(g, cdfg_get_node(g, t->decl, CfgDecl_STRUCTNODE), "", path);
+            if (!last_decl || cdfg_user(g, last_decl)) return;
+            if (peer && cdfg_user(g, peer)) {
+                cdfg_set_user(g, last_decl, cdfg_user(g, peer));
+            } else if (peer && make) {
+                const char *name = cdfg_get_string(g, t->decl, CfgDecl_NAME);
+                make(g, last_decl, peer, t, (std::string(name ? name : "") + path).c_str());
+            }
+            return;
+        }
         std::string path = access_path_after(g, a);
         int32_t peer = member_at_path(g, cdfg_get_node(g, s, CfgDecl_STRUCTNODE), "", path);
         if (peer && cdfg_user(g, peer) && last_decl && !cdfg_user(g, last_decl))
@@ -354,7 +380,8 @@ int sim_add_decl_record(CdfgGraph *g, int32_t node) {
     if (cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
         if (!r) sim_add_struct_record(g, decl, name);
         else if (sim_floating_call) r->floating_call = 1;
-        if (!sim_declaration_mode) sim_link_pointer_member_records(g, decl, cdfg_get_node(g, node, DfgPort_STRSON));
+        if (!sim_declaration_mode)
+            sim_link_pointer_member_records(g, decl, cdfg_get_node(g, node, DfgPort_STRSON), nullptr);
         return 0;
     }
     if (r) {

@@ -94,6 +94,25 @@ PtrSource *sim_ptr_source_find_member(int object, int index) {
     return nullptr;
 }
 
+int sim_ptr_member_objects(CdfgGraph *g, int32_t def, PtrTarget **only) {
+    int count = 0;
+    *only = nullptr;
+    for (PtrSource *s = sources; s; s = s->next) {
+        // Only members: a pointer variable of that type has a record of its own.
+        if (!s->relation || !s->relation->source || !s->relation->source->parent) continue;
+        if (cdfg_get_int(g, s->decl, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT ||
+            cdfg_get_int(g, s->decl, CfgDecl_POINTERCNT) <= 0 || cdfg_get_node(g, s->decl, CfgDecl_STRUCTORGNODE) != def)
+            continue;
+        for (int i = 0; i < s->target_count; ++i) {
+            PtrTarget *t = s->targets[i];
+            if (*only && t->decl == (*only)->decl && t->member_key == (*only)->member_key) continue;
+            if (!*only) *only = t;
+            ++count;
+        }
+    }
+    return count;
+}
+
 PtrTarget *sim_ptr_target_find_in(PtrSource *source, int32_t decl, int object, int index) {
     for (int i = 0; source && i < source->target_count; ++i) {
         PtrTarget *t = source->targets[i];

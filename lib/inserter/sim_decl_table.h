@@ -126,10 +126,19 @@ using SimMemberCreator = void (*)(CdfgGraph *g, int32_t member, int32_t owner, c
 // recursively with "%s.%s" of the path and their name, scalars to the creator.
 void sim_add_struct_member_records(CdfgGraph *g, int32_t struct_node, int32_t owner, const char *path,
                                    SimMemberCreator creator);
+struct PtrTarget;
+// Maker of the record of an accessed member that stands for the member `peer`
+// of the target object, at the dotted path `path` (the object's name first).
+using SimPointedMemberMaker = void (*)(CdfgGraph *g, int32_t member, int32_t peer, const PtrTarget *target,
+                                       const char *path);
 // For every pointer member along the member-access chain of a reference to
 // the struct variable whose declaration has no record: the record of the
 // member at the same path inside the variable's own struct of that type.
-void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_access);
+// When the variable's tree holds none, the record of the member at the same
+// path of the one object that pointer members of that type reach, or, when
+// that member has none, one made by `make` (if given); with more than one
+// such object the member gets no record and a warning names it.
+void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_access, SimPointedMemberMaker make);
 // Every non-pointer struct declaration of the chain without a struct node of
 // its own gets a deep copy of its definition as struct node, recursively.
 void sim_attach_struct_copies(CdfgGraph *g, int32_t first_decl);

@@ -41,6 +41,9 @@ struct PtrSource {
 int sim_ptr_relation_build(CdfgGraph *g, VartabTables *tables);
 PtrSource *sim_ptr_source_find(int32_t decl, int member_key, int elem_index, const char *index_path);
 PtrSource *sim_ptr_source_find_member(int member_key, int elem_index);
+// The number of distinct objects that struct pointer members pointing to the
+// struct definition `def` reach; *only is one of their targets.
+int sim_ptr_member_objects(CdfgGraph *g, int32_t def, PtrTarget **only);
 void sim_ptr_relation_free();
 
 // ---- Pointer groups ---------------------------------------------------------------------

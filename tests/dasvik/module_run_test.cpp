@@ -385,7 +385,8 @@ RunResult rerun_dasvik(const testutil::ScratchDir &dir) {
 TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
     // run() gets a struct whose two nested struct members hold pointers into
     // b0 and b1 (looked up under the paths of the nested members) and whose
-    // struct pointer member reaches `whole`, pointed at its copy; step()
+    // struct pointer member reaches `whole` (fractional values: read as
+    // integers they are 0), pointed at its copy; step()
     // gets a list node whose pointer reaches another node of its own type,
     // which is read and written through the saved pointer _oRg_next; blend()
     // gets a pointer variable into the middle of an array of coefficient
@@ -402,9 +403,14 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                    "struct _bvn_node _bvntmp_n1;", "struct _bvn_node _bvntmp_n2;", "struct node *_oRg_next;",
                    "struct _bvn_bank _bvntmp_bk;", "int _bvntmp_b0[3];", "int _bvntmp_b1[3];",
                    "struct _bvn_coefs _bvntmp_whole;", "_bvntmp_bk.c = &_bvntmp_whole ;",
+                   // The members reached through the struct pointer member take
+                   // the formats of whole's members; the definition they name
+                   // stays floating point for the unconverted code.
+                   "_bvntmp_bk.c->a = (int)(bk.c->a * 1073741824) ;",
+                   "bk.c->b = ((double)_bvntmp_bk.c->b / 268435456) ;", "float a;",
                    // Pointers inside the nested members.
-                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 262144) ;",
-                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * 262144) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
+                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 1073741824) ;",
+                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * 268435456) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
                    "bk.t1.buf[_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
                    "bk.t1.w = ((double)_bvntmp_bk.t1.w / 262144) ;",
                    // The node of its own type: pointed at, then read and written through the saved pointer.

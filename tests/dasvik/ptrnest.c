@@ -1,8 +1,8 @@
 /* Struct data behind pointers at module calls: a struct whose nested
  * struct members hold pointers into global arrays and whose pointer member
- * reaches a struct of whole-numbered values, a list node whose
- * pointer reaches another node of its own type, and a pointer variable
- * into an array of coefficient structs. */
+ * reaches a struct of fractional values (read as integers they would be
+ * 0), a list node whose pointer reaches another node of its own type, and
+ * a pointer variable into an array of coefficient structs. */
 #include <stdio.h>
 
 struct tap {
@@ -29,7 +29,7 @@ struct node {
 
 float b0[3] = {0.5f, 0.25f, 0.125f};
 float b1[3] = {0.75f, -0.5f, 0.0625f};
-struct coefs whole = {2.0f, 1.0f};
+struct coefs whole = {0.75f, 0.375f};
 struct coefs table[3] = {{9.0f, 9.0f}, {0.5f, 0.25f}, {0.375f, -0.125f}};
 
 void run(struct bank *bk, float x)

@@ -6,6 +6,7 @@
 #include "cdfg_temps.h"
 #include "dasvik.h"
 #include "sim_decl_table.h"
+#include "sim_passes.h"
 #include "toolkit.h"
 
 DspVarRecord *dsp_records = nullptr;
@@ -159,6 +160,20 @@ DspVarRecord *dsp_record_of(CdfgGraph *g, int32_t node) {
     return node ? static_cast<DspVarRecord *>(cdfg_user(g, node)) : nullptr;
 }
 
+namespace {
+// Named as the simulation names the target's member: under the function that
+// declares a local target, else under the caller of the module call, main.
+// The record's declaration is the target's own member: the accessed member
+// belongs to the struct definition, which keeps its floating-point types.
+void add_pointed_member_record(CdfgGraph *g, int32_t member, int32_t peer, const PtrTarget *t, const char *path) {
+    const char *function = t->entry && t->entry->function ? t->entry->function->name : "main";
+    DspVarRecord *r = dsp_var_record_new(peer, copy_text(path), cdfg_line(g, t->decl), function,
+                                         cdfg_file_name(g, t->decl));
+    fill_from_declaration(g, r, peer);
+    cdfg_set_user(g, member, r);
+}
+} // namespace
+
 int dsp_add_decl_record(CdfgGraph *g, int32_t node, int declaration_form) {
     int32_t decl = declaration_form ? node : cdfg_get_node(g, node, DfgPort_DECL);
     // An extern of a global defined in another file stands for the definition.
@@ -166,7 +181,8 @@ int dsp_add_decl_record(CdfgGraph *g, int32_t node, int declaration_form) {
     if (!decl) return 0;
     if (cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
         if (!dsp_record_of(g, decl)) dsp_add_struct_record(g, decl);
-        if (!declaration_form) sim_link_pointer_member_records(g, decl, cdfg_get_node(g, node, DfgPort_STRSON));
+        if (!declaration_form)
+            sim_link_pointer_member_records(g, decl, cdfg_get_node(g, node, DfgPort_STRSON), add_pointed_member_record);
         return 0;
     }
     if (dsp_record_of(g, decl)) return 0;
