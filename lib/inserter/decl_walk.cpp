@@ -329,9 +329,9 @@ void sim_link_pointer_member_records(CdfgGraph *g, int32_t decl, int32_t first_a
             if (objects == 0) continue;
             if (objects > 1) {
                 if (last_decl && !cdfg_user(g, last_decl))
-                    std::printf("Warning : '%s' is reached through struct pointer members that point to %d objects; "
-                                "it gets no format\n",
-                                cdfg_get_string(g, last_decl, CfgDecl_NAME), objects);
+                    std::printf("Warning : '%s' is reached through struct pointer members that point to more than "
+                                "one object; it gets no format\n",
+                                cdfg_get_string(g, last_decl, CfgDecl_NAME));
                 return;
             }
             std::string path = access_path_after(g, a);

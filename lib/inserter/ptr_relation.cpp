@@ -95,7 +95,6 @@ PtrSource *sim_ptr_source_find_member(int object, int index) {
 }
 
 int sim_ptr_member_objects(CdfgGraph *g, int32_t def, PtrTarget **only) {
-    int count = 0;
     *only = nullptr;
     for (PtrSource *s = sources; s; s = s->next) {
         // Only members: a pointer variable of that type has a record of its own.
@@ -105,12 +104,11 @@ int sim_ptr_member_objects(CdfgGraph *g, int32_t def, PtrTarget **only) {
             continue;
         for (int i = 0; i < s->target_count; ++i) {
             PtrTarget *t = s->targets[i];
-            if (*only && t->decl == (*only)->decl && t->member_key == (*only)->member_key) continue;
             if (!*only) *only = t;
-            ++count;
+            else if (t->decl != (*only)->decl || t->member_key != (*only)->member_key) return 2;
         }
     }
-    return count;
+    return *only ? 1 : 0;
 }
 
 PtrTarget *sim_ptr_target_find_in(PtrSource *source, int32_t decl, int object, int index) {

@@ -41,8 +41,8 @@ struct PtrSource {
 int sim_ptr_relation_build(CdfgGraph *g, VartabTables *tables);
 PtrSource *sim_ptr_source_find(int32_t decl, int member_key, int elem_index, const char *index_path);
 PtrSource *sim_ptr_source_find_member(int member_key, int elem_index);
-// The number of distinct objects that struct pointer members pointing to the
-// struct definition `def` reach; *only is one of their targets.
+// How many objects the struct pointer members pointing to the struct
+// definition `def` reach: 0, 1 (*only is then its target) or 2 for more.
 int sim_ptr_member_objects(CdfgGraph *g, int32_t def, PtrTarget **only);
 void sim_ptr_relation_free();
 

@@ -433,18 +433,24 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                       EXPECT_LT(body, saved);
                       EXPECT_LT(saved, member);
                       // A second possible target for the pointer inside the nested
-                      // member (b1) and for the node's pointer (n1): no copy can stand
-                      // for both; both reports, every output written, status 255.
+                      // member (b1), for the node's pointer (n1) and for the struct
+                      // pointer member (table): no copy can stand for both; the
+                      // reports, every output written, status 255. The member read
+                      // through bk.c can take the format of neither object: a warning.
                       std::string table = testutil::read_file(dir.file("qel_work/ptrtab.lst"));
-                      std::string b1 = vartab_entry(dir, "-", "b1"), n1 = vartab_entry(dir, "main", "n1");
-                      std::string more = retargeted(table, "bk.t0.buf", b1, "0") + retargeted(table, "n1.next", n1, "-");
-                      ASSERT_FALSE(b1.empty() || n1.empty() || more.size() < 10) << table;
+                      std::string b1 = vartab_entry(dir, "-", "b1"), n1 = vartab_entry(dir, "main", "n1"),
+                                  coefs = vartab_entry(dir, "-", "table");
+                      std::string more = retargeted(table, "bk.t0.buf", b1, "0") +
+                                         retargeted(table, "n1.next", n1, "-") + retargeted(table, "bk.c", coefs, "0");
+                      ASSERT_FALSE(b1.empty() || n1.empty() || coefs.empty() || more.size() < 10) << table;
                       testutil::write_file(dir.file("qel_work/ptrtab.lst"), table + more);
                       RunResult r = rerun_dasvik(dir);
                       EXPECT_EQ(r.status, 255) << r.out << r.err;
                       for (const char *m : {"dasvik2 error : buf <- Multiple address assign\n",
                                             "dasvik error : buf <- Multiple address assign\n",
-                                            "dasvik2 error : next <- Multiple address assign\n"})
+                                            "dasvik2 error : next <- Multiple address assign\n",
+                                            "Warning : 'a' is reached through struct pointer members that point to "
+                                            "more than one object; it gets no format\n"})
                           EXPECT_NE(r.out.find(m), std::string::npos) << m << r.out;
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
