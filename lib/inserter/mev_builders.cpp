@@ -48,6 +48,17 @@ int32_t mev_make_index_dim(CdfgGraph *g, int index) {
     return dim;
 }
 
+void mev_set_element_count(CdfgGraph *g, int32_t decl, int count) {
+    cdfg_set_node(g, decl, CfgDecl_DIMNODE, 0);
+    cdfg_set_int(g, decl, CfgDecl_DIMCNT, 0);
+    if (count < 2) return;
+    int32_t dim = mev_make_index_dim(g, count);
+    cdfg_set_int(g, dim, DfgDim_CNT, count);
+    cdfg_set_node(g, decl, CfgDecl_DIMNODE, dim);
+    cdfg_set_prev(g, dim, decl);
+    cdfg_set_int(g, decl, CfgDecl_DIMCNT, 1);
+}
+
 int32_t mev_make_member_operand(CdfgGraph *g, int32_t base, int32_t decl, int index) {
     int32_t n = cdx_create_node_like(g, DFG_INPUT_VAR, base ? base : decl);
     cdfg_set_string(g, n, DfgPort_NAME, cdfg_get_string(g, decl, CfgDecl_NAME));

@@ -12,6 +12,9 @@
 int32_t mev_last_member(CdfgGraph *g, int32_t operand);
 // A DFG_DIMENSION whose node is the decimal constant of the index.
 int32_t mev_make_index_dim(CdfgGraph *g, int index);
+// Reshapes a copy's declaration to hold `count` elements: one dimension of
+// that size from 2 on, a scalar below.
+void mev_set_element_count(CdfgGraph *g, int32_t decl, int count);
 // A DFG_INPUT_VAR naming the declaration (element `index` when 0 or more);
 // with a base, a copy of the base with it as the innermost member.
 int32_t mev_make_member_operand(CdfgGraph *g, int32_t base, int32_t decl, int index);

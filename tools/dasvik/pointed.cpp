@@ -52,16 +52,7 @@ int32_t target_copy(CdfgGraph *g, PtrTarget *t, int32_t M) {
     cdfg_set_int(g, c, CfgDecl_QUALITI, 0);
     cdfg_set_node(g, c, CfgDecl_INIT, 0);
     int count = t->storage == 3 || t->elem_index > 0 ? t->elem_count - (t->elem_index > 0 ? t->elem_index : 0) : 0;
-    if (count >= 2) {
-        int32_t dim = mev_make_index_dim(g, count);
-        cdfg_set_int(g, dim, DfgDim_CNT, count);
-        cdfg_set_node(g, c, CfgDecl_DIMNODE, dim);
-        cdfg_set_prev(g, dim, c);
-        cdfg_set_int(g, c, CfgDecl_DIMCNT, 1);
-    } else if (count == 1 || (t->storage == 3 && count < 2)) {
-        cdfg_set_node(g, c, CfgDecl_DIMNODE, 0);
-        cdfg_set_int(g, c, CfgDecl_DIMCNT, 0);
-    }
+    if (count >= 1 || t->storage == 3) mev_set_element_count(g, c, count);
     dsp_add_to_decl_group(g, c);
     t->slot[kCopy] = c;
     return c;

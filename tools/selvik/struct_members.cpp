@@ -155,18 +155,7 @@ int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     if (int32_t link = cdfg_get_node(g, t->decl, CfgDecl_TYPEDEFLINK)) cdfg_set_node(g, c, CfgDecl_TYPEDEFLINK, link);
     int count = t->storage == 3 ? t->elem_count : element_count(g, c);
     if (t->storage == 3) cdfg_set_int(g, c, CfgDecl_POINTERCNT, 0);
-    if (t->storage == 3 || t->elem_index > 0) {
-        int n = count - t->elem_index;
-        cdfg_set_node(g, c, CfgDecl_DIMNODE, 0);
-        cdfg_set_int(g, c, CfgDecl_DIMCNT, 0);
-        if (n >= 2) {
-            int32_t dim = mev_make_index_dim(g, n);
-            cdfg_set_int(g, dim, DfgDim_CNT, n);
-            cdfg_set_node(g, c, CfgDecl_DIMNODE, dim);
-            cdfg_set_prev(g, dim, c);
-            cdfg_set_int(g, c, CfgDecl_DIMCNT, 1);
-        }
-    }
+    if (t->storage == 3 || t->elem_index > 0) mev_set_element_count(g, c, count - t->elem_index);
     t->slot[kTargetCopySlot] = c;
     mev_pending_decl_add(c);
     sim_declaration_mode = 1;
