@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fp_instructions.h"
+#include "rows.h"
 #include "testutil.h"
 
 namespace fs = std::filesystem;
@@ -36,72 +37,16 @@ enum class Style { AnsiC, Dsp, AlgoC };
 
 const char *style_name(Style s) { return s == Style::AnsiC ? "ansic" : s == Style::Dsp ? "dsp" : "algoc"; }
 
-struct Design {
-    const char *name;     // test name
-    const char *dir;      // under the test sources, or "examples/..." under the project
-    const char *options;  // -erate (none for the default), -amdl
-    double rate;          // the constraint it means, relative to each port's peak
-    bool absolute;        // rate is an absolute error
-    std::vector<std::string> ports;
-    std::vector<std::string> converted; // functions that must compute in integers
-    const char *refused;  // the checker's codes when it refuses the design, else nullptr
-    bool heavy;           // long program: only with BRIVAN_E2E_FULL=1
-    // The styles the design has rows in ("ansic dsp algoc" when null). The
-    // checker accepts a struct with a pointer member only for DSP output
-    // (E523 in the other styles); some designs skip a style to save time.
-    const char *styles = nullptr;
-    // When not negative: every value the DSP output prints lies within this
-    // of what the chosen simulation run printed.
-    double sim_bound = -1;
-};
+using e2e::Design;
 
 const std::vector<Design> &designs() {
-    static const std::vector<Design> d = {
-        {"example_fir", "examples/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, false},
-        {"fft16", "designs/fft16", "-erate 1", 0.01, false, {"re", "im"}, {"fft16"}, nullptr, false},
-        {"biquad_cascade", "designs/biquad_cascade", "", 0.005, false, {"y"}, {"cascade", "section"}, nullptr, false},
-        {"newton_kepler", "designs/newton_kepler", "-erate 1", 0.01, false, {"E", "r"}, {"kepler"}, nullptr, false},
-        {"shared_globals", "designs/shared_globals", "-erate 0.02:a", 0.02, true, {"y1", "y2"}, {"smooth"}, nullptr,
-         false},
-        // The module calls replayed by the generated test bench.
-        {"fft16_amdl", "designs/fft16", "-amdl", 0.005, false, {"re", "im"}, {"fft16"}, nullptr, false},
-        {"shared_globals_amdl", "designs/shared_globals", "-amdl", 0.005, false, {"y1", "y2"}, {"smooth"}, nullptr,
-         false},
-        {"fir", "designs/fir", "", 0.005, false, {"y"}, {"fir"}, nullptr, false},
-        {"block_locals", "designs/block_locals", "", 0.005, false, {}, {"work"}, nullptr, false},
-        {"pointer_ports", "designs/pointer_ports", "", 0.005, false, {}, {"process"}, nullptr, false},
-        // Conditionals whose branches are computed (-v, -g * v) and a value
-        // read only inside a conditional.
-        {"cond_branches", "designs/cond_branches", "", 0.005, false, {"y"}, {"shapes"}, nullptr, false},
-        // proc_b's "module,prefix:pb" is no module for the checker: it stays float
-        {"module_clones", "designs/module_clones", "", 0.005, false, {"a", "b", "c", "d"},
-         {"proc_a", "proc_c", "proc_d", "pa_acc", "acc", "smooth"}, nullptr, false},
-        // Structs across the module boundary: a biquad's state and
-        // coefficient structs passed by address from main, a struct holding a
-        // pointer to its coefficient array, and a struct returned by value
-        // inside the converted code.
-        // Within one step of the output's format of the simulation.
-        {"biquad_ports", "designs/biquad_ports", "", 0.005, false, {}, {"biquad"}, nullptr, false, "ansic dsp",
-         1.0 / 512},
-        {"coef_pointer", "designs/coef_pointer", "", 0.005, false, {"y"}, {"filter"}, nullptr, false, "dsp",
-         1.0 / 1024},
-        // The struct cmul returns passes through its return formats in the
-        // simulation and in the output alike: within one step of z's
-        // coarsest format (8 fraction bits today).
-        {"struct_return", "designs/struct_return", "", 0.005, false, {"z", "w"}, {"spin", "cmul"}, nullptr, false,
-         "ansic dsp", 1.0 / 256},
-        // Front-end designs outside what the checker accepts for conversion.
-        {"biquad_state", "designs/biquad_state", "", 0, false, {}, {}, "E518 E503", false},
-        {"const_fold", "designs/const_fold", "", 0, false, {}, {}, "E503 E504 E525 E516", false},
-        {"const_fold_clone", "designs/const_fold_clone", "", 0, false, {}, {}, "E503", false},
-        {"directives_all", "designs/directives_all", "", 0, false, {}, {}, "E503", false},
-    };
+    static const std::vector<Design> d = e2e::all_rows(BRIVAN_TESTS_SRC);
     return d;
 }
 
 // Rows that do not pass yet, with the reason; every other row must pass.
 std::string not_yet(const Design &d, Style s) {
-    if (d.refused) return "";
+    if (!d.refused.empty()) return "";
     // (design, style) -> what stops the row today.
     static const std::map<std::pair<std::string, Style>, std::string> open = {
     };
@@ -109,11 +54,7 @@ std::string not_yet(const Design &d, Style s) {
     return it == open.end() ? "" : it->second;
 }
 
-std::string source_dir(const Design &d) {
-    std::string dir = d.dir;
-    if (dir.rfind("examples/", 0) == 0) return std::string(BRIVAN_TESTS_SRC) + "/../" + dir;
-    return std::string(BRIVAN_TESTS_SRC) + "/" + dir;
-}
+std::string source_dir(const Design &d) { return d.dir; }
 
 std::string env() {
     return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";
@@ -272,7 +213,7 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     if (!reason.empty() && !full) GTEST_SKIP() << "not yet working: " << reason;
     if (d.heavy && !full)
         GTEST_SKIP() << "long design (thousands of samples under emulation): set BRIVAN_E2E_FULL=1";
-    if (style == Style::AlgoC && !d.refused && !fs::exists(ac_include() + "/ac_fixed.h"))
+    if (style == Style::AlgoC && d.refused.empty() && !fs::exists(ac_include() + "/ac_fixed.h"))
         GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include();
 
     ScratchDir dir;
@@ -280,10 +221,10 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     std::vector<std::string> sources = c_files(dir.path());
     std::string option = std::string("-all_") + style_name(style);
     RunResult r = run(env() + "brivan " + option + " " + d.options + joined(sources), dir.path());
-    bool bench = std::string(d.options).find("-amdl") != std::string::npos;
+    bool bench = d.options.find("-amdl") != std::string::npos;
     std::string shown = r.out + r.err;
 
-    if (d.refused) {
+    if (!d.refused.empty()) {
         EXPECT_EQ(r.status, 254) << shown; // the check phase's code, -2
         std::istringstream codes(d.refused);
         for (std::string code; codes >> code;) EXPECT_NE(shown.find(code + ":Error:"), std::string::npos) << code;
@@ -364,25 +305,19 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     }
 }
 
-bool has_style(const Design &d, Style s) {
-    if (!d.styles) return true;
-    std::istringstream words(d.styles);
-    for (std::string w; words >> w;)
-        if (w == style_name(s)) return true;
-    return false;
-}
+bool has_style(const Design &d, Style s) { return e2e::has_style(d, style_name(s)); }
 
 std::vector<Row> rows() {
     std::vector<Row> v;
     // The checker refuses a design whatever the style: one row each.
     for (const Design &d : designs())
         for (Style s : {Style::AnsiC, Style::Dsp, Style::AlgoC})
-            if ((!d.refused || s == Style::AnsiC) && has_style(d, s)) v.push_back({&d, s});
+            if ((d.refused.empty() || s == Style::AnsiC) && has_style(d, s)) v.push_back({&d, s});
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, EndToEnd, ::testing::ValuesIn(rows()), [](const ::testing::TestParamInfo<Row> &i) {
-    return std::string(i.param.design->name) + "_" + style_name(i.param.style);
+    return i.param.design->name + "_" + style_name(i.param.style);
 });
 
 } // namespace
