@@ -44,15 +44,9 @@ const std::vector<Design> &designs() {
     return d;
 }
 
-// Rows that do not pass yet, with the reason; every other row must pass.
-std::string not_yet(const Design &d, Style s) {
-    if (!d.refused.empty()) return "";
-    // (design, style) -> what stops the row today.
-    static const std::map<std::pair<std::string, Style>, std::string> open = {
-    };
-    auto it = open.find({d.name, s});
-    return it == open.end() ? "" : it->second;
-}
+// Rows that do not pass yet, with the reason (from the row file); every
+// other row must pass.
+std::string not_yet(const Design &d, Style s) { return d.refused.empty() ? e2e::not_yet(d, style_name(s)) : ""; }
 
 std::string source_dir(const Design &d) { return d.dir; }
 

@@ -17,6 +17,8 @@
 //   sim_bound B      the DSP output within B of the simulation's values
 //                    (B may be written 1/512)
 //   heavy            long design: only with BRIVAN_E2E_FULL=1
+//   not_yet STYLE REASON...  the row does not pass yet in STYLE (or "all"),
+//                    for the reason given; skipped unless BRIVAN_E2E_FULL=1
 #pragma once
 
 #include <algorithm>
@@ -41,6 +43,7 @@ struct Design {
     bool heavy = false;
     std::string styles;  // empty: every style
     double sim_bound = -1;
+    std::vector<std::pair<std::string, std::string>> not_yet; // style or "all", reason
     std::string file;    // the row file, for messages
 };
 
@@ -105,6 +108,8 @@ inline std::vector<Design> read_rows(const std::string &path) {
             d.sim_bound = row_number(values[0], where);
         else if (key == "heavy" && values.empty())
             d.heavy = true;
+        else if (key == "not_yet" && values.size() >= 2)
+            d.not_yet.push_back({values[0], all.substr(values[0].size() + 1)});
         else
             throw std::runtime_error(where + ": unknown or malformed line '" + line + "'");
     }
@@ -138,6 +143,13 @@ inline bool has_style(const Design &d, const std::string &style) {
     for (std::string w; words >> w;)
         if (w == style) return true;
     return false;
+}
+
+// Why the row does not pass yet in the style; empty when it should.
+inline std::string not_yet(const Design &d, const std::string &style) {
+    for (const auto &[s, reason] : d.not_yet)
+        if (s == style || s == "all") return reason;
+    return "";
 }
 
 } // namespace e2e
