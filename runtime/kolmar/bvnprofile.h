@@ -243,7 +243,13 @@ public:
     /* Ties this element and the unit's following elements to the plain
      * variable at addr. Mode 0 attaches; 1 and 3 also sample the plain value;
      * 2 first stores the value this element carries (a parameter). */
-    template <class P> void bind(int unit, P *addr, int mode) {
+    template <class P> void bind(int unit, P *addr, int mode) { bind(unit, addr, mode, -1); }
+
+    /* The same for a pointer into an array: only the first `left` elements
+     * (all when negative) lie inside the plain array. The others are
+     * detached: never read, 0 to the module, recorded as zeros so that the
+     * record keeps the unit's length. */
+    template <class P> void bind(int unit, P *addr, int mode, int left) {
         typedef typename std::remove_cv<typename std::remove_all_extents<P>::type>::type E;
         const Store kind = store_of<E>();
         unsigned tag = 0;
@@ -251,6 +257,12 @@ public:
         E *plain = (E *)(addr);
         for (int k = 0; k < n; ++k) {
             Num &e = this[k];
+            if (left >= 0 && k >= left) {
+                e.p_ = 0;
+                e.v_ = 0;
+                e.u_ = (unsigned)kind << 24;
+                continue;
+            }
             if (mode == 2) store<T>(plain + k, kind, e.p_ ? e.get() : e.v_);
             e.p_ = (void *)(plain + k);
             e.u_ = tag | (unsigned)kind << 24;
@@ -269,6 +281,10 @@ public:
             if (e.p_) {
                 rec_write(e.p_, store_size(e.kind()));
                 if (tag) sample((int)tag - 1, class_of<T>(), (long double)e.get_quiet());
+            } else if (e.kind() != S_NONE) {
+                /* detached past the end of its array */
+                static const unsigned char zeros[16] = {0};
+                rec_write(zeros, store_size(e.kind()));
             } else {
                 warn_unbound_rec(unit);
                 rec_write(&e.v_, sizeof e.v_);
@@ -277,7 +293,11 @@ public:
     }
 
     /* Samples the unit's values at addr. */
-    template <class P> void verify(int unit, P *addr) {
+    template <class P> void verify(int unit, P *addr) { verify(unit, addr, -1); }
+
+    /* The same for a pointer into an array with `left` elements from addr to
+     * its end (all of the unit's when negative). */
+    template <class P> void verify(int unit, P *addr, int left) {
         typedef typename std::remove_cv<typename std::remove_all_extents<P>::type>::type E;
         unsigned tag = 0;
         int n = unit_span(unit, this, sizeof(Num), class_of<T>(), &tag);
@@ -285,6 +305,7 @@ public:
             warn_null_verify(unit);
             return;
         }
+        if (left >= 0 && left < n) n = left;
         const E *plain = (const E *)(addr);
         for (int k = 0; k < n && tag; ++k)
             sample((int)tag - 1, class_of<T>(), (long double)load<T>(plain + k, store_of<E>()));
@@ -404,6 +425,15 @@ inline int __PFL_ISNOT_OVERFLOWED() { return 1; }
 /* Points a shadow pointer at a target shadow element, or a plain pointer
  * temporary at a target's base; also a row pointer from an element. */
 template <class A, class B> inline void __PFL_VAR_C_ADDR(A **a, B *b) { *a = reinterpret_cast<A *>(b); }
+
+/* The elements of the plain array `whole` from `at` to its end, counted in
+ * its innermost element type; 0 when `at` lies outside it. */
+template <class A> inline int __PFL_LEFT(const void *at, A &whole) {
+    typedef typename std::remove_all_extents<A>::type E;
+    const char *base = (const char *)&whole, *p = (const char *)at;
+    if (p < base || p >= base + sizeof(A)) return 0;
+    return (int)((size_t)(base + sizeof(A) - p) / sizeof(E));
+}
 
 /* A new shadow block (from new[]) for the plain block p. */
 template <class S, class P> inline void __PFL_MAP_ADDR(S *sh, P *p) {

@@ -264,7 +264,9 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(simulation_output(r.out, lines), p.out);
         }
-        if (style == Style::Dsp && d.sim_bound >= 0) {
+        // With -amdl the simulation run is the generated bench, which prints
+        // nothing of main's: there is no simulated output to hold it to.
+        if (style == Style::Dsp && d.sim_bound >= 0 && !bench) {
             size_t lines = std::count(p.out.begin(), p.out.end(), '\n');
             EXPECT_EQ(within(d, simulation_output(r.out, lines), p.out, d.sim_bound), "");
         }

@@ -168,14 +168,17 @@ TEST(PendorPorts, EveryPortShapeInModuleEvaluation) {
         "for (__brivan_i00000 = 0; (__brivan_i00000 < 3); __brivan_i00000++) {"
         " __P_sarr_00000[__brivan_i00000].re.bind(#, &(sarr__v_P[__brivan_i00000].re), 1);"
         " __P_sarr_00000[__brivan_i00000].im.bind(#, &(sarr__v_P[__brivan_i00000].im), 1); }",
-        // A number array from its first element, and from element 3.
+        // A number array from its first element, and from element 3; the
+        // argument names the array, so binds and verifies stop at its end.
         "static PFL_D __P_arr_00000[4];",
-        "arr__v_P = buf; __PFL_VAR_C_ADDR(&arr__v_P$pfl_, &__P_arr_00000[0]); __P_arr_00000[0].verify(#, arr__v_P);",
-        "__P_arr_00000[0].bind(#, arr__v_P, 1); __P_arr_00000[0].rec(#);",
+        "arr__v_P = buf; __PFL_VAR_C_ADDR(&arr__v_P$pfl_, &__P_arr_00000[0]);"
+        " __P_arr_00000[0].verify(#, arr__v_P, __PFL_LEFT(arr__v_P, buf));",
+        "__P_arr_00000[0].bind(#, arr__v_P, 1, __PFL_LEFT(arr__v_P, buf)); __P_arr_00000[0].rec(#);",
         "static PFL_D __P_tail_00000[8]; static double *__P_main_00000;",
         "tail__p_P = &more[3]; __PFL_VAR_C_ADDR(&tail__p_P$pfl_, &__P_tail_00000[3]);"
-        " __PFL_VAR_C_ADDR(&__P_main_00000, &tail__p_P[-3]); __P_tail_00000[0].verify(#, __P_main_00000);",
-        "__P_tail_00000[0].bind(#, __P_main_00000, 1);",
+        " __PFL_VAR_C_ADDR(&__P_main_00000, &tail__p_P[-3]);"
+        " __P_tail_00000[0].verify(#, __P_main_00000, __PFL_LEFT(__P_main_00000, more));",
+        "__P_tail_00000[0].bind(#, __P_main_00000, 1, __PFL_LEFT(__P_main_00000, more));",
         // A struct with a pointer member: the member points at its target's shadow.
         "pm__q_P = &qq; pm__q_P$pfl_ = &__P_pm_00000; pm__q_P$pfl_->ref = &__P_pm_00001;"
         " __P_pm_00001.verify(#, pm__q_P->ref); pm__q_P$pfl_->w.verify(#, &(pm__q_P->w));",

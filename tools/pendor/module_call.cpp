@@ -84,7 +84,7 @@ int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *
 
     PtrtabRelation *relation = ptrtab_find_i_by_name_and_decl(ctx.tables, pname, parameter);
     if (relation) {
-        if (pfl_follow_pointer_port(ctx, caller, callee, port, rs, rp, relation) != 0) return 0;
+        if (pfl_follow_pointer_port(ctx, caller, callee, port, rs, rp, relation, argument) != 0) return 0;
     } else if (c.get_int(p, CfgDecl_POINTERCNT) > 0) {
         // Its shadow pointer would stay null in the module function.
         fail(ctx, pfl_msg::kPortNoRelation, port, instance);

@@ -168,6 +168,11 @@ struct ProfilerContext {
     CdxGlobalMap *globals = nullptr;
     // Set when a pass met a port it cannot bind: the run stops.
     bool failed = false;
+    // While the statements of a pointer port are made: the plain array the
+    // pointer reaches into, when the caller can name it (0 otherwise). Its
+    // binds and verifies stop at the array's end, wherever the pointer
+    // points inside it.
+    int port_array = 0;
 
     ProfilerContext() = default;
     ~ProfilerContext();
@@ -341,8 +346,10 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
 const PflPortSpec *pfl_find_port_spec(const PflModulePorts *ports, const std::string &name);
 
 // ---- Pointer ports ------------------------------------------------------------------------------------------------
+// `argument` is the call's argument expression (it may name the array the
+// pointer reaches into).
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
-                            int shadow_ref, int plain_ref, PtrtabRelation *relation);
+                            int shadow_ref, int plain_ref, PtrtabRelation *relation, int argument);
 // A struct passed by value whose pointer members have relations: its members
 // bound and recorded going in, its pointer members followed to their targets.
 // 1 when no pointer inside the parameter has a relation (nothing done), -1

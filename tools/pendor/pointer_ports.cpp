@@ -152,7 +152,10 @@ public:
                 }
                 return 0;
             }
-            return emit(t, name, rs, b);
+            if (top) ctx_.port_array = argument_array_;
+            emit(t, name, rs, b);
+            ctx_.port_array = 0;
+            return 0;
         }
         int target = c_.new_variable_ref(s, false);
         c_.set_int(target, DfgPort_ADDRFLG, 1);
@@ -162,6 +165,20 @@ public:
     }
 
     void set_instance(const std::string &instance) { instance_ = instance; }
+
+    // The call's argument names the array the pointer reaches into (a
+    // local or global array of numbers, maybe indexed or with its address
+    // taken): its binds and verifies can stop at the array's end.
+    void set_argument(int argument) {
+        argument_array_ = 0;
+        if (!argument || (c_.kind(argument) != DFG_INPUT_VAR && c_.kind(argument) != DFG_OUTPUT_VAR)) return;
+        if (c_.get_node(argument, DfgPort_STRSON)) return;
+        int decl = c_.get_node(argument, DfgPort_DECL);
+        if (!decl || c_.kind(decl) != CFG_DECLARE || c_.get_int(decl, CfgDecl_KIND) != DECL_VAR) return;
+        if (c_.get_int(decl, CfgDecl_DIMCNT) < 1 || c_.get_int(decl, CfgDecl_POINTERCNT) > 0) return;
+        if (c_.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return;
+        argument_array_ = decl;
+    }
 
     int by_value(const std::string &name, int a, int b, const VartabEntry *t) {
         // The struct itself only goes in; what its pointers reach also comes out.
@@ -274,6 +291,7 @@ private:
     PflFunction *caller_;
     PflFunction *callee_;
     std::string instance_;
+    int argument_array_ = 0;
 };
 
 // The table entry of the parameter when a pointer somewhere inside it has a
@@ -299,8 +317,9 @@ int pfl_follow_struct_port(ProfilerContext &ctx, PflFunction *caller, PflFunctio
 }
 
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
-                            int shadow_ref, int plain_ref, PtrtabRelation *relation) {
+                            int shadow_ref, int plain_ref, PtrtabRelation *relation, int argument) {
     PortFollower follower(ctx, caller, callee);
+    follower.set_argument(argument);
     follower.set_instance(callee->instances.empty() ? callee->name : callee->instances.back());
     return follower.follow(name, shadow_ref, plain_ref, relation, true);
 }

@@ -137,6 +137,12 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
         if (sizes.empty() && !pfl_ref_is_pointer(ctx, b_first)) c.set_int(b2, DfgPort_ADDRFLG, 1);
         arguments.push_back(b_first);
         if (kind == PFL_KIND_BIND) arguments.push_back(c.new_int_constant(mode));
+        if (ctx.port_array) {
+            int at_first = 0, at_last = 0;
+            pfl_copy_reference(ctx, plain_ref, &at_first, &at_last, nullptr);
+            arguments.push_back(
+                pfl_new_call(ctx, "__PFL_LEFT", {at_first, c.new_variable_ref(ctx.port_array, false)}));
+        }
     }
     pfl_hang_call(ctx, a2, pfl_new_call(ctx, call_name(kind), arguments));
     out.push_back(c.new_datapath(a_first));

@@ -543,7 +543,10 @@ void struct_pointer_port(CdfgGraph *g, TargetModule *t, TargetPort *port, int32_
     int p = ival(g, a, CfgDecl_POINTERCNT);
     int e = sim_bind_dim_count(g, cdfg_get_node(g, a, CfgDecl_DIMNODE));
     PtrSource *s = sim_ptr_source_find(a, 0, 0, nullptr);
-    if (p == 1 && ival(g, a, CfgDecl_DIMCNT) <= 0) {
+    // An array parameter of structs is one pointer to the caller's array,
+    // like a single struct pointer: its target is copied whole (its elements
+    // are no pointers of their own).
+    if ((p == 1 && ival(g, a, CfgDecl_DIMCNT) <= 0) || p <= 0) {
         if (s) target_member_copies(g, k, s, -1, argument_target(g, port, s));
         else port->unresolved = 1;
         return;
