@@ -155,6 +155,17 @@ int CdfgAccess::insert_after(int anchor, int new_node) {
     return new_node;
 }
 
+int CdfgAccess::insert_nodes_after(int anchor, const std::vector<int> &nodes) {
+    int follower = next(anchor), last = anchor;
+    for (int node : nodes) {
+        link(last, node);
+        last = node;
+    }
+    if (follower) link(last, follower);
+    else set_next(last, 0);
+    return last;
+}
+
 int CdfgAccess::insert_first(int owner, int slot, int new_node) {
     int old = get_node(owner, slot);
     set_child(owner, slot, new_node);

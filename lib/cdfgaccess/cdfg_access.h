@@ -85,6 +85,11 @@ public:
     // The new node follows the anchor; at the end of a chain the new node's
     // own next is kept.
     int insert_after(int anchor, int new_node);
+    // Puts the nodes, one by one and in order, after the anchor; the anchor's
+    // old successor (none at the end of a chain) follows the last, whatever
+    // next links the nodes came with. Returns the last node (the anchor for
+    // an empty list).
+    int insert_nodes_after(int anchor, const std::vector<int> &nodes);
     int insert_first(int owner, int slot, int new_node);
     // Puts `fresh` in `old`'s place: first of the owner's slot chain, or after
     // old's predecessor; fresh takes old's successor (its own next is cut).

@@ -124,7 +124,8 @@ TEST_P(BrivanDesign, CheckAndElaborationGiveAProgramThatPrintsTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, BrivanDesign,
                          ::testing::Values("tests/designs/module_clones", "tests/designs/block_locals",
-                                           "tests/designs/pointer_ports", "examples/fir"),
+                                           "tests/designs/pointer_ports", "tests/designs/cond_module_call",
+                                           "examples/fir"),
                          [](const ::testing::TestParamInfo<std::string> &info) {
                              return fs::path(info.param).filename().string();
                          });
@@ -194,6 +195,20 @@ TEST(ElaborateText, ModuleClonesAndRollCopies) {
         EXPECT_EQ(count(*text, "floatpb_acc(constfloat*v,intn);"), 1u);
         EXPECT_EQ(count(*text, "floatpb_smooth(floatprev,floatx);"), 1u);
     }
+}
+
+// A ?: statement choosing module calls is the if it stands for, nested
+// alternatives as else-ifs; each call keeps the directive.
+TEST(ElaborateText, ConditionalModuleCallsBecomeIfs) {
+    testutil::ScratchDir scratch;
+    Elaborated e = elaborate("cond_module_call", scratch);
+    ASSERT_EQ(e.chain.status, 0) << e.chain.out << e.chain.err;
+    std::string m = squeezed(e.text("main.c"));
+    EXPECT_NE(m.find("if(((r%3)==0)){mix(x,y,8)//brivanmodule;}else{if(((r%3)==1)){mix(y,x,8)//brivanmodule;}"
+                     "else{damp(x,8)//brivanmodule;}}"),
+              std::string::npos)
+        << m;
+    EXPECT_EQ(m.find('?'), std::string::npos);
 }
 
 TEST(ElaborateText, InitialisersBlockLocalsAndDirectives) {

@@ -193,20 +193,6 @@ void for_each_named_converted(CdfgGraph *g, const std::function<void(int32_t fun
 
 // ---- main's module calls ----------------------------------------------------------------
 
-// Whether the call's first system directive begins with the word module, in
-// any case.
-bool is_module_call(CdfgGraph *g, int32_t call) {
-    const char *text = nullptr;
-    cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text);
-    if (!text) return false;
-    std::string word(text);
-    for (char &c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    size_t start = word.find_first_not_of(" ,\t");
-    if (start == std::string::npos) return false;
-    size_t end = word.find_first_of(" ,\t", start);
-    return word.compare(start, end == std::string::npos ? std::string::npos : end - start, "module") == 0;
-}
-
 void fold_module_call_arguments(CdfgGraph *g, int32_t call) {
     for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
         int32_t last = cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
@@ -220,7 +206,7 @@ void scan_main_chain(CdfgGraph *g, int32_t node) {
         int32_t kind = cdfg_kind(g, n);
         if (kind == DFG_OPERATION) {
             for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND}) scan_main_chain(g, cdfg_get_node(g, n, attr));
-        } else if (kind == DFG_FUNC_CALL && is_module_call(g, n)) {
+        } else if (kind == DFG_FUNC_CALL && elab_is_module_call(g, n)) {
             fold_module_call_arguments(g, n);
         }
     }

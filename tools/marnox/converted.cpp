@@ -1,6 +1,10 @@
 // Visiting the converted functions file by file.
 #include "converted.h"
 
+#include <cctype>
+#include <string>
+
+#include "cdfg_edit.h"
 #include "modtab.h"
 
 void elab_for_each_converted(CdfgGraph *g, const std::function<void(int32_t, const char *)> &visit) {
@@ -44,4 +48,16 @@ int32_t elab_part_statements(CdfgGraph *g, int32_t part) {
     case CFG_LOOP_STAT: return cdfg_get_node(g, part, CfgLoopStat_CFG);
     default: return 0;
     }
+}
+
+bool elab_is_module_call(CdfgGraph *g, int32_t call) {
+    const char *text = nullptr;
+    cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text);
+    if (!text) return false;
+    std::string word(text);
+    for (char &c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t start = word.find_first_not_of(" ,\t");
+    if (start == std::string::npos) return false;
+    size_t end = word.find_first_of(" ,\t", start);
+    return word.compare(start, end == std::string::npos ? std::string::npos : end - start, "module") == 0;
 }

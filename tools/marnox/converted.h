@@ -17,3 +17,7 @@ void elab_for_each_converted(CdfgGraph *g, const std::function<void(int32_t, con
 void elab_for_each_nested_list(CdfgGraph *g, int32_t statement, const std::function<void(int32_t)> &visit);
 // The first statement of such a part.
 int32_t elab_part_statements(CdfgGraph *g, int32_t part);
+
+// Whether the call's first system directive begins with the word module, in
+// any case.
+bool elab_is_module_call(CdfgGraph *g, int32_t call);

@@ -1,5 +1,6 @@
 // The fixed order of the passes. The module function table comes first
-// because most passes touch only converted functions; the declared-name set
+// (after module calls chosen by conditionals became ifs) because most passes
+// touch only converted functions; the declared-name set
 // before anything makes a name; the roll copies before the statement passes
 // so that their bodies are normalised too.
 #include <cstdio>
@@ -19,6 +20,8 @@ void progress(bool debug, const char *line) {
 
 void elab_run_passes(CdfgGraph *g, bool debug) {
     using namespace elab_text;
+    // Before the table, so that it finds every module call as a statement.
+    elab_conditional_module_calls(g);
     progress(debug, kModuleList);
     modtab_build(g);
     progress(debug, kNameTable);

@@ -4,6 +4,9 @@
 
 #include "cdfg.h"
 
+// A statement `c ? f(x) : f(y);` choosing module calls becomes the if it
+// stands for.
+int elab_conditional_module_calls(CdfgGraph *g);
 // Loop bodies of converted functions become begin/end blocks.
 int elab_statement_to_block(CdfgGraph *g);
 // Struct definitions nested in struct definitions move out under tags of
@@ -30,6 +33,6 @@ int elab_mul_div_temporaries(CdfgGraph *g);
 // Directives of struct variables pushed down to their members.
 int elab_split_inout_directives(CdfgGraph *g);
 
-// The whole sequence, from the module function table to the directive
+// The whole sequence, from the conditional module calls to the directive
 // push-down; with debug on, each group's progress line before it.
 void elab_run_passes(CdfgGraph *g, bool debug);

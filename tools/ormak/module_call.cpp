@@ -284,11 +284,7 @@ int acb_convert_module_call(AcConverter &ctx, ProfileFunction *function, int own
     after.insert(after.end(), copy_backs.begin(), copy_backs.end());
     NodePosition position{owner, slot, statement};
     for (int s : before) acb_insert_in_front(ctx, position, s);
-    int anchor = statement;
-    for (int s : after) {
-        c.insert_after(anchor, s);
-        anchor = s;
-    }
+    c.insert_nodes_after(statement, after);
     if (acb_convert_function(ctx, callee) == 0) convert_call_value(ctx, callee, statement, call);
     return 0;
 }

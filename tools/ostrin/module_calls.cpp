@@ -194,11 +194,10 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
     }
     if (ansi_call_context_functions(context, before, after) != 0) return -1;
     insert_before_statement(context, owner, slot, statement, before);
-    int last = statement;
-    for (int node : after) {
-        g.set_user(node, reinterpret_cast<void *>(1));
-        g.insert_after(last, node);
-        last = node;
-    }
+    for (int node : after) g.set_user(node, reinterpret_cast<void *>(1));
+    // A counted copy loop comes as its begin and end, already linked: the
+    // call's own successor must follow the last, also at a chain's end (an
+    // unbraced if branch).
+    g.insert_nodes_after(statement, after);
     return 0;
 }

@@ -53,6 +53,9 @@ public:
     std::vector<Anchor> decls, calls, braces;
     std::vector<Area> areas;
     std::vector<Stmt *> lists; // compound statements (function bodies included)
+    // The calls that are the alternatives of one conditional (`c ? f(a) :
+    // f(b)`, nested conditionals included), for each of them.
+    std::map<const Expr *, std::vector<const Expr *>> alternatives;
 
     void unit(TranslationUnit &tu) {
         for (TopItem &item : tu.items) {
@@ -104,10 +107,24 @@ private:
             for (const Expr *a : e->args) expr(a, true);
             return;
         }
+        if (e->kind == Expr::Cond && !in_call) {
+            std::vector<const Expr *> calls;
+            alternative_calls(e, calls);
+            // The outermost conditional is met first and keeps its set.
+            if (calls.size() > 1)
+                for (const Expr *call : calls) alternatives.emplace(call, calls);
+        }
         expr(e->a, in_call);
         expr(e->b, in_call);
         expr(e->c, in_call);
         for (const Expr *a : e->args) expr(a, in_call);
+    }
+    static void alternative_calls(const Expr *e, std::vector<const Expr *> &out) {
+        for (const Expr *branch : {e->b, e->c}) {
+            if (!branch) continue;
+            if (branch->kind == Expr::Call) out.push_back(branch);
+            else if (branch->kind == Expr::Cond) alternative_calls(branch, out);
+        }
     }
     void area(Stmt *s) {
         if (s->head_end.valid() && s->body_first.valid())
@@ -245,7 +262,17 @@ private:
         DirectiveText t{d.text, d.pos};
         switch (o.kind) {
         case OwnerKind::Decl: map_.decls[o.object].push_back(t); break;
-        case OwnerKind::Call: map_.calls[static_cast<const Expr *>(o.object)].push_back(t); break;
+        case OwnerKind::Call: {
+            // A call keyword after `c ? f(x) : f(y)` is meant for the call
+            // whichever alternative runs.
+            const Expr *call = static_cast<const Expr *>(o.object);
+            auto alt = walk_.alternatives.find(call);
+            if (call_keyword(d.keyword) && alt != walk_.alternatives.end())
+                for (const Expr *other : alt->second) map_.calls[other].push_back(t);
+            else
+                map_.calls[call].push_back(t);
+            break;
+        }
         case OwnerKind::BlockBegin: map_.block_begin[static_cast<const Stmt *>(o.object)].push_back(t); break;
         case OwnerKind::BlockEnd: map_.block_end[static_cast<const Stmt *>(o.object)].push_back(t); break;
         case OwnerKind::Function: map_.functions[static_cast<const FunctionDecl *>(o.object)].push_back(t); break;

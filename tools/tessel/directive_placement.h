@@ -3,6 +3,8 @@
 // Directives follow their owner, as the C writer puts them:
 // - after a declarator's ',' or ';' on its line: that declarator;
 // - after a call's ')' on its line: the outermost call ending last before it;
+//   a call keyword after a conditional whose alternatives are calls
+//   (`c ? f(x) : f(y);`) goes to each of those calls;
 // - when a line holds both, call keywords (module, evFunc, roll, unmodule,
 //   unroll) go to the call, translate_off/translate_on to a brace, the others
 //   to the declarator; a missing kind falls back to what is there, with a
