@@ -334,6 +334,49 @@ void m(float *o)
 }
 )",
                  {}),
+        // A pointer to a function: which function converted code reaches
+        // is not known. Reported once, where the pointer is declared; a
+        // call through a global pointer where it is called; the function a
+        // pointer is set to is no finding of its own.
+        one_file("a local function pointer, set and called", "", R"(static float half(float v) { return v * 0.5f; }
+static float twice(float v) { return v * 2.0f; }
+void m(float *o)
+{
+    float (*fp)(float) = half;
+    int k = 2;
+    if (k > 1) fp = twice;
+    *o = fp(*o);
+}
+)",
+                 {"E547:Error:a.c:5:The function pointer 'fp' has not supported.\n"}),
+        one_file("a function pointer parameter and a global one", "", R"(static float half(float v) { return v * 0.5f; }
+float (*scale)(float) = half;
+static float use(float (*f)(float), float v)
+{
+    return f(v);
+}
+void m(float *o)
+{
+    *o = use(half, *o) + scale(*o);
+}
+)",
+                 {"E547:Error:a.c:3:The function pointer 'f' has not supported.\n",
+                  "E547:Error:a.c:9:The function pointer 'scale' has not supported.\n"}),
+        one_file("a function pointer outside the converted code", "", R"(static float half(float v) { return v * 0.5f; }
+void m(float *o)
+{
+    *o = half(*o);
+}
+int main(int argc, char *argv[])
+{
+    float r = 1.0f;
+    float (*fp)(float) = half;
+    r = fp(r);
+    m(&r); //brivan module
+    return 0;
+}
+)",
+                 {}),
     });
 }
 
@@ -1146,7 +1189,13 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
     {"directives_all",
      {"W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:20:Directive 'scale' has not supported.\n"}},
-    {"functions", {"E506:Error:main.c:13:Function 'fact' is a recursive call. It is outside support.\n"}},
+    {"function_pointer", {"E547:Error:main.c:13:The function pointer 'fp' has not supported.\n"}},
+    {"functions",
+     {"E506:Error:main.c:13:Function 'fact' is a recursive call. It is outside support.\n",
+      "E547:Error:main.c:20:The function pointer 'op' has not supported.\n",
+      "E547:Error:main.c:36:The function pointer 'gen' has not supported.\n",
+      "E547:Error:main.c:47:The function pointer 'ops' has not supported.\n",
+      "E547:Error:main.c:48:The function pointer 'f' has not supported.\n"}},
     {"pointers",
      {"E527:Error:main.c:36:'int (*var)[]; or int *(var*);' Variable declaration, has not been supported. 'grid'\n"}},
     {"unions_bitfields",

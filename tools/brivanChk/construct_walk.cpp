@@ -93,6 +93,13 @@ public:
     using CheckWalk::CheckWalk;
 
     void function(int32_t definition) {
+        // The parameters are walked last: a call through one of them is the
+        // parameter's finding, not a finding of its own.
+        function_pointers_.clear();
+        for (int32_t p = cdfg_get_node(g, definition, CfgFunc_ARGLIST); p; p = cdfg_next(g, p))
+            if (cdfg_kind(g, p) == CFG_DECLARE && cdfg_get_int(g, p, CfgDecl_KIND) == DECL_FUNCTION &&
+                cdfg_get_int(g, p, CfgDecl_POINTERCNT) > 0)
+                function_pointers_.insert(chk_text_of(g, p, CfgDecl_NAME));
         auto_size_ = true;
         declarations(cdfg_get_node(g, definition, CfgFunc_DECLARE));
         auto_size_ = false;
@@ -108,6 +115,7 @@ protected:
     }
 
     void declaration(int32_t decl) override {
+        if (chk_check_function_pointer(g, decl) != 0) function_pointers_.insert(chk_text_of(g, decl, CfgDecl_NAME));
         dimension_sizes(decl);
         if (auto_size_ && is_automatic(g, decl)) chk_check_auto_size(g, decl);
         initialiser(cdfg_get_node(g, decl, CfgDecl_INIT));
@@ -151,6 +159,12 @@ protected:
 
     void call(int32_t node) override {
         chk_check_call(g, node);
+        // A call through a pointer to a function: the converted code cannot
+        // know which function it reaches. A pointer declared in this function
+        // was reported at its declaration.
+        const char *name = chk_text_of(g, node, DfgFuncCall_NAME);
+        if (cdfg_get_node(g, node, DfgFuncCall_SPEC) && !function_pointers_.count(name))
+            chk_message(E_FUNCTION_POINTER, chk_file_of(g, node), cdfg_line(g, node), name);
         arguments(node);
     }
 
@@ -158,6 +172,7 @@ protected:
 
 private:
     bool auto_size_ = false;
+    std::unordered_set<std::string> function_pointers_; // names reported in the current function
 };
 
 } // namespace

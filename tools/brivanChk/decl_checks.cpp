@@ -29,6 +29,8 @@ std::vector<DeclRecord> g_records;
 std::unordered_set<int32_t> g_recorded;
 // 523 is printed once per run.
 bool g_struct_pointer_reported = false;
+// Function pointers already reported with 547.
+std::unordered_set<int32_t> g_function_pointers_reported;
 
 // The C library's headers: structs defined there are the library's own
 // business and are not converted.
@@ -145,6 +147,7 @@ void check_record(CdfgGraph *g, const DeclRecord &r) {
     if ((spec && pointers && dims) || (cdfg_get_int(g, spec, DfgSpec_POINTERCNT) && (pointers || dims)))
         chk_message(E_PAREN_DECLARATOR, chk_file_of(g, decl), cdfg_line(g, decl), display_name(g, r).c_str());
     chk_check_pointer_depth(g, decl, r.parent);
+    chk_check_function_pointer(g, decl);
     if (cdfg_get_node(g, decl, CfgDecl_BITEXP))
         chk_message(E_BIT_FIELD, chk_file_of(g, decl), cdfg_line(g, decl), display_name(g, r).c_str());
 }
@@ -232,6 +235,17 @@ int chk_check_declarations(CdfgGraph *g) {
 void chk_release_declarations(CdfgGraph *) {
     g_records.clear();
     g_recorded.clear();
+    g_function_pointers_reported.clear();
+}
+
+int chk_check_function_pointer(CdfgGraph *g, int32_t decl) {
+    if (cdfg_get_int(g, decl, CfgDecl_KIND) != DECL_FUNCTION || cdfg_get_int(g, decl, CfgDecl_POINTERCNT) < 1) return 0;
+    // A function named as a value (fp = half) leads to a declaration of its
+    // own shape that hangs in no chain: the function, not a pointer variable.
+    if (!cdfg_prev(g, decl)) return 0;
+    if (!g_function_pointers_reported.insert(decl).second) return -1;
+    chk_message(E_FUNCTION_POINTER, chk_file_of(g, decl), cdfg_line(g, decl), name_of(g, decl));
+    return -1;
 }
 
 int chk_check_pointer_depth(CdfgGraph *g, int32_t decl, int32_t parent) {

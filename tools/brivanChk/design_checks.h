@@ -24,6 +24,9 @@ int chk_has_float(CdfgGraph *graph, int32_t list);
 bool chk_is_allocation(const char *name);
 
 // ---- Declaration checks (decl_checks.cpp) -------------------------------------
+// 547 for a function pointer (a variable, parameter or member; an array of
+// them too), once per declaration in a run of the construct walk; 0 or -1.
+int chk_check_function_pointer(CdfgGraph *graph, int32_t declaration);
 // Warning 538 for a local variable whose size exceeds the limit; 0 or 1.
 int chk_check_auto_size(CdfgGraph *graph, int32_t declaration);
 // The value of a constant expression, in 64 bits with wrap-around.
