@@ -22,6 +22,11 @@ struct ExprType {
     int32_t typedef_link;  // the typedef (to CfgDecl_TYPEDEFLINK)
 };
 
+// Whether a declaration holds text: an array of char or a pointer to char
+// (a line buffer, a string). Its elements are characters, not numbers: the
+// profiling and simulation stages leave it plain.
+bool cdx_is_text_declaration(CdfgGraph *g, int32_t declaration);
+
 // ---- Settings (process-wide) ------------------------------------------------
 
 // When set, ordinary and cast temporaries are named by the prefix followed by

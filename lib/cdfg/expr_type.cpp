@@ -252,3 +252,9 @@ int32_t cdx_expr_type(CdfgGraph *g, int32_t node, ExprType *t) {
     default: return t->valtype;
     }
 }
+
+bool cdx_is_text_declaration(CdfgGraph *g, int32_t declaration) {
+    if (cdfg_kind(g, declaration) != CFG_DECLARE) return false;
+    if (cdfg_get_int(g, declaration, CfgDecl_VALTYPE) != DECL_VALTYPE_CHAR) return false;
+    return cdfg_get_int(g, declaration, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, declaration, CfgDecl_DIMCNT) > 0;
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "sim_decl_table.h"
 #include "sim_directive.h"
 #include "sim_options.h"
@@ -373,7 +374,9 @@ void sim_attach_struct_copies(CdfgGraph *g, int32_t first_decl) {
 int sim_add_decl_record(CdfgGraph *g, int32_t node) {
     int32_t decl = sim_declaration_mode ? node : cdfg_get_node(g, node, DfgPort_DECL);
     decl = sim_record_decl(g, decl);
-    if (!decl) return 0;
+    // Text (a char buffer, a string) holds no numbers: no record, so it keeps
+    // its plain type.
+    if (!decl || cdx_is_text_declaration(g, decl)) return 0;
     const char *name = sim_declaration_mode ? cdfg_get_string(g, decl, CfgDecl_NAME)
                                             : cdfg_get_string(g, node, DfgPort_NAME);
     auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, decl));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -572,6 +573,9 @@ int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction 
         if (!is_reference(g, expression)) continue;
         ansi_rename_variable_ref(context, expression);
         if (ansi_is_stream_variable(context, expression)) continue;
+        // Text (a char buffer, a string) was never converted: it passes as it is.
+        if (cdx_is_text_declaration(g.graph(), g.get_node(cda_innermost_member_ref(g, expression), DfgPort_DECL)))
+            continue;
         ProfileVariable *record = ansi_reference_record(context, expression);
         if (!record) return -1;
         if (ansi_is_pointer_value(context, expression) || record->format.kind == FIX_KIND_OTHER) continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "pendor.h"
 
@@ -41,8 +42,10 @@ int pfl_make_shadow_declaration(ProfilerContext &ctx, int declaration, const cha
     int value_type = c.get_int(declaration, CfgDecl_VALTYPE);
     int kind = c.get_int(declaration, CfgDecl_KIND);
     // Booleans and declarations without a type have no profiling class, and a
-    // function pointer is no number: they stay plain.
+    // function pointer or text (a char buffer, a string) holds no numbers:
+    // they stay plain.
     if (kind != DECL_VAR && kind != DECL_ARG) return 0;
+    if (cdx_is_text_declaration(c.graph(), declaration)) return 0;
     const char *type = value_type == DECL_VALTYPE_STRUCT ? nullptr : pfl_type_string(ctx, declaration);
     if (value_type != DECL_VALTYPE_STRUCT && !type && value_type != DECL_VALTYPE_VOID) return 0;
     int shadow_struct = 0;
