@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "profile_result.h"
 #include "sim_decl_table.h"
@@ -159,6 +161,26 @@ void gather(CdfgGraph *g, PtrGroupChain *chain, bool directives_only, GroupForma
     });
 }
 
+// (follower, leader) pairs for the next update.
+std::vector<std::pair<SimDeclRecord *, SimDeclRecord *>> followers;
+
+void follow_leaders() {
+    for (auto [follower, leader] : followers) {
+        if (follower->is_directive) continue;
+        if (!leader->group_no) leader->group_no = ++sim_group_counter;
+        follower->group_no = leader->group_no;
+        follower->int_bits = leader->int_bits;
+        follower->frac_bits = leader->frac_bits;
+        follower->shift_mode = leader->shift_mode;
+        follower->shift = leader->shift;
+        follower->is_unsigned = leader->is_unsigned;
+        follower->ovf_mode = leader->ovf_mode;
+        follower->rnd_mode = leader->rnd_mode;
+        follower->is_directive = leader->is_directive;
+    }
+    followers.clear();
+}
+
 void group_formats(CdfgGraph *g) {
     for (PtrGroupChain *chain = sim_ptr_chains; chain; chain = chain->next_chain) {
         if (chain->group_no <= 0) continue;
@@ -235,10 +257,13 @@ int sim_update_declare_table(CdfgGraph *g, ProfileTable *profile) {
     final_widths(g, sim_decl_list);
     final_widths(g, sim_dyn_list);
     group_formats(g);
+    follow_leaders();
     if (sim_opt.float_keep) sim_keep_float_groups(g);
     if (sim_opt.ec) sim_shift_groups();
     return 0;
 }
+
+void sim_follow_group(SimDeclRecord *follower, SimDeclRecord *leader) { followers.push_back({follower, leader}); }
 
 int sim_set_float_zero_flags() {
     for (SimDeclRecord *list : {sim_decl_list, sim_dyn_list})

@@ -99,8 +99,7 @@ void expand(Member *m, int32_t a, bool outermost) {
     int32_t b = 0, c = 0;
     bool allocated = false;
     if (cdfg_kind(graph, a) == DFG_FUNC_CALL) {
-        int32_t head = cdx_top_operation(graph, a);
-        int32_t r = cdfg_get_node(graph, head, DfgPort_DECL);
+        int32_t r = sim_allocation_receiver(graph, a);
         b = cdfg_get_node(graph, cdfg_get_node(graph, r, CfgDecl_STRUCTORGNODE), CfgStruct_MEMBER);
         c = struct_members(r);
         allocated = true;

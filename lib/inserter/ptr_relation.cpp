@@ -65,13 +65,22 @@ int32_t sim_struct_member_peer(CdfgGraph *g, int32_t a, int32_t b, int32_t membe
     return found ? r : 0;
 }
 
+int32_t sim_allocation_receiver(CdfgGraph *g, int32_t allocation) {
+    // An allocation that initialises a declaration (T *p = malloc(...)).
+    for (int32_t n = allocation, up; (up = cdfg_prev(g, n)) != 0; n = up) {
+        if (cdfg_kind(g, up) == CFG_DECLARE) return cdfg_get_node(g, up, CfgDecl_INIT) == n ? up : 0;
+        if (cdfg_kind(g, up) == DFG_MANAGE_OPERATION) break;
+    }
+    int32_t head = cdx_top_operation(g, allocation);
+    for (int32_t son; (son = cdfg_get_node(g, head, DfgPort_STRSON)) != 0;) head = son;
+    return cdfg_get_node(g, head, DfgPort_DECL);
+}
+
 int32_t sim_ptr_entry_decl(CdfgGraph *g, const VartabEntry *entry) {
     if (!entry) return 0;
     if (entry->storage != VARTAB_DYNAMIC) return entry->decl_id;
     const VartabEntry *top = outermost(entry);
-    int32_t head = cdx_top_operation(g, top->decl_id);
-    for (int32_t son; (son = cdfg_get_node(g, head, DfgPort_STRSON)) != 0;) head = son;
-    int32_t receiver = cdfg_get_node(g, head, DfgPort_DECL);
+    int32_t receiver = sim_allocation_receiver(g, top->decl_id);
     if (entry == top || cdfg_get_int(g, receiver, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return receiver;
     int32_t peer = sim_struct_member_peer(g, cdfg_get_node(g, receiver, CfgDecl_STRUCTORGNODE),
                                           cdfg_get_node(g, receiver, CfgDecl_STRUCTNODE), entry->decl_id);

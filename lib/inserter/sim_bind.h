@@ -154,6 +154,10 @@ int32_t sim_struct_member_peer(CdfgGraph *g, int32_t a, int32_t b, int32_t membe
 // The declaration an entry denotes; for a dynamic object the receiving
 // pointer's declaration, or the member of its struct copy.
 int32_t sim_ptr_entry_decl(CdfgGraph *g, const VartabEntry *entry);
+// The declaration an allocation call's block is kept in: the one it
+// initialises, or the innermost member of the assignment's target; 0 when
+// neither.
+int32_t sim_allocation_receiver(CdfgGraph *g, int32_t allocation);
 PtrTarget *sim_ptr_target_find_in(PtrSource *source, int32_t decl, int object, int index);
 PtrTarget *sim_ptr_target_find(int32_t decl, int object, int index);
 // The copy declarations of sources and targets (slot, slot[0]) as one chain.

@@ -7,6 +7,7 @@
 #include "selvik.h"
 #include "sim_decl_table.h"
 #include "sim_passes.h"
+#include "sim_update.h"
 
 namespace {
 
@@ -29,6 +30,21 @@ int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
     a->ovf_mode = q->ovf_mode;
     a->rnd_mode = q->rnd_mode;
     a->is_directive = q->is_directive;
+    return 0;
+}
+
+int mev_join_struct_groups(CdfgGraph *g, int32_t copy_decl, int32_t pointer_decl) {
+    int32_t a = cdfg_get_node(g, cdfg_get_node(g, copy_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    int32_t p = cdfg_get_node(g, cdfg_get_node(g, pointer_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    for (; a && p; a = cdfg_next(g, a), p = cdfg_next(g, p)) {
+        if (cdfg_kind(g, a) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            if (cdfg_get_int(g, a, CfgDecl_POINTERCNT) == 0) mev_join_struct_groups(g, a, p);
+            continue;
+        }
+        SimDeclRecord *c = sim_record_of(g, a), *q = sim_record_of(g, p);
+        if (c && q && c != q) sim_follow_group(c, q);
+    }
     return 0;
 }
 

@@ -99,6 +99,9 @@ int mev_convert_target_globals(CdfgGraph *g, InfoTable *info);
 int mev_copy_target_args(CdfgGraph *g);
 int mev_link_call_arg_formats(CdfgGraph *g, TargetCall *call);
 int mev_link_struct_arg_formats(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
+// The members of a struct copy and those of the struct pointer that reaches
+// the copied object become one group each (groups already made are joined).
+int mev_join_struct_groups(CdfgGraph *g, int32_t copy_decl, int32_t pointer_decl);
 int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
 
 // ---- Shadow transfers and statements around a target call ------------------------------

@@ -244,9 +244,10 @@ void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSourc
     child.copy_op = copy_op;
     child.user_op = mev_make_member_operand(g, c->user_op, m, index);
     if (!c->after) {
+        // A copy of one struct (a variable, a one-element block, the last
+        // element of an array) is pointed at by its address.
         int32_t source = mev_make_member_operand(g, 0, copy, -1);
-        if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
-            cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
+        if (cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 && cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, &child, copy_op, source);
         if (mark(t, kTargetInMadeSlot)) {
@@ -370,6 +371,10 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     PtrTarget *t = single_target(g, p, s, p->copy_op, p->user_decl);
     if (!t) return;
     int32_t copy = make_target_copy(g, t);
+    // A block from malloc has no variable whose members the pointer groups
+    // could link to the pointer's: its copy's members share the formats of
+    // the members the pointer reaches them by.
+    if (t->storage == 3) mev_join_struct_groups(g, copy, p->user_decl);
     Context child = *p;
     child.statements.clear();
     child.user_decl = t->decl;
@@ -380,9 +385,10 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     child.copy_op = child.copy_inner;
     int made_slot = p->after ? kTargetOutMadeSlot : kTargetInMadeSlot;
     if (!p->after) {
+        // A copy of one struct (a variable, a one-element block, the last
+        // element of an array) is pointed at by its address.
         int32_t source = mev_make_member_operand(g, 0, copy, -1);
-        if (t->elem_count <= 0 && cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 &&
-            cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
+        if (cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 && cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
             cdfg_set_int(g, source, DfgPort_ADDRFLG, 1);
         add_assignment(g, &child, p->copy_op, source);
     }
