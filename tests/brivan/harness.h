@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -103,7 +104,21 @@ public:
         std::string command = "env BRIVAN='" + install_ + "' PATH='" + bin_ + "':\"$PATH\" STUB_LOG='" + log_ +
                               "' " + env + " '" +
                               testutil::tool("brivan") + "' " + args;
-        return testutil::run(command, work_);
+        testutil::RunResult r = testutil::run(command, work_);
+        // Whatever brivan started ended with it.
+        EXPECT_EQ(r.survivors, std::vector<std::string>{}) << "brivan " << args;
+        return r;
+    }
+
+    // Runs a shell script in the work folder with brivan's environment set
+    // (the program itself is "$BRIVAN_EXE"), for runs that need more than
+    // one command, such as two runs at once or a signal.
+    testutil::RunResult script(const std::string &text) const {
+        std::string command = "export BRIVAN='" + install_ + "' PATH='" + bin_ + "':\"$PATH\" STUB_LOG='" + log_ +
+                              "' BRIVAN_EXE='" + testutil::tool("brivan") + "'; " + text;
+        testutil::RunResult r = testutil::run(command, work_);
+        EXPECT_EQ(r.survivors, std::vector<std::string>{}) << text;
+        return r;
     }
 
 private:

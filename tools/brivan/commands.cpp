@@ -351,15 +351,24 @@ void trace(const std::string &line) {
     std::fflush(stdout);
 }
 
-// The program a command line starts: its first word.
-std::string program_of(const std::string &line) { return line.substr(0, line.find(' ')); }
+// The program a command line starts, its first word; for a compile line
+// the program it builds.
+std::string program_of(const std::string &line, CommandKind kind) {
+    const std::string output = "-o qel_work/";
+    size_t at = line.find(output);
+    if (kind == CommandKind::Compile && at != std::string::npos) {
+        at += output.size();
+        return line.substr(at, line.find(' ', at) - at);
+    }
+    return line.substr(0, line.find(' '));
+}
 
 } // namespace
 
 int drv_run_command(const std::string &line, CommandKind kind) {
     trace(line);
     const SpawnOutcome &outcome = drv_spawn(line, SpawnOptions{});
-    if (outcome.status != 0) drv_stop_after(drv_current_phase(), kind, program_of(line), outcome);
+    if (outcome.status != 0) drv_stop_after(drv_current_phase(), kind, program_of(line, kind), outcome);
     return outcome.status;
 }
 
