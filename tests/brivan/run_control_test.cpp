@@ -213,6 +213,24 @@ TEST(DriverRunControl, InputIsReadOnceForEveryRunOfTheDesign) {
     EXPECT_EQ(f.read("rest.txt"), "keep");
 }
 
+// A terminal is never read: the runs get the input an earlier run of the
+// design stored, or none. (script gives brivan a terminal as its input.)
+TEST(DriverRunControl, TerminalInputIsNeverRead) {
+    if (testutil::run("command -v script").status != 0) GTEST_SKIP() << "no script(1) to make a terminal";
+    Folder f;
+    auto stored = f.h.script("printf '7 8\\n' | STUB_STDIN=1 \"$BRIVAN_EXE\" -i x.c");
+    EXPECT_EQ(stored.status, 0) << stored.out;
+    EXPECT_EQ(f.read("qel_work/in.run_pfl"), "7 8\n");
+    auto later = f.h.script("STUB_STDIN=1 script -qec '\"$BRIVAN_EXE\" -g x.c' /dev/null > tty.out");
+    EXPECT_EQ(later.status, 0) << f.read("tty.out");
+    EXPECT_EQ(f.read("qel_work/in.run_sim"), "7 8\n");
+
+    Folder fresh(false);
+    auto none = fresh.h.script("STUB_STDIN=1 script -qec '\"$BRIVAN_EXE\" -all_ansic a.c b.c' /dev/null > tty.out");
+    EXPECT_EQ(none.status, 0) << fresh.read("tty.out");
+    EXPECT_EQ(fresh.read("qel_work/in.run_pfl"), "");
+}
+
 TEST(DriverRunControl, FailedPhasesKeepTheLastGoodTables) {
     const struct {
         const char *args, *env, *table, *kept;

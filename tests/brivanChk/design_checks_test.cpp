@@ -1171,7 +1171,7 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"unset_outputs", {"W601:Warning:main.c:30" + kFloatIf}},
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
     {"directives_all",
-     {"W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:20:Directive 'scale' has not supported.\n"}},
+     {"W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:21:Directive 'scale' has not supported.\n"}},
     {"functions", {"E506:Error:main.c:13:Function 'fact' is a recursive call. It is outside support.\n"}},
     {"pointers",
      {"E527:Error:main.c:36:'int (*var)[]; or int *(var*);' Variable declaration, has not been supported. 'grid'\n"}},
@@ -1182,7 +1182,8 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
       "E540:Error:main.c:8:Specification of the bit field has not been supported. 'st...valid'\n"}},
     {"const_fold",
      {"E518:Error:main.c:60:The return value of '//brivan module' function has not supported. \n",
-      "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported.\n",
+      "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported. "
+      "Computed: argument 3 of 'filter'; pass a plain variable instead, computed before the call.\n",
       "E525:Error:main.c:36:The long double type has not been supported. 'ld'\n"}},
 };
 

@@ -155,7 +155,8 @@ inline constexpr const char *kSystemcStart = ">>> Making output code(SystemC)...
 inline constexpr const char *kSystemcDate = " %s";
 inline constexpr const char *kSystemcDone = "... SystemC code was created.\n\n";
 
-// The usage text, one item per output string.
+// The usage text, one item per output string. A width of 0 bits is refused
+// like any other bad width, so the help says 1-64.
 inline constexpr const char *kUsage[] = {
     ">>brivan [option(s)] C-files ...\n",
     "option(s) :(default:-s)\n",
@@ -166,9 +167,9 @@ inline constexpr const char *kUsage[] = {
     "  -all_algoc :Running all command for AlgorithmicC.\n",
     "  -all_ansic :Running all command for ANSI-C.\n",
     "  -max <maxBitSize> :Specifying default maximum allowed bitsize.\n",
-    "                     maxBitSize :Bitsize(0-64).\n",
+    "                     maxBitSize :Bitsize(1-64).\n",
     "  -maxt <maxBitSize>:Specifying mul maximum allowed bitsize.\n",
-    "                     maxBitSize :Bitsize(0-64).\n",
+    "                     maxBitSize :Bitsize(1-64).\n",
     nullptr, // the -p line, filled with the default prefix
     "             prefix :Connected word ahead of output file name.\n",
     "  -dsp :Output in C for DSP format.\n",
