@@ -123,28 +123,7 @@ const char kSystemC[] = ">>> Making output code(SystemC)...  <date>\n... SystemC
 const char kFinished[] = "command finished successfully. <date>\n\n";
 const char kStopped[] = "command stopped. <date>\n\n";
 
-// A scratch directory with stubs on PATH, the sources a.c and b.c, and
-// (unless fresh) the work directory of an earlier plain run with the tables
-// the later phases of earlier runs leave.
-struct StubRun {
-    DriverHarness h;
-    explicit StubRun(bool prepared = true) {
-        h.install_stubs();
-        testutil::write_file(h.in_work("a.c"), "int a;\n");
-        testutil::write_file(h.in_work("b.c"), "int b;\n");
-        if (prepared) {
-            auto r = h.brivan("a.c b.c");
-            EXPECT_EQ(r.status, 0) << r.out;
-            testutil::write_file(h.in_work("qel_work/profile.pfl"), "earlier profile\n");
-            testutil::write_file(h.in_work("qel_work/result.pfl"), "earlier result\n");
-            testutil::write_file(h.in_work("qel_work/fix/fix_norvik.cdfg"), "earlier graph\n");
-            h.clear_stub_log();
-        }
-    }
-    testutil::RunResult traced(const std::string &args, const std::string &env = "") const {
-        return h.brivan(args, "BVM=1 " + env);
-    }
-};
+using StubRun = brivan_test::StubFolder;
 
 struct PhaseRow {
     const char *args;

@@ -23,23 +23,7 @@ using brivan_test::DriverHarness;
 
 const char kStopped[] = "command stopped.";
 
-// The stubs on PATH, the sources a.c and b.c, and unless fresh the work
-// folder of a plain run with the tables of earlier later phases in it.
-struct Folder {
-    DriverHarness h;
-    explicit Folder(bool prepared = true) {
-        h.install_stubs();
-        testutil::write_file(h.in_work("a.c"), "int a;\n");
-        testutil::write_file(h.in_work("b.c"), "int b;\n");
-        if (!prepared) return;
-        EXPECT_EQ(h.brivan("a.c b.c").status, 0);
-        testutil::write_file(h.in_work("qel_work/profile.pfl"), "earlier profile\n");
-        testutil::write_file(h.in_work("qel_work/result.pfl"), "earlier result\n");
-        testutil::write_file(h.in_work("qel_work/fix/fix_norvik.cdfg"), "earlier graph\n");
-        h.clear_stub_log();
-    }
-    std::string read(const std::string &name) const { return testutil::read_file(h.in_work(name)); }
-};
+using Folder = brivan_test::StubFolder;
 
 // The line before "command stopped.", which says why.
 std::string stop_line(const std::string &out) {

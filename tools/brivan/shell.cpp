@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <algorithm>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -248,12 +249,16 @@ SpawnOutcome drv_spawn(const std::string &command, const SpawnOptions &options) 
             killed = true;
         }
         if (!exited) {
-            pid_t done = ::waitpid(pid, &status, WNOHANG);
-            if (done == pid || (done < 0 && errno == ECHILD)) {
-                exited = true;
-                out.seconds = now() - start;
+            // Seen without reaping it first: while the shell is not reaped its
+            // number cannot name another group, so the kill below is safe.
+            siginfo_t info;
+            info.si_pid = 0;
+            if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
                 // Whatever the command left running in its group goes with it.
                 ::kill(-pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                exited = true;
+                out.seconds = now() - start;
                 drain_until = now() + 1.0;
             }
         }
