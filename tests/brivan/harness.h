@@ -138,6 +138,8 @@ struct StubFolder {
         if (!prepared) return;
         auto r = h.brivan("a.c b.c");
         EXPECT_EQ(r.status, 0) << r.out;
+        testutil::write_file(h.in_work("qel_work/vartab.lst"), "earlier pointer profile\n");
+        testutil::write_file(h.in_work("qel_work/ptrtab.lst"), "earlier pointer profile\n");
         testutil::write_file(h.in_work("qel_work/profile.pfl"), "earlier profile\n");
         testutil::write_file(h.in_work("qel_work/result.pfl"), "earlier result\n");
         testutil::write_file(h.in_work("qel_work/fix/fix_norvik.cdfg"), "earlier graph\n");

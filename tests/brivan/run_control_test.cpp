@@ -275,6 +275,9 @@ TEST(DriverRunControl, EveryStopSaysWhyAndWhatToDo) {
         {"bit sizes before the profile", "-g x.c", "", {"qel_work/profile.pfl"}, 251,
          "brivan: the bit-size phase needs the profile from an earlier run, and qel_work/profile.pfl is missing: run "
          "`brivan -i` first."},
+        {"the profile without the pointer tables", "-i_na x.c", "", {"qel_work/vartab.lst"}, 252,
+         "brivan: the profile phase needs the pointer profile from an earlier run, and qel_work/vartab.lst is "
+         "missing: run `brivan -i` (without -na) first."},
         {"a tool's own message", "-ansic x.c", "STUB_FAIL=ostrin STUB_SAY='ostrin: cannot read qel_work/result.pfl'", {},
          248, "brivan: the ANSI-C output phase stopped: ostrin ended with exit status 1 (ostrin: cannot read "
               "qel_work/result.pfl)" + fault},

@@ -151,9 +151,22 @@ Step pointer_profile_phase() {
     return S.opt_a && !S.opt_i_na ? kDone : kGoOn;
 }
 
+// The profile reads the pointer tables of this run's pointer profile or,
+// with -na or -i_na, of an earlier one.
+bool pointer_tables_present() {
+    for (const char *table : {"qel_work/vartab.lst", "qel_work/ptrtab.lst"}) {
+        if (drv_file_exists(table)) continue;
+        drv_set_stop_reason(std::string("brivan: the profile phase needs the pointer profile from an earlier run, and ") +
+                            table + " is missing: run `brivan -i` (without -na) first.");
+        return false;
+    }
+    return true;
+}
+
 Step profile_phase() {
     drv_set_phase({"profile", "brivan -i"});
     progress(msg::kProfilePhase);
+    if (!pointer_tables_present()) return failed(kProfileFailed);
     LastGoodTables tables(PHASE_PROFILE);
     if (!run(drv_cmd_pendor(kElb, kPfl, "elb_norvik.cdfg", "pfl_norvik.cdfg")) ||
         !run_gastor_toff(kPfl, "pfl_norvik.cdfg", "pfl_") ||

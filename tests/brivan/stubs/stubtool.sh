@@ -158,7 +158,12 @@ hedrin)
         done
     fi
     ;;
-lumbra | pendor)
+lumbra)
+    write "$2"
+    write qel_work/vartab.lst
+    write qel_work/ptrtab.lst
+    ;;
+pendor)
     write "$2"
     ;;
 pardel)
