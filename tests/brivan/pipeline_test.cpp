@@ -519,7 +519,8 @@ TEST(DriverPipeline, NamesAndValuesNeverRunAsCommands) {
         return std::string("(none)");
     };
     EXPECT_EQ(logged("norvik"), "norvik <-notitle> <-o> <qel_work/elb/norvik.cfi> <src/my_file.c> <-i> <" +
-                                    s.h.install() + "/libbrivan/include/stdinclude> <-d> <N=$(touch DEF)> <-i> <inc dir>");
+                                    s.h.install() +
+                                    "/libbrivan/include/stdinclude> <-d> <N=$(touch DEF)> <-i> <inc dir>");
     // Stage files are named by the sources' base names.
     EXPECT_EQ(logged("hedrin <-write> <-inc> <qel_work/infoinclude.icd> <qel_work/elb"),
               "hedrin <-write> <-inc> <qel_work/infoinclude.icd> <qel_work/elb/elb_my_file.c> <-s> <_elb.c> <-add>");

@@ -30,7 +30,8 @@ std::string stop_line(const std::string &out) {
     size_t stopped = out.find(kStopped);
     if (stopped == std::string::npos || stopped == 0) return "(no stop)";
     size_t start = out.rfind('\n', stopped - 2);
-    return out.substr(start == std::string::npos ? 0 : start + 1, stopped - 1 - (start == std::string::npos ? 0 : start + 1));
+    start = start == std::string::npos ? 0 : start + 1;
+    return out.substr(start, stopped - 1 - start);
 }
 
 // Waits in a script until the stub named leaves its mark (at most 20 s).
@@ -177,13 +178,18 @@ TEST(DriverRunControl, CommandsLeaveNothingBehind) {
 TEST(DriverRunControl, InputIsReadOnceForEveryRunOfTheDesign) {
     Folder f(false);
     fs::create_symlink(std::string(BRIVAN_TESTS_SRC) + "/brivan/stubs/stubtool.sh", f.h.in_work("userprog"));
-    auto r = f.h.script("printf '1 2 3\\n' | STUB_STDIN=1 \"$BRIVAN_EXE\" -all_ansic a.c b.c");
-    EXPECT_EQ(r.status, 0) << r.out;
-    for (const char *program : {"run_bvnpa", "run_pfl", "run_sim"})
-        EXPECT_EQ(f.read(std::string("qel_work/in.") + program), "1 2 3\n") << program;
+    // The same with the generated test bench of -amdl.
+    for (const char *bench : {"", "-amdl "}) {
+        auto r = f.h.script("printf '1 2 3\\n' | STUB_STDIN=1 \"$BRIVAN_EXE\" -all_ansic " + std::string(bench) +
+                            "a.c b.c");
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const char *program : {"run_bvnpa", "run_pfl", "run_sim"})
+            EXPECT_EQ(f.read(std::string("qel_work/in.") + program), "1 2 3\n") << bench << program;
+    }
 
     // The error report's run and a -run program get it too.
-    auto erep = f.h.script("printf '4 5\\n' | STUB_STDIN=1 STUB_FAIL=run_sim STUB_VARSOFBITS=1 \"$BRIVAN_EXE\" -g -erep x.c");
+    auto erep = f.h.script("printf '4 5\\n' | STUB_STDIN=1 STUB_FAIL=run_sim STUB_VARSOFBITS=1 \"$BRIVAN_EXE\" "
+                           "-g -erep x.c");
     EXPECT_EQ(erep.status, 251) << erep.out;
     EXPECT_EQ(f.read("qel_work/in.run_sim"), "4 5\n");
     EXPECT_EQ(f.read("qel_work/in.run_erep"), "4 5\n");
@@ -278,8 +284,8 @@ TEST(DriverRunControl, EveryStopSaysWhyAndWhatToDo) {
         {"the profile without the pointer tables", "-i_na x.c", "", {"qel_work/vartab.lst"}, 252,
          "brivan: the profile phase needs the pointer profile from an earlier run, and qel_work/vartab.lst is "
          "missing: run `brivan -i` (without -na) first."},
-        {"a tool's own message", "-ansic x.c", "STUB_FAIL=ostrin STUB_SAY='ostrin: cannot read qel_work/result.pfl'", {},
-         248, "brivan: the ANSI-C output phase stopped: ostrin ended with exit status 1 (ostrin: cannot read "
+        {"a tool's own message", "-ansic x.c", "STUB_FAIL=ostrin STUB_SAY='ostrin: cannot read qel_work/result.pfl'",
+         {}, 248, "brivan: the ANSI-C output phase stopped: ostrin ended with exit status 1 (ostrin: cannot read "
               "qel_work/result.pfl)" + fault},
         {"the checker", "a.c b.c", "STUB_FAIL=brivanChk", {}, 254,
          "brivan: the check phase stopped: the checker refused the design: the E messages above give the file and "
