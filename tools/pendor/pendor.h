@@ -173,6 +173,9 @@ struct ProfilerContext {
     // binds and verifies stop at the array's end, wherever the pointer
     // points inside it.
     int port_array = 0;
+    // Local variables that ports reach and that start without a value, as
+    // (function, declaration): cleared where they are declared.
+    std::set<std::pair<int, int>> unwritten_targets;
 
     ProfilerContext() = default;
     ~ProfilerContext();
@@ -346,6 +349,9 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
 const PflPortSpec *pfl_find_port_spec(const PflModulePorts *ports, const std::string &name);
 
 // ---- Pointer ports ------------------------------------------------------------------------------------------------
+// Clears every local variable that a port reaches and that starts without
+// a value, where the variable is declared.
+void pfl_clear_unwritten_targets(ProfilerContext &ctx);
 // `argument` is the call's argument expression (it may name the array the
 // pointer reaches into).
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
