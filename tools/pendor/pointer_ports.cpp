@@ -271,9 +271,16 @@ private:
                 continue;
             }
             int count = vartab_element_count(m);
+            // An array of structs that hold pointers: each element is
+            // walked like a struct member of its own.
+            bool structs = !m->pointer && c_.get_int(m->decl_id, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
             for (int e = 0; e < count; ++e) {
                 std::vector<int> at = indices_of(m, e, false);
                 int ame = indexed_copy(ctx_, am, at), bme = indexed_copy(ctx_, bm, at);
+                if (structs) {
+                    if (expand(member, ame, bme, m, e, flags) != 0) return -1;
+                    continue;
+                }
                 if (PtrtabRelation *r = ptrtab_find_by_source_element(ctx_.tables, m, e)) {
                     int md = pfl_find_member(ctx_, sb, m->name);
                     int p = make_pointer_temporary(ctx_, caller_, md, c_.get_int(md, CfgDecl_POINTERCNT));

@@ -86,7 +86,12 @@ int pfl_make_shadow_struct(ProfilerContext &ctx, int structure, const std::strin
     c.copy_position(r, structure);
     for (int m = c.get_node(structure, CfgStruct_MEMBER); m; m = c.next(m)) {
         if (c.kind(m) != CFG_DECLARE) continue;
+        // A pointer member keeps what it points to const: the design stores
+        // the addresses of its const tables there, and the shadow member is
+        // a pointer of its own.
+        int qualifier = c.get_int(m, CfgDecl_QUALITI);
         int shadow = pfl_make_shadow_declaration(ctx, m, nullptr);
+        if (c.get_int(m, CfgDecl_POINTERCNT) > 0) c.set_int(m, CfgDecl_QUALITI, qualifier);
         if (!shadow) {
             // Left out, the chain kept whole: the member is not profiled.
             const char *name = c.get_string(m, CfgDecl_NAME);

@@ -243,8 +243,12 @@ void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSourc
     child.user_inner = child.copy_inner = 0;
     child.copy_op = copy_op;
     child.user_op = mev_make_member_operand(g, c->user_op, m, index);
+    // What a pointer to const reaches, or a const table, is only read: a
+    // copy-out would write read-only memory.
+    bool read_only = cdfg_get_int(g, m, CfgDecl_QUALITI) == CDFG_QUAL_CONST ||
+                     cdfg_get_int(g, t->decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
     if (!c->after) {
-        // A copy of one struct (a variable, a one-element block, the last
+        // A copy of one value (a variable, a one-element block, the last
         // element of an array) is pointed at by its address.
         int32_t source = mev_make_member_operand(g, 0, copy, -1);
         if (cdfg_get_int(g, copy, CfgDecl_POINTERCNT) <= 0 && cdfg_get_int(g, copy, CfgDecl_DIMCNT) <= 0)
@@ -254,7 +258,7 @@ void member_ptr_target(CdfgGraph *g, Context *c, int32_t m, int32_t m2, PtrSourc
             add_bind(g, &child, copy, beyond_reach(g, t, copy), false);
             if (c->direction == 0 || c->direction == 1) add_transfer(g, &child, copy, false);
         }
-    } else if ((c->direction == 0 || c->direction == 2) && mark(t, kTargetOutMadeSlot)) {
+    } else if ((c->direction == 0 || c->direction == 2) && !read_only && mark(t, kTargetOutMadeSlot)) {
         add_transfer(g, &child, copy, true);
     }
     c->statements.insert(c->statements.end(), child.statements.begin(), child.statements.end());
