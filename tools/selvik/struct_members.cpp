@@ -414,7 +414,8 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
             for (int i = 0; i < n; ++i) {
                 Context e = base;
                 e.statements.clear();
-                e.element_path = p->element_path + "," + std::to_string(i);
+                e.element_path = p->element_path.empty() ? std::to_string(i)
+                                                         : p->element_path + "," + std::to_string(i);
                 e.copy_inner = e.copy_op = indexed(g, base.copy_inner, i);
                 e.user_inner = e.user_op = indexed(g, base.user_inner, t->elem_index + i);
                 walk_members(g, &e);
