@@ -1223,6 +1223,9 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
       "E547:Error:main.c:36:The function pointer 'gen' has not supported.\n",
       "E547:Error:main.c:47:The function pointer 'ops' has not supported.\n",
       "E547:Error:main.c:48:The function pointer 'f' has not supported.\n"}},
+    {"pointer_address_port",
+     {"E548:Error:main.c:35:The address of the pointer variable 'p' of the argument of '//brivan module' function "
+      "call has not supported.\n"}},
     {"pointers",
      {"E527:Error:main.c:36:'int (*var)[]; or int *(var*);' Variable declaration, has not been supported. 'grid'\n"}},
     {"unions_bitfields",

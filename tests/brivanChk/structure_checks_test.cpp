@@ -119,6 +119,37 @@ TEST(FunctionTree, ModuleCallArgumentsAndResult) {
     run_cases(cases, std::size(cases));
 }
 
+// The address of a pointer variable: the module could move the caller's
+// pointer. Without the pointer checks it draws 548, with them 521 as any
+// pointer variable does (and the parameter 522); the address of a number is
+// fine.
+const char *kPointerAddress = R"(void adv(float **pp, int n) { *pp = *pp + n; }
+void set(float *v) { *v = 0.5f; }
+int main(int argc, char *argv[])
+{
+    float buf[4], r;
+    float *p = buf;
+    adv(&p, 2); //brivan module
+    set(&r); //brivan module
+    return 0;
+}
+)";
+
+TEST(FunctionTree, AddressOfAPointerVariable) {
+    const CheckCase cases[] = {
+        {"address of a pointer", kPointerAddress, "",
+         "E548:Error:a.c:7:The address of the pointer variable 'p' of the argument of '//brivan module' function call "
+         "has not supported.\n\n1 error(s), 0 warning(s).\n",
+         kFailed},
+        {"address of a pointer", kPointerAddress, "-ansic",
+         "E521:Error:a.c:7:The pointer variable of the argument of '//brivan module' function call has not "
+         "supported.\nE522:Error:a.c:1:The pointer variable 'pp' has not supported more than one.\n"
+         "\n2 error(s), 0 warning(s).\n",
+         kFailed},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // One E519 per call, naming every computed argument and what it is
 // computed from.
 const char *kComputedArguments = R"(void m(float x, float y, int n, float *o) { *o = x * y + n; }

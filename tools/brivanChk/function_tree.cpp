@@ -84,6 +84,13 @@ int module_reference_check(CdfgGraph *g, int32_t call, int32_t reference) {
                 chk_message(E_MODULE_ARG_POINTER, chk_file_of(g, call), cdfg_line(g, call));
                 return -1;
             }
+            // The address of a pointer variable (f(&p)): the module may move
+            // the caller's pointer, which no later phase can follow.
+            if (cdfg_get_int(g, r, DfgPort_ADDRFLG) && !cdfg_get_node(g, r, DfgPort_STRSON)) {
+                chk_message(E_MODULE_ARG_POINTER_ADDRESS, chk_file_of(g, call), cdfg_line(g, call),
+                            chk_text_of(g, decl, CfgDecl_NAME));
+                return -1;
+            }
             chk_check_pointer_depth(g, decl, 0);
         }
     }

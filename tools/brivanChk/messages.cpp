@@ -75,6 +75,9 @@ const CheckMessage kTable[] = {
     {545, CHK_ERROR, "::'bvn_evfunc.tmpl' is not in a current directory. Please copy or create.\n"},
     {546, CHK_ERROR, "%s:%d:'%s' directive here is invalid.\n"},
     {547, CHK_ERROR, "%s:%d:The function pointer '%s' has not supported.\n"},
+    {548, CHK_ERROR,
+     "%s:%d:The address of the pointer variable '%s' of the argument of '//brivan module' function call has not "
+     "supported.\n"},
     {601, CHK_WARNING,
      "%s:%d:Floating point arithmetic is contained in the conditions of if. An unusual end may be carried "
      "out when a result does not suit.\n"},
