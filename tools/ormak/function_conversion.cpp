@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_temps.h"
 #include "conversion.h"
 
 // ---- Small graph helpers ---------------------------------------------------------------
@@ -220,7 +221,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
 
     // Pointer and array parameters carry their target's format.
     for (int p = c.get_node(old, CfgFunc_ARGLIST); p; p = c.next(p)) {
-        if (c.kind(p) != CFG_DECLARE) continue;
+        if (c.kind(p) != CFG_DECLARE || cdx_is_text_declaration(c.graph(), p)) continue;
         if (c.get_int(p, CfgDecl_POINTERCNT) <= 0 && c.get_int(p, CfgDecl_DIMCNT) <= 0) continue;
         const char *name = c.get_string(p, CfgDecl_NAME);
         PtrtabRelation *r = ctx.varTables ? ptrtab_find_by_name_and_decl(ctx.varTables, name, p) : nullptr;
@@ -246,8 +247,9 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
     c.link(head, c.next(old));
 
     for (int p = c.get_node(head, CfgFunc_ARGLIST); p; p = c.next(p)) {
+        // Text is no number: it keeps its type.
         if (c.kind(p) != CFG_DECLARE || c.get_int(p, CfgDecl_CLASS) == CDFG_CLASS_EXTERN ||
-            c.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID)
+            c.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID || cdx_is_text_declaration(c.graph(), p))
             continue;
         ProfileVariable *record = find_local(function, c.get_string(p, CfgDecl_NAME));
         if (!record) return -1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdfg_temps.h"
 #include "conversion.h"
 
 namespace {
@@ -117,6 +118,7 @@ bool ports_convertible(AcConverter &ctx, ProfileFunction *function, ProfileFunct
     int arg = c.get_node(call, DfgFuncCall_ARGLIST);
     for (int p = c.get_node(callee->functionNode, CfgFunc_ARGLIST); p && arg; p = c.next(p), arg = c.next(arg)) {
         if (c.kind(p) != CFG_DECLARE || c.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID) continue;
+        if (cdx_is_text_declaration(c.graph(), p)) continue; // text passes as it is
         int decl = 0;
         if (!source_record(ctx, callee, p, &decl) || !decl) return false;
         if (bounding_target(ctx, p, argument_expression(ctx, arg)) && !target_visible(ctx, function, p))
@@ -275,6 +277,7 @@ int acb_convert_module_call(AcConverter &ctx, ProfileFunction *function, int own
     int arg = c.get_node(call, DfgFuncCall_ARGLIST);
     for (int p = c.get_node(callee->functionNode, CfgFunc_ARGLIST); p && arg; p = c.next(p), arg = c.next(arg)) {
         if (c.kind(p) != CFG_DECLARE || c.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID) continue;
+        if (cdx_is_text_declaration(c.graph(), p)) continue;
         int edge = last_edge(ctx, c.get_node(arg, DfgPortInfo_SIGNAL));
         int expression = c.next(edge);
         int ref = acb_convert_port_argument(ctx, function, callee, p, expression, before, copy_backs);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -156,7 +157,7 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
     int f = function->functionNode;
     if (ansi_block_never_ran(context, g.get_node(f, CfgFunc_STARTCFG))) return 0;
     for (int p = g.get_node(f, CfgFunc_ARGLIST); p; p = g.next(p)) {
-        if (g.kind(p) != CFG_DECLARE) continue;
+        if (g.kind(p) != CFG_DECLARE || cdx_is_text_declaration(g.graph(), p)) continue;
         if (g.get_int(p, CfgDecl_POINTERCNT) <= 0 && g.get_int(p, CfgDecl_DIMCNT) <= 0) continue;
         PtrtabRelation *relation = ptrtab_find_by_name_and_decl(context.varTables, name_of(g, p).c_str(), p);
         if (take_target_format(context, function, p, relation) != 0) {
@@ -178,8 +179,9 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
     if (after) g.link(head, after);
 
     for (int p = g.get_node(head, CfgFunc_ARGLIST); p; p = g.next(p)) {
+        // Text is no number: it keeps its type.
         if (g.kind(p) != CFG_DECLARE || g.get_int(p, CfgDecl_CLASS) == CDFG_CLASS_EXTERN ||
-            g.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID)
+            g.get_int(p, CfgDecl_VALTYPE) == DECL_VALTYPE_VOID || cdx_is_text_declaration(g.graph(), p))
             continue;
         ProfileVariable *record = lookup(function, name_of(g, p));
         if (!record) {

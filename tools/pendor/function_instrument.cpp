@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "pendor.h"
 
@@ -335,6 +336,11 @@ int pfl_instrument_function(ProfilerContext &ctx, PflFunction *f) {
     if (after) c.link(h, after);
 
     for (int p : params) {
+        if (cdx_is_text_declaration(c.graph(), p)) {
+            // Text (a label, a line) is handed on as it is.
+            c.append_child(h, CfgFunc_ARGLIST, p);
+            continue;
+        }
         PflVariable *v = new_local(ctx, f, p);
         f->locals[v->name] = v;
         v->shadow = pfl_make_shadow_declaration(ctx, p, (v->name + "$pfl_").c_str());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "pendor.h"
 
@@ -204,6 +205,8 @@ int pfl_instrument_module_call(ProfilerContext &ctx, PflFunction *caller, const 
     int argument = c.get_node(call, DfgFuncCall_ARGLIST);
     for (size_t n = 0; argument && n < callee->parameters.size(); argument = c.next(argument), ++n) {
         int parameter = callee->parameters[n];
+        // Text goes to the module as it is: no port.
+        if (cdx_is_text_declaration(c.graph(), parameter)) continue;
         const char *pname = c.get_string(parameter, CfgDecl_NAME);
         std::string port = pname ? pname : "";
         int comment = c.create_node(CFG_COMMENT);

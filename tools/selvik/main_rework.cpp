@@ -303,7 +303,8 @@ int mev_rework_target_call(CdfgGraph *g, TargetCall *call) {
         int32_t op = cdx_chain_last(g, a.expr);
         if (!is_variable_operand(cdfg_kind(g, op))) continue;
         int32_t inner_decl = cdfg_get_node(g, mev_last_member(g, op), DfgPort_DECL);
-        if (!inner_decl) continue;
+        // Text goes to the target as it is.
+        if (!inner_decl || cdx_is_text_declaration(g, a.param)) continue;
         int param_is_pointer =
             cdfg_get_int(g, a.param, CfgDecl_POINTERCNT) + cdfg_get_int(g, a.param, CfgDecl_DIMCNT) > 0;
         // The bench's own data the argument names or takes the address of

@@ -1,20 +1,20 @@
-/* A converted function that reads its samples as text: it opens a file,
- * reads it line by line into a char buffer with fgets and scales the
- * integers it finds; a string local names it in its message. Text is no
- * number: it stays as it is, the samples are converted. Prints "x <value>"
- * per element. */
+/* A converted function that reads its samples as text: it opens the file
+ * main names in a char array, reads it line by line into a char buffer with
+ * fgets and scales the integers it finds; a string local names it in its
+ * message. Text is no number: it stays as it is, the samples are
+ * converted. Prints "x <value>" per element. */
 #include <stdio.h>
 #include <stdlib.h>
 
 #define N 8
 
-void load(float *a, int n)
+void load(float *a, int n, const char *path)
 {
     char line[32];
     const char *what = "load";
     FILE *in;
     int i;
-    in = fopen("samples.txt", "r");
+    in = fopen(path, "r");
     if (in != NULL) {
         for (i = 0; i < n; i++) {
             if (fgets(line, sizeof line, in) == NULL)
@@ -40,17 +40,18 @@ int check(const float *v, int n)
 int main(int argc, char *argv[])
 {
     float x[N];
+    char name[16] = "samples.txt";
     FILE *out;
     int i, r;
 
-    out = fopen("samples.txt", "w");
+    out = fopen(name, "w");
     for (i = 0; i < N; i++)
         fprintf(out, "%d\n", 3 * i - 10);
     fclose(out);
     for (i = 0; i < N; i++)
         x[i] = 0.25f * i;
     for (r = 0; r < 2; r++)
-        load(x, N); //brivan module
+        load(x, N, name); //brivan module
     check(x, N); //brivan evFunc
     for (i = 0; i < N; i++)
         printf("x %.9g\n", x[i]);
