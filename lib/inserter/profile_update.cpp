@@ -165,19 +165,8 @@ void gather(CdfgGraph *g, PtrGroupChain *chain, bool directives_only, GroupForma
 std::vector<std::pair<SimDeclRecord *, SimDeclRecord *>> followers;
 
 void follow_leaders() {
-    for (auto [follower, leader] : followers) {
-        if (follower->is_directive) continue;
-        if (!leader->group_no) leader->group_no = ++sim_group_counter;
-        follower->group_no = leader->group_no;
-        follower->int_bits = leader->int_bits;
-        follower->frac_bits = leader->frac_bits;
-        follower->shift_mode = leader->shift_mode;
-        follower->shift = leader->shift;
-        follower->is_unsigned = leader->is_unsigned;
-        follower->ovf_mode = leader->ovf_mode;
-        follower->rnd_mode = leader->rnd_mode;
-        follower->is_directive = leader->is_directive;
-    }
+    for (auto [follower, leader] : followers)
+        if (!follower->is_directive) sim_join_group(follower, leader);
     followers.clear();
 }
 
@@ -264,6 +253,19 @@ int sim_update_declare_table(CdfgGraph *g, ProfileTable *profile) {
 }
 
 void sim_follow_group(SimDeclRecord *follower, SimDeclRecord *leader) { followers.push_back({follower, leader}); }
+
+void sim_join_group(SimDeclRecord *follower, SimDeclRecord *leader) {
+    if (!leader->group_no) leader->group_no = ++sim_group_counter;
+    follower->group_no = leader->group_no;
+    follower->int_bits = leader->int_bits;
+    follower->frac_bits = leader->frac_bits;
+    follower->shift_mode = leader->shift_mode;
+    follower->shift = leader->shift;
+    follower->is_unsigned = leader->is_unsigned;
+    follower->ovf_mode = leader->ovf_mode;
+    follower->rnd_mode = leader->rnd_mode;
+    follower->is_directive = leader->is_directive;
+}
 
 int sim_set_float_zero_flags() {
     for (SimDeclRecord *list : {sim_decl_list, sim_dyn_list})

@@ -13,6 +13,9 @@ int sim_update_declare_table(CdfgGraph *g, ProfileTable *profile);
 // none): a copy made for an object the pointer groups do not know (a block
 // from malloc) and the member that reaches it are one quantity.
 void sim_follow_group(SimDeclRecord *follower, SimDeclRecord *leader);
+// The follower takes the leader's group (a new one for both when the leader
+// has none) and its format.
+void sim_join_group(SimDeclRecord *follower, SimDeclRecord *leader);
 // The format, float and muladd_var directives of the declarations of one list; 0.
 int sim_apply_decl_directives(CdfgGraph *g, SimDeclRecord *list);
 // The pass "Set float zero flag"; 0.

@@ -20,16 +20,7 @@ int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
     SimDeclRecord *q = sim_record_of(g, param_decl);
     // A format the user gave by directive stays, and so does an earlier link.
     if (!a || !q || a == q || a->group_no || a->is_directive) return 0;
-    if (!q->group_no) q->group_no = ++sim_group_counter;
-    a->group_no = q->group_no;
-    a->int_bits = q->int_bits;
-    a->frac_bits = q->frac_bits;
-    a->shift_mode = q->shift_mode;
-    a->shift = q->shift;
-    a->is_unsigned = q->is_unsigned;
-    a->ovf_mode = q->ovf_mode;
-    a->rnd_mode = q->rnd_mode;
-    a->is_directive = q->is_directive;
+    sim_join_group(a, q);
     return 0;
 }
 
