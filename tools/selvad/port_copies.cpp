@@ -98,6 +98,15 @@ int32_t copy_of(CdfgGraph *g, int32_t x, const std::string &name, bool keep_dims
     return c;
 }
 
+// A block from malloc stands for the declaration of the pointer that keeps
+// it: its copies hold what the pointer points to.
+void drop_pointer_level(CdfgGraph *g, const PtrTarget *t, const PortCopySet &set) {
+    if (t->storage != VARTAB_DYNAMIC) return;
+    for (int32_t c : {set.data_copy, set.sim_copy, set.ref_copy})
+        if (c && ival(g, c, CfgDecl_POINTERCNT) > 0)
+            cdfg_set_int(g, c, CfgDecl_POINTERCNT, ival(g, c, CfgDecl_POINTERCNT) - 1);
+}
+
 // D, F and R of declaration X for one copy step.
 void make_copies(CdfgGraph *g, const char *callee, int32_t x, int count, bool with_r, bool global, int32_t *d,
                  int32_t *f, int32_t *r) {
@@ -274,6 +283,7 @@ void copy_scalar_target(CdfgGraph *g, WalkContext &k, TargetPort *p, const PtrSo
         bool global = r && r->is_global;
         make_copies(g, callee_name(g, k.target), x, t0->elem_count, true, global, &set.data_copy, &set.sim_copy,
                     &set.ref_copy);
+        drop_pointer_level(g, t0, set);
         copy_table.push_back({x, set.data_copy, set.sim_copy, set.ref_copy});
         if (global) cdfg_set_user(g, set.sim_copy, r);
         else move_record(g, x, set.sim_copy, 0);
@@ -335,6 +345,7 @@ void target_member_copies(CdfgGraph *g, WalkContext &k, const PtrSource *s, int 
         bool global = r && r->is_global;
         make_copies(g, callee_name(g, k.target), x, t0->elem_count, true, global, &set.data_copy, &set.sim_copy,
                     &set.ref_copy);
+        drop_pointer_level(g, t0, set);
         n->copies.push_back(set);
         if (global) {
             share_records(g, x, set.sim_copy);
