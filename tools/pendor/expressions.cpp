@@ -167,6 +167,38 @@ void library_argument(ProfilerContext &ctx, PflFunction *f, const NodePosition &
     pfl_hang_call(ctx, m, pfl_new_call(ctx, "c_addr", {}));
 }
 
+// A number argument whose shadow class differs from the parameter's
+// (a double passed to a float parameter): C converts the value, but one
+// shadow class converts to another only when it widens (so that ?: of two
+// shadows has one meaning). The argument is cast to the parameter's type.
+void convert_to_parameter(ProfilerContext &ctx, int port_info, int argument, int parameter) {
+    CdfgAccess &c = ctx.cdfg;
+    if (!parameter || c.get_int(parameter, CfgDecl_POINTERCNT) > 0 || c.get_int(parameter, CfgDecl_DIMCNT) > 0)
+        return;
+    const char *wanted = pfl_type_string(ctx, parameter);
+    int m = cda_innermost_member_ref(c, argument);
+    int decl = c.get_node(m, DfgPort_DECL);
+    if (!wanted || !decl || c.get_int(m, DfgPort_ADDRFLG)) return;
+    int levels = c.get_int(decl, CfgDecl_POINTERCNT) + c.get_int(decl, CfgDecl_DIMCNT);
+    if (c.get_int(m, DfgPort_POINTERCNT) + c.get_int(m, DfgPort_DIMCNT) < levels) return;
+    const char *given = pfl_type_string(ctx, decl);
+    if (!given || std::strcmp(given, wanted) == 0) return;
+    int spec = c.create_node(DFG_SPEC);
+    c.set_int(spec, DfgSpec_QUALITI, 0);
+    c.set_int(spec, DfgSpec_SIGNED, c.get_int(parameter, CfgDecl_SIGNED));
+    c.set_int(spec, DfgSpec_VALTYPE, c.get_int(parameter, CfgDecl_VALTYPE));
+    c.set_int(spec, DfgSpec_POINTERCNT, 0);
+    c.set_int(spec, DfgSpec_DIMCNT, 0);
+    int signal = c.get_node(port_info, DfgPortInfo_SIGNAL);
+    if (c.kind(signal) == DFG_EDGE_PRESEDENCE) {
+        while (c.kind(c.next(signal)) == DFG_EDGE_PRESEDENCE) signal = c.next(signal);
+        c.link(signal, spec);
+    } else {
+        c.set_child(port_info, DfgPortInfo_SIGNAL, spec);
+    }
+    c.link(spec, argument);
+}
+
 int call(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int c_node) {
     CdfgAccess &c = ctx.cdfg;
     const char *name = c.get_string(c_node, DfgFuncCall_NAME);
@@ -177,15 +209,19 @@ int call(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int c_nod
     if (callee && !callee->left_plain) pfl_instrument_function(ctx, callee);
     bool design = callee && !callee->left_plain;
     if (!design && name && std::strcmp(name, "free") == 0) return pfl_convert_free(ctx, f, at, c_node) ? -1 : 0;
-    for (int a = c.get_node(c_node, DfgFuncCall_ARGLIST); a; a = c.next(a)) {
+    size_t n = 0;
+    for (int a = c.get_node(c_node, DfgFuncCall_ARGLIST); a; a = c.next(a), ++n) {
         int argument = c.skip_precedence(c.get_node(a, DfgPortInfo_SIGNAL));
         if (!argument) continue;
-        if (!design)
+        if (!design) {
             library_argument(ctx, f, at, argument);
-        else if (is_reference(c, argument))
+        } else if (is_reference(c, argument)) {
+            if (has_shadow(ctx, argument) && n < callee->parameters.size())
+                convert_to_parameter(ctx, a, argument, callee->parameters[n]);
             pfl_redirect_to_shadow(ctx, argument);
-        else
+        } else {
             pfl_instrument_expression(ctx, f, at, argument);
+        }
     }
     return 0;
 }
