@@ -305,6 +305,11 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
 // conditional's slot, the branch in parentheses.
 void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
     int32_t branch = cdfg_get_node(g, op, attr);
+    // An assignment (a converted call's result taken into its temporary,
+    // "t = f(x)") is written from its target, which its edge reaches
+    // backwards: the parentheses go in front of the target.
+    if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING)
+        branch = sim_statement_head(g, branch);
     if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
         int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
         cdfg_set_next(g, paren, branch);
