@@ -203,6 +203,19 @@ void bind_files(CdfgGraph *g, InfoTable *info) {
                                cdfg_get_node(g, file, CfgFileinfo_ELEMENT));
 }
 
+// The bench's declarations inside its body (C99 declarations after
+// statements, those of nested blocks): the binds of their copies follow each
+// declaration statement, where the variables exist.
+void bind_block_declarations(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
+            sim_insert_decl_binds(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL), 0);
+            continue;
+        }
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { bind_block_declarations(g, body); });
+    }
+}
+
 void finish(CdfgGraph *g, InfoTable *info) {
     sim_insert_index_casts(g, info);
     sim_make_struct_copies(g);
@@ -238,6 +251,7 @@ int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t use
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
             // A parameter whose address the call passes has its copy too.
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_ARGLIST), 0);
+            bind_block_declarations(g, cdfg_get_node(g, t.caller, CfgFunc_STARTCFG));
             sim_bind_skip_global = 1;
             sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
             sim_bind_skip_global = 0;
