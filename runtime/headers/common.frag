@@ -1,8 +1,11 @@
 /* ---- integer core (private, prefix @P@) ---- */
 #if defined(__GNUC__) || defined(__clang__)
 #define @P@FN static __inline__ __attribute__((unused))
+/* Forms whose tests fold away when their counts, widths and modes are constants: always inlined. */
+#define @P@FAST static __inline__ __attribute__((always_inline, unused))
 #else
 #define @P@FN static
+#define @P@FAST static
 #endif
 
 typedef unsigned long long @P@u64;
@@ -56,6 +59,8 @@ typedef unsigned long long @P@u64;
     @P@u64 m = @P@mask(bits);
     @P@u64 sign = ((@P@u64)1) << (bits - 1);
     u &= m;
+    if (bits < 64) /* flipping the sign bit leaves a value below 2^63: no branch on the value */
+        return (long long)(u ^ sign) - (long long)sign;
     if ((u & sign) != 0)
         return -(long long)((~u) & m) - 1;
     return (long long)u;
