@@ -660,6 +660,22 @@ QEL_CORE_FN long long qel_core_frexp(long long a, int fa, long long *e, int fe, 
     return qel_round_shift(a < 0, mag, fr - bits);
 }
 
+/* floor(sqrt(v)) of a 64-bit v, digit by digit (no division); *rem = v - root^2 */
+QEL_CORE_FN qel_w qel_isqrt64(qel_w v, qel_w *rem) {
+    qel_w root = 0, bit = (qel_w)1 << 62;
+    while (bit > v) bit >>= 2;
+    while (bit != 0) {
+        if (v >= root + bit) {
+            v -= root + bit;
+            root = (root >> 1) + bit;
+        } else
+            root >>= 1;
+        bit >>= 2;
+    }
+    *rem = v;
+    return root;
+}
+
 /* sqrt(x) correctly rounded (ties away); x < 0 gives 0 */
 QEL_CORE_FN long long qel_core_sqrt(long long a, int fa, int fr) {
     qel_w n[QEL_W_MAX], root[QEL_W_MAX], rem[QEL_W_MAX], t[QEL_W_MAX], u[QEL_W_MAX];
@@ -668,6 +684,12 @@ QEL_CORE_FN long long qel_core_sqrt(long long a, int fa, int fr) {
     fr = qel_clamp_f(fr);
     if (a <= 0) return 0;
     s = 2 * fr - fa; /* q = round(sqrt(a * 2^s)) */
+    if (s >= 0 && s <= 62 && ((qel_w)a >> (63 - s)) == 0) {
+        /* a * 2^s fits 64 bits: the same root and rounding in one word */
+        qel_w r1, rest;
+        r1 = qel_isqrt64((qel_w)a << s, &rest);
+        return (long long)(rest > r1 ? r1 + 1 : r1);
+    }
     qel_w_set(n, QEL_W_MAX, (qel_w)a);
     if (s >= 0) {
         qel_w_shl(n, n, QEL_W_MAX, s);
