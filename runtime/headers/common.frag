@@ -56,6 +56,11 @@ typedef unsigned long long @P@u64;
 /* The low bits bits of u (1..64) read as a two's complement number. */
 @P@FN long long @P@sext(@P@u64 u, int bits)
 {
+#if defined(__GNUC__) || defined(__clang__)
+    /* these convert unsigned to signed modulo 2^64 and shift signed values
+       arithmetically: one shift pair */
+    return (long long)(u << (64 - bits)) >> (64 - bits);
+#else
     @P@u64 m = @P@mask(bits);
     @P@u64 sign = ((@P@u64)1) << (bits - 1);
     u &= m;
@@ -64,6 +69,7 @@ typedef unsigned long long @P@u64;
     if ((u & sign) != 0)
         return -(long long)((~u) & m) - 1;
     return (long long)u;
+#endif
 }
 
 /* Magnitude and sign of a signed value. */

@@ -2,6 +2,14 @@
    The generated code passes constant counts and widths, so after inlining
    only the arithmetic of one rounding rule is left: two's complement shifts
    and a correction from the dropped bits, as a hand-written shift would be. */
+/* 1 where the compiler can tell that c holds: the code for the other case
+   is then left out. */
+#if defined(__GNUC__) || defined(__clang__)
+#define @P@KNOWN(c) (__builtin_constant_p(c) && (c))
+#else
+#define @P@KNOWN(c) 0
+#endif
+
 /* x / 2^n rounded by mode for a signed type T and 0 < n < its width - 1:
    the floor shift, corrected by the dropped bits r (0 <= r < 2^n). Written
    once for int, so that int helpers stay in int, and for long long. */
@@ -9,6 +17,8 @@
     @P@FAST T name(T x, int n, int mode)                                         \
     {                                                                            \
         T p = (T)1 << n, q = x >> n, r = x - q * p;                              \
+        if (@P@KNOWN(r == 0)) /* a multiple of 2^n, as after a mask */          \
+            return q;                                                            \
         switch (mode) {                                                          \
         case 1: /* half up, or half down below zero */                           \
             return q + (r > (p >> 1) - (x >= 0));                                \
