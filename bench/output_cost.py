@@ -169,6 +169,9 @@ def main():
                 if style not in row["styles"]:
                     cells.append("-")
                     continue
+                if style == "algoc" and not os.path.exists(os.path.join(ac, "ac_fixed.h")):
+                    cells.append("(no AC headers)")
+                    continue
                 d = base + "_" + style
                 copy_design(row, d)
                 r = run("brivan -all_%s %s %s" % (style, row["options"], " ".join(sources)), d, env)
