@@ -216,7 +216,7 @@ std::string exact_outputs(const std::string &dir, const std::string &outputs, St
     for (const auto &[compiler, name] : builds) {
         RunResult b = run(compiler + include + outputs + " -o exact_" + name + " -lm", dir);
         if (b.status != 0) return "build " + name + " failed:\n" + b.err;
-        RunResult p = run("./exact_" + name, dir);
+        RunResult p = run("./exact_" + name + " < /dev/null", dir);
         text += "== " + name + " exit " + std::to_string(p.status) + "\n" + p.out;
     }
     return text;
