@@ -169,6 +169,9 @@ def main():
                 if style not in row["styles"]:
                     cells.append("-")
                     continue
+                if style in row["not_yet"] or "all" in row["not_yet"]:
+                    cells.append("(not yet)")
+                    continue
                 if style == "algoc" and not os.path.exists(os.path.join(ac, "ac_fixed.h")):
                     cells.append("(no AC headers)")
                     continue
