@@ -135,6 +135,20 @@ int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePo
     if (op == CALC_LogCond) {
         if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
             if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+        // Only the chosen alternative may run (a call, a quotient guarded
+        // against a zero divisor, an element guarded against the array's
+        // end), so each is cast to the target's format where it stands.
+        if (R.kind != 2 && !is_double(R)) {
+            char text[256];
+            acb_format_type_text(R, text);
+            for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+                int alternative = c.skip_precedence(c.get_node(S, slot));
+                if (!alternative) continue;
+                if (acb_convert_operation(ctx, function, position, alternative) != 0) return -1;
+                cast_in_front(ctx, S, slot, text);
+            }
+            return kDump;
+        }
         for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
             int alternative = c.skip_precedence(c.get_node(S, slot));
             if (!alternative) continue;
