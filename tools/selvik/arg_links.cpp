@@ -13,6 +13,24 @@ namespace {
 
 bool is_variable_operand(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
 
+// Walks the members of two declarations of one struct type side by side:
+// a nested struct member is entered (one reached by pointer only when
+// `through_pointers`), any other member pair goes to `leaf`.
+template <typename Leaf>
+void walk_member_pairs(CdfgGraph *g, int32_t a_decl, int32_t p_decl, bool through_pointers, Leaf leaf) {
+    int32_t a = cdfg_get_node(g, cdfg_get_node(g, a_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    int32_t p = cdfg_get_node(g, cdfg_get_node(g, p_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
+    for (; a && p; a = cdfg_next(g, a), p = cdfg_next(g, p)) {
+        if (cdfg_kind(g, a) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
+            if (through_pointers || cdfg_get_int(g, a, CfgDecl_POINTERCNT) == 0)
+                walk_member_pairs(g, a, p, through_pointers, leaf);
+            continue;
+        }
+        leaf(a, p);
+    }
+}
+
 } // namespace
 
 int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
@@ -25,28 +43,15 @@ int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
 }
 
 int mev_join_struct_groups(CdfgGraph *g, int32_t copy_decl, int32_t pointer_decl) {
-    int32_t a = cdfg_get_node(g, cdfg_get_node(g, copy_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
-    int32_t p = cdfg_get_node(g, cdfg_get_node(g, pointer_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
-    for (; a && p; a = cdfg_next(g, a), p = cdfg_next(g, p)) {
-        if (cdfg_kind(g, a) != CFG_DECLARE) continue;
-        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
-            if (cdfg_get_int(g, a, CfgDecl_POINTERCNT) == 0) mev_join_struct_groups(g, a, p);
-            continue;
-        }
+    walk_member_pairs(g, copy_decl, pointer_decl, false, [g](int32_t a, int32_t p) {
         SimDeclRecord *c = sim_record_of(g, a), *q = sim_record_of(g, p);
         if (c && q && c != q) sim_follow_group(c, q);
-    }
+    });
     return 0;
 }
 
 int mev_link_struct_arg_formats(CdfgGraph *g, int32_t arg_decl, int32_t param_decl) {
-    int32_t a = cdfg_get_node(g, cdfg_get_node(g, arg_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
-    int32_t p = cdfg_get_node(g, cdfg_get_node(g, param_decl, CfgDecl_STRUCTNODE), CfgStruct_MEMBER);
-    for (; a && p; a = cdfg_next(g, a), p = cdfg_next(g, p)) {
-        if (cdfg_kind(g, a) != CFG_DECLARE) continue;
-        if (cdfg_get_int(g, a, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mev_link_struct_arg_formats(g, a, p);
-        else mev_link_arg_format(g, a, p);
-    }
+    walk_member_pairs(g, arg_decl, param_decl, true, [g](int32_t a, int32_t p) { mev_link_arg_format(g, a, p); });
     return 0;
 }
 
