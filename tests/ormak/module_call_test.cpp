@@ -219,9 +219,9 @@ const EndToEnd kEndToEnd[] = {
      {"void shape( ac_fixed<", "*x, ac_fixed<", "*y, ac_int<", "n );", "static ac_fixed<", "> half_of( ac_fixed<",
       "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
       "u = half_of( u ) ;",
-      // The two alternatives are evaluated into temporaries of the target's format first.
-      "__brivan_cast_ac_000000 = v ;", "__brivan_cast_ac_000001 = u ;",
-      "w = (__brivan_tmp_000000 ? __brivan_cast_ac_000000 : __brivan_cast_ac_000001) ;",
+      // Each alternative is cast to the target's format where it stands: only the chosen one runs.
+      "w = (__brivan_tmp_000000 ? (ac_fixed<20,2,true,AC_TRN_ZERO,AC_WRAP> )v : "
+      "(ac_fixed<20,2,true,AC_TRN_ZERO,AC_WRAP> )u) ;",
       "#if 0 // statements below were never been unexecuted.", "w = 0.0f ;", "count = (count + 1000) ;",
       "#endif // ", "b.sum = a.sum ;", "b.peak = a.peak ;",
       "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;",
