@@ -188,15 +188,21 @@ TEST(DriverInput, PipedInputReachesEveryRunOfTheDesign) {
     std::vector<double> want = y_values(original.out);
     ASSERT_EQ(want.size(), 16u);
 
-    RunResult r = run(env() + samples + " | brivan -all_ansic main.c", dir.path());
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.survivors, std::vector<std::string>{});
-    expect_close(y_values(between(r.out, ">>> -i :Getting profile.", ">>> -g")), want, "profiling run");
-    expect_close(y_values(between(r.out, ">>> -g :Fixing bitsize.", "bvnsim:")), want, "simulation");
+    // The replayed test bench (-amdl) takes the module's inputs from the
+    // profiling run, which read the piped samples.
+    for (const std::string &options : {std::string(), std::string("-amdl ")}) {
+        SCOPED_TRACE("brivan " + options + "-all_ansic");
+        RunResult r = run(env() + samples + " | brivan " + options + "-all_ansic main.c", dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.survivors, std::vector<std::string>{});
+        expect_close(y_values(between(r.out, ">>> -i :Getting profile.", ">>> -g")), want, "profiling run");
+        if (options.empty())
+            expect_close(y_values(between(r.out, ">>> -g :Fixing bitsize.", "bvnsim:")), want, "simulation");
 
-    RunResult built = run("gcc -m32 -O0 -I c c/*.c -lm -o converted && " + samples + " | ./converted", dir.path());
-    ASSERT_EQ(built.status, 0) << built.err;
-    expect_close(y_values(built.out), want, "converted program");
+        RunResult built = run("gcc -m32 -O0 -I c c/*.c -lm -o converted && " + samples + " | ./converted", dir.path());
+        ASSERT_EQ(built.status, 0) << built.err;
+        expect_close(y_values(built.out), want, "converted program");
+    }
 }
 
 // A bit-size phase that fails after a good run leaves that run's tables,
