@@ -369,9 +369,10 @@ int32_t sim_model_fread(CdfgGraph *g, int32_t ref, int count, const char *file) 
     char text[128];
     if (count > 0) std::snprintf(text, sizeof text, "%s*%d, 1, %s", size, count, file);
     else std::snprintf(text, sizeof text, "%s, 1, %s", size, file);
-    // Through a (void *) cast: fread takes no volatile data, and a global the
-    // design declares volatile is read into in place.
-    int32_t read = holder(g, call(g, "sysRet = fread", {void_cast(g, c), text_var(g, text, DFG_INPUT_PORT)}));
+    // fread takes no volatile data: a global the design declares volatile is
+    // read into in place through a (void *) cast.
+    if (cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_VOLATILE) c = void_cast(g, c);
+    int32_t read = holder(g, call(g, "sysRet = fread", {c, text_var(g, text, DFG_INPUT_PORT)}));
     std::string check = sim_model.global_port ? std::string("if( sysRet < 1 ) return -1")
                                               : "if( sysRet < 1 ) goto " + sim_model.end_label;
     cdfg_insert_after(g, read, holder(g, text_var(g, check.c_str(), DFG_INPUT_PORT)));
