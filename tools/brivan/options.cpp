@@ -476,6 +476,16 @@ const OptionEntry *find_option(const char *arg) {
     return nullptr;
 }
 
+} // namespace
+
+std::vector<std::string> drv_option_names() {
+    std::vector<std::string> names;
+    for (const OptionEntry &entry : kOptions) names.emplace_back(entry.name);
+    return names;
+}
+
+namespace {
+
 void add_input_file(const char *arg) {
     if (std::strncmp(arg, "./", 2) == 0) arg += 2;
     S.input_files.emplace_back(arg);
