@@ -1,0 +1,306 @@
+// The documents say what the programs do: every option the driver accepts
+// is in its manual page, its --help and the user guide; every code the
+// checker prints is in the guide's table; the README's quick start and the
+// guide's example run as written and print what the documents show; every
+// program has a manual page, lint-clean and installed where `man` finds it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "checker.h"
+#include "testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testutil::run;
+using testutil::RunResult;
+using testutil::ScratchDir;
+
+std::string root() { return fs::path(BRIVAN_TESTS_SRC).parent_path().string(); }
+std::string doc(const std::string &name) { return root() + "/" + name; }
+
+std::string env() {
+    return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string trimmed(const std::string &text) {
+    size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// A manual page as a reader sees it: mandoc's text without the overstrikes
+// of bold and underlined characters, and without line breaks inside words.
+std::string rendered(const std::string &page) {
+    RunResult r = run("mandoc -T ascii -O width=400 '" + page + "'");
+    EXPECT_EQ(r.status, 0) << page << ": " << r.err;
+    std::string text;
+    for (size_t i = 0; i < r.out.size(); ++i) {
+        if (i + 1 < r.out.size() && r.out[i + 1] == '\b') {
+            ++i; // the character after the backspace is the one shown
+            continue;
+        }
+        text += r.out[i];
+    }
+    return text;
+}
+
+// Whether the text names the option as a word of its own: not a piece of a
+// longer option (-s in -s_nopv, -g in -g++) nor of another word.
+bool mentions(const std::string &text, const std::string &option) {
+    auto inner = [](char c) { return std::islower(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_' || c == '+'; };
+    for (size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+        char before = at == 0 ? ' ' : text[at - 1];
+        char after = at + option.size() < text.size() ? text[at + option.size()] : ' ';
+        bool starts = !(std::isalnum(static_cast<unsigned char>(before)) || before == '-' || before == '_');
+        if (starts && !inner(after) && after != '-') return true;
+    }
+    return false;
+}
+
+std::vector<std::string> missing_options(const std::string &text) {
+    std::vector<std::string> missing;
+    for (const std::string &option : drv_option_names())
+        if (!mentions(text, option)) missing.push_back(option);
+    return missing;
+}
+
+TEST(Documents, EveryDriverOptionIsInTheManualPageTheHelpAndTheGuide) {
+    std::vector<std::string> options = drv_option_names();
+    ASSERT_GT(options.size(), 90u);
+    EXPECT_EQ(missing_options(rendered(doc("docs/man/brivan.1"))), std::vector<std::string>{}) << "brivan.1";
+    RunResult help = run(env() + "brivan --help");
+    EXPECT_EQ(help.status, 0) << help.out;
+    EXPECT_EQ(missing_options(help.out), std::vector<std::string>{}) << "brivan --help";
+    EXPECT_EQ(missing_options(testutil::read_file(doc("docs/guide.md"))), std::vector<std::string>{}) << "guide";
+}
+
+// The codes the checker can print: the ones its code names (messages.h),
+// each with the letter its message table gives it.
+std::set<std::string> checker_codes() {
+    std::set<std::string> codes;
+    std::string header = testutil::read_file(root() + "/tools/brivanChk/messages.h");
+    size_t start = header.find("enum CheckCode");
+    std::string body = header.substr(start, header.find("};", start) - start);
+    static const std::regex entry(R"(([EW])_[A-Z_]+\s*=\s*([0-9]+))");
+    for (std::sregex_iterator it(body.begin(), body.end(), entry), end; it != end; ++it) {
+        int code = std::stoi((*it)[2].str());
+        const CheckMessage *m = nullptr;
+        for (const CheckMessage *t = chk_message_table(); t->code != -1; ++t)
+            if (t->code == code) m = t;
+        EXPECT_NE(m, nullptr) << code << " has no message";
+        if (!m) continue;
+        EXPECT_EQ((*it)[1].str() == "W", m->kind == CHK_WARNING) << code;
+        codes.insert((m->kind == CHK_WARNING ? "W" : "E") + std::to_string(code));
+    }
+    return codes;
+}
+
+TEST(Documents, EveryCheckerCodeIsInTheGuidesTable) {
+    std::set<std::string> codes = checker_codes();
+    ASSERT_GT(codes.size(), 40u);
+    std::set<std::string> rows;
+    static const std::regex row(R"(^\| ([EW][0-9]{3}) \|)");
+    for (const std::string &line : lines_of(testutil::read_file(doc("docs/guide.md")))) {
+        std::smatch m;
+        if (std::regex_search(line, m, row)) rows.insert(m[1].str());
+    }
+    std::vector<std::string> undocumented, stale;
+    std::set_difference(codes.begin(), codes.end(), rows.begin(), rows.end(), std::back_inserter(undocumented));
+    std::set_difference(rows.begin(), rows.end(), codes.begin(), codes.end(), std::back_inserter(stale));
+    EXPECT_EQ(undocumented, std::vector<std::string>{}) << "codes the checker prints that the guide lacks";
+    EXPECT_EQ(stale, std::vector<std::string>{}) << "rows of the guide for codes the checker does not print";
+}
+
+TEST(Documents, EveryProgramHasALintCleanManualPageThatManShows) {
+    bool have_man = run("command -v man").status == 0;
+    std::string pages = std::string(BRIVAN_STAGE) + "/share/man";
+    for (const auto &entry : fs::directory_iterator(BRIVAN_BIN)) {
+        std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        std::string source = doc("docs/man/" + name + ".1");
+        ASSERT_TRUE(fs::exists(source));
+        RunResult lint = run("mandoc -T lint '" + source + "'");
+        EXPECT_EQ(lint.status, 0);
+        EXPECT_EQ(lint.out + lint.err, "");
+        std::string staged = pages + "/man1/" + name + ".1";
+        EXPECT_EQ(testutil::read_file(staged), testutil::read_file(source)) << staged;
+        if (!have_man) continue;
+        RunResult shown = run("MANWIDTH=100 man -M '" + pages + "' -P cat '" + name + "'");
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_NE(shown.out.find(name + " - "), std::string::npos) << shown.out.substr(0, 400);
+    }
+}
+
+// ---- Running what the documents show ---------------------------------------
+
+// A fenced block of a Markdown text, with the words after its opening fence.
+struct Fence {
+    std::string info;
+    std::vector<std::string> lines;
+};
+
+std::vector<Fence> fences(const std::string &text) {
+    std::vector<Fence> found;
+    bool inside = false;
+    for (const std::string &line : lines_of(text)) {
+        if (line.rfind("```", 0) == 0) {
+            if (!inside) found.push_back({trimmed(line.substr(3)), {}});
+            inside = !inside;
+        } else if (inside) {
+            found.back().lines.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The text of one "## " section.
+std::string section(const std::string &text, const std::string &heading) {
+    size_t start = text.find("\n## " + heading + "\n");
+    if (start == std::string::npos) return "";
+    size_t end = text.find("\n## ", start + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A command of a console block and the lines it shows after it.
+struct Shown {
+    std::string command;
+    std::vector<std::string> lines;
+};
+
+std::vector<Shown> console_commands(const std::string &text) {
+    std::vector<Shown> shown;
+    for (const Fence &f : fences(text)) {
+        if (f.info != "console") continue;
+        for (const std::string &line : f.lines) {
+            if (line.rfind("$ ", 0) == 0)
+                shown.push_back({line.substr(2), {}});
+            else if (!shown.empty())
+                shown.back().lines.push_back(line);
+        }
+    }
+    return shown;
+}
+
+// The shown lines, in their order, among the printed ones: "..." stands for
+// lines left out, and a line that ends in "..." for any line it begins.
+std::string not_printed(const std::vector<std::string> &shown, const std::string &printed) {
+    std::vector<std::string> out = lines_of(printed);
+    size_t at = 0;
+    for (const std::string &raw : shown) {
+        std::string want = trimmed(raw);
+        if (want == "..." || want.empty()) continue;
+        bool prefix = want.size() > 3 && want.compare(want.size() - 3, 3, "...") == 0;
+        if (prefix) want = trimmed(want.substr(0, want.size() - 3));
+        while (at < out.size()) {
+            std::string got = trimmed(out[at++]);
+            if (prefix ? got.rfind(want, 0) == 0 : got == want) {
+                want.clear();
+                break;
+            }
+        }
+        if (!want.empty()) return want;
+    }
+    return "";
+}
+
+TEST(Documents, TheReadmesQuickStartPrintsWhatItShows) {
+    std::string quick = section(testutil::read_file(doc("README.md")), "Quick start");
+    std::vector<Shown> commands = console_commands(quick);
+    ASSERT_GE(commands.size(), 5u);
+    ScratchDir dir;
+    fs::copy_file(doc("examples/fir/fir.c"), dir.file("fir.c"));
+    for (const Shown &c : commands) {
+        SCOPED_TRACE(c.command);
+        // `make demo` installs the build, then runs the demo script on it.
+        std::string command = c.command == "make demo"
+                                  ? "sh '" + doc("examples/run-demo.sh") + "' '" + BRIVAN_STAGE + "'"
+                                  : c.command;
+        RunResult r = run(env() + command, dir.path());
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(not_printed(c.lines, r.out), "") << r.out;
+    }
+}
+
+// The numbers a program prints on the lines that start with the word.
+std::vector<double> values(const std::string &printed, const std::string &word) {
+    std::vector<double> v;
+    for (const std::string &line : lines_of(printed)) {
+        std::istringstream in(line);
+        std::string first;
+        double x;
+        if (in >> first && first == word && in >> x) v.push_back(x);
+    }
+    return v;
+}
+
+TEST(Documents, TheGuidesExampleConvertsInEveryStyleAsTheGuideSays) {
+    std::string ac_include = AC_TYPES_INCLUDE;
+    if (!fs::exists(ac_include + "/ac_fixed.h")) GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include;
+    std::vector<Fence> blocks = fences(testutil::read_file(doc("docs/guide.md")));
+    ScratchDir dir;
+    std::vector<std::string> written;
+    std::string script;
+    for (const Fence &f : blocks) {
+        size_t at = f.info.find("file=");
+        if (at != std::string::npos) {
+            std::string name = f.info.substr(at + 5);
+            std::string text;
+            for (const std::string &line : f.lines) text += line + "\n";
+            testutil::write_file(dir.file(name), text);
+            written.push_back(name);
+        } else if (f.info == "sh" && script.empty() && !written.empty()) {
+            // The commands that follow the example's files convert and build it.
+            for (const std::string &line : f.lines) script += line + "\n";
+        }
+    }
+    ASSERT_EQ(written, (std::vector<std::string>{"rms.h", "rms.c", "main.c", "rms.ctf"}));
+    ASSERT_NE(script.find("brivan -all_algoc"), std::string::npos) << script;
+
+    RunResult original = run("gcc -m32 main.c rms.c -o rms_float -lm && ./rms_float", dir.path());
+    ASSERT_EQ(original.status, 0) << original.err;
+    std::vector<double> want = values(original.out, "rms");
+    ASSERT_EQ(want.size(), 6u) << original.out;
+    double peak = 0;
+    for (double v : want) peak = std::max(peak, std::fabs(v));
+
+    std::string ac_types = fs::path(ac_include).parent_path().string();
+    RunResult r = run(env() + "export AC_TYPES='" + ac_types + "'; set -e\n" + script, dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("W603"), std::string::npos) << "a constraint-file line reached nothing";
+    // The constraint file's formats hold: integer bits with the sign, fraction bits.
+    std::string formats = testutil::read_file(dir.file("result.pfl"));
+    for (const char *format : {"!acc 6 14 sfloat ", "!window 1 15 ufloat ", "!lim.gain 1 11 ufloat "})
+        EXPECT_NE(formats.find(format), std::string::npos) << format << "\n" << formats;
+
+    for (const char *program : {"rms_ansic", "rms_dsp", "rms_algoc"}) {
+        SCOPED_TRACE(program);
+        RunResult p = run(std::string("./") + program, dir.path());
+        ASSERT_EQ(p.status, 0) << p.err;
+        std::vector<double> got = values(p.out, "rms");
+        ASSERT_EQ(got.size(), want.size()) << p.out;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_LE(std::fabs(got[i] - want[i]), 0.01 * peak + 1e-6) << "value " << i;
+    }
+}
+
+} // namespace
