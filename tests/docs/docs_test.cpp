@@ -253,14 +253,11 @@ std::vector<double> values(const std::string &printed, const std::string &word) 
     return v;
 }
 
-TEST(Documents, TheGuidesExampleConvertsInEveryStyleAsTheGuideSays) {
-    std::string ac_include = AC_TYPES_INCLUDE;
-    if (!fs::exists(ac_include + "/ac_fixed.h")) GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include;
-    std::vector<Fence> blocks = fences(testutil::read_file(doc("docs/guide.md")));
-    ScratchDir dir;
+// Writes the files of the guide's example into the folder and gives their
+// names and the commands of the first shell block after them.
+std::vector<std::string> write_guide_example(const ScratchDir &dir, std::string *script) {
     std::vector<std::string> written;
-    std::string script;
-    for (const Fence &f : blocks) {
+    for (const Fence &f : fences(testutil::read_file(doc("docs/guide.md")))) {
         size_t at = f.info.find("file=");
         if (at != std::string::npos) {
             std::string name = f.info.substr(at + 5);
@@ -268,11 +265,19 @@ TEST(Documents, TheGuidesExampleConvertsInEveryStyleAsTheGuideSays) {
             for (const std::string &line : f.lines) text += line + "\n";
             testutil::write_file(dir.file(name), text);
             written.push_back(name);
-        } else if (f.info == "sh" && script.empty() && !written.empty()) {
-            // The commands that follow the example's files convert and build it.
-            for (const std::string &line : f.lines) script += line + "\n";
+        } else if (f.info == "sh" && script->empty() && !written.empty()) {
+            for (const std::string &line : f.lines) *script += line + "\n";
         }
     }
+    return written;
+}
+
+TEST(Documents, TheGuidesExampleConvertsInEveryStyleAsTheGuideSays) {
+    std::string ac_include = AC_TYPES_INCLUDE;
+    if (!fs::exists(ac_include + "/ac_fixed.h")) GTEST_SKIP() << "the AC Datatypes headers are not in " << ac_include;
+    ScratchDir dir;
+    std::string script;
+    std::vector<std::string> written = write_guide_example(dir, &script);
     ASSERT_EQ(written, (std::vector<std::string>{"rms.h", "rms.c", "main.c", "rms.ctf"}));
     ASSERT_NE(script.find("brivan -all_algoc"), std::string::npos) << script;
 
@@ -301,6 +306,35 @@ TEST(Documents, TheGuidesExampleConvertsInEveryStyleAsTheGuideSays) {
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_LE(std::fabs(got[i] - want[i]), 0.01 * peak + 1e-6) << "value " << i;
     }
+}
+
+// The constraint file the guide shows marks the example by itself: with the
+// directive comments taken out of main.c, the check finds the module and
+// the evaluation, and every line reaches its function and variable.
+TEST(Documents, TheGuidesConstraintFileMarksTheExampleWithoutComments) {
+    ScratchDir dir;
+    std::string script;
+    ASSERT_EQ(write_guide_example(dir, &script).size(), 4u);
+    std::string main_c = testutil::read_file(dir.file("main.c"));
+    for (const char *comment : {"//brivan module", "//brivan evFunc"}) {
+        size_t at = main_c.find(comment);
+        ASSERT_NE(at, std::string::npos) << comment;
+        main_c.erase(at, std::string(comment).size());
+    }
+    ASSERT_EQ(main_c.find("brivan"), std::string::npos) << main_c;
+    testutil::write_file(dir.file("main.c"), main_c);
+
+    std::vector<Fence> blocks = fences(section(testutil::read_file(doc("docs/guide.md")), "4 The constraint file"));
+    ASSERT_FALSE(blocks.empty());
+    std::string ctf;
+    for (const std::string &line : blocks.front().lines) ctf += line + "\n";
+    ASSERT_NE(ctf.find("$def_directive"), std::string::npos) << ctf;
+    testutil::write_file(dir.file("all.ctf"), ctf);
+
+    // The ANSI-C style checks the most; the other styles check a subset.
+    RunResult r = run(env() + "brivan -s -ansic -ctf all.ctf main.c rms.c", dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ((r.out + r.err).find("W603"), std::string::npos) << r.out << r.err;
 }
 
 } // namespace
