@@ -131,24 +131,37 @@ TEST(Documents, EveryCheckerCodeIsInTheGuidesTable) {
     EXPECT_EQ(stale, std::vector<std::string>{}) << "rows of the guide for codes the checker does not print";
 }
 
-TEST(Documents, EveryProgramHasALintCleanManualPageThatManShows) {
+// The pages as the installation puts them: the documents' component of the
+// install rules of this build, installed into a scratch prefix.
+TEST(Documents, EveryProgramHasALintCleanManualPageThatTheInstallationGivesMan) {
     bool have_man = run("command -v man").status == 0;
-    std::string pages = std::string(BRIVAN_STAGE) + "/share/man";
+    ScratchDir prefix;
+    RunResult install = run(std::string("'") + BRIVAN_CMAKE + "' --install '" + BRIVAN_BUILD_DIR +
+                            "' --component docs --prefix '" + prefix.path() + "'");
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    std::string pages = prefix.file("share/man");
+    EXPECT_TRUE(fs::exists(prefix.file("share/doc/brivan/guide.md")));
+    size_t programs = 0;
     for (const auto &entry : fs::directory_iterator(BRIVAN_BIN)) {
         std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
+        ++programs;
         std::string source = doc("docs/man/" + name + ".1");
         ASSERT_TRUE(fs::exists(source));
         RunResult lint = run("mandoc -T lint '" + source + "'");
         EXPECT_EQ(lint.status, 0);
         EXPECT_EQ(lint.out + lint.err, "");
-        std::string staged = pages + "/man1/" + name + ".1";
-        EXPECT_EQ(testutil::read_file(staged), testutil::read_file(source)) << staged;
+        std::string installed = pages + "/man1/" + name + ".1";
+        EXPECT_EQ(testutil::read_file(installed), testutil::read_file(source)) << installed;
         if (!have_man) continue;
         RunResult shown = run("MANWIDTH=100 man -M '" + pages + "' -P cat '" + name + "'");
         EXPECT_EQ(shown.status, 0) << shown.err;
         EXPECT_NE(shown.out.find(name + " - "), std::string::npos) << shown.out.substr(0, 400);
     }
+    EXPECT_GT(programs, 15u);
+    // A page whose program is gone would stay in the installation unnoticed.
+    for (const auto &entry : fs::directory_iterator(doc("docs/man")))
+        EXPECT_TRUE(fs::exists(std::string(BRIVAN_BIN) + "/" + entry.path().stem().string())) << entry.path();
 }
 
 // ---- Running what the documents show ---------------------------------------
