@@ -350,4 +350,86 @@ TEST(Documents, TheGuidesConstraintFileMarksTheExampleWithoutComments) {
     EXPECT_EQ((r.out + r.err).find("W603"), std::string::npos) << r.out << r.err;
 }
 
+// The code spans of the first cell of each row of a table in the text.
+std::vector<std::string> first_cell_spans(const std::string &text) {
+    std::vector<std::string> spans;
+    for (const std::string &line : lines_of(text)) {
+        if (line.rfind("| `", 0) != 0) continue;
+        std::string cell = line.substr(2, line.find(" | ", 2) - 2);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+            size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos) break;
+            spans.push_back(cell.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+    }
+    return spans;
+}
+
+// Whether the line is the span, "..." standing for any text.
+bool shows(const std::string &span, const std::string &line) {
+    std::vector<std::string> pieces;
+    for (size_t from = 0;;) {
+        size_t at = span.find("...", from);
+        pieces.push_back(span.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos) break;
+        from = at + 3;
+    }
+    size_t pos = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string &piece = pieces[i];
+        if (piece.empty()) continue;
+        size_t at = line.find(piece, pos);
+        if (at == std::string::npos || (i == 0 && at != 0)) return false;
+        pos = at + piece.size();
+    }
+    return pieces.size() > 1 || trimmed(line) == trimmed(span);
+}
+
+// Every line the guide says brivan refuses a run with at the start is the
+// line brivan prints for such a run, with status 255.
+TEST(Documents, TheGuidesRefusalsAreTheLinesBrivanPrints) {
+    std::string refusals = testutil::read_file(doc("docs/guide.md"));
+    size_t start = refusals.find("### 9.1 ");
+    ASSERT_NE(start, std::string::npos);
+    refusals = refusals.substr(start, refusals.find("### 9.2 ") - start);
+    std::vector<std::string> spans = first_cell_spans(refusals);
+    ASSERT_GE(spans.size(), 12u);
+
+    ScratchDir dir;
+    testutil::write_file(dir.file("a.c"), "int main(int argc, char *argv[]) { return 0; }\n");
+    testutil::write_file(dir.file("my fir.c"), "int main(int argc, char *argv[]) { return 0; }\n");
+    fs::create_directory(dir.file("qel_work"));
+    // A brivan run that holds the work folder, as the driver's lock sees it.
+    std::string hold = "python3 -c \"import fcntl, os, time; f = open('qel_work/brivan.lock', 'a'); "
+                       "fcntl.lockf(f, fcntl.LOCK_EX); open('held', 'w').close(); time.sleep(20)\" & "
+                       "while [ ! -e held ]; do sleep 0.05; done; ";
+    const std::vector<std::string> commands = {
+        "unset BRIVAN; brivan a.c",
+        "BRIVAN=/nonexistent brivan a.c",
+        "brivan -x a.c",
+        "brivan -erate -1 a.c",
+        "brivan -ansic -algoc a.c",
+        "brivan -Ec -ansic a.c",
+        "brivan",
+        "brivan 'my fir.c'",
+        "brivan -p ../ a.c",
+        "BRIVAN_TIME_LIMIT=abc brivan a.c",
+        hold + "brivan a.c; status=$?; kill $!; exit $status",
+        "brivan -ctf my.ctf a.c",
+        "rm -rf qel_work; brivan -i a.c",
+    };
+    std::vector<std::string> printed;
+    for (const std::string &command : commands) {
+        SCOPED_TRACE(command);
+        RunResult r = run(env() + command, dir.path());
+        EXPECT_EQ(r.status, 255) << r.out << r.err;
+        for (const std::string &line : lines_of(r.out + r.err)) printed.push_back(line);
+    }
+    for (const std::string &span : spans) {
+        bool found = std::any_of(printed.begin(), printed.end(), [&](const std::string &l) { return shows(span, l); });
+        EXPECT_TRUE(found) << "the guide shows `" << span << "`, which no refused run printed";
+    }
+}
+
 } // namespace
