@@ -356,11 +356,14 @@ std::vector<std::string> first_cell_spans(const std::string &text) {
     for (const std::string &line : lines_of(text)) {
         if (line.rfind("| `", 0) != 0) continue;
         std::string cell = line.substr(2, line.find(" | ", 2) - 2);
+        // A span opened by two backticks may hold single ones.
         for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
-            size_t close = cell.find('`', open + 1);
+            std::string fence = cell.compare(open, 2, "``") == 0 ? "``" : "`";
+            size_t close = cell.find(fence, open + fence.size());
             if (close == std::string::npos) break;
-            spans.push_back(cell.substr(open + 1, close - open - 1));
-            open = close + 1;
+            std::string span = cell.substr(open + fence.size(), close - open - fence.size());
+            spans.push_back(fence.size() == 2 ? trimmed(span) : span);
+            open = close + fence.size();
         }
     }
     return spans;
@@ -429,6 +432,62 @@ TEST(Documents, TheGuidesRefusalsAreTheLinesBrivanPrints) {
     for (const std::string &span : spans) {
         bool found = std::any_of(printed.begin(), printed.end(), [&](const std::string &l) { return shows(span, l); });
         EXPECT_TRUE(found) << "the guide shows `" << span << "`, which no refused run printed";
+    }
+}
+
+// The line a stopped run ends with before "command stopped".
+std::string stop_line(const std::string &printed) {
+    std::vector<std::string> lines = lines_of(printed);
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].rfind("command stopped", 0) == 0) return lines[i - 1];
+    return "";
+}
+
+// The stop lines of runs that fail in the check, in a phase that lacks an
+// earlier one, and in the design's own run are among those the guide lists.
+TEST(Documents, TheStopLinesOfFailedRunsAreInTheGuide) {
+    std::string stops = testutil::read_file(doc("docs/guide.md"));
+    size_t start = stops.find("### 9.2 ");
+    ASSERT_NE(start, std::string::npos);
+    std::vector<std::string> spans = first_cell_spans(stops.substr(start, stops.find("\n## ", start) - start));
+    ASSERT_GE(spans.size(), 15u);
+
+    ScratchDir dir;
+    std::string script;
+    ASSERT_EQ(write_guide_example(dir, &script).size(), 4u);
+    testutil::write_file(dir.file("plain.c"), "int main(int argc, char *argv[]) { return 0; }\n");
+    testutil::write_file(dir.file("broken.c"), "int main(int argc, char *argv[]) { return 0 }\n");
+    testutil::write_file(dir.file("bad.ctf"), "$def_directive\nfixedP rms.c\n$end_directive\n");
+    std::string main_c = testutil::read_file(dir.file("main.c"));
+    size_t end = main_c.rfind("return 0;");
+    ASSERT_NE(end, std::string::npos);
+    fs::create_directory(dir.file("three"));
+    fs::create_directory(dir.file("spin"));
+    for (const char *name : {"rms.c", "rms.h"}) {
+        fs::copy_file(dir.file(name), dir.file(std::string("three/") + name));
+        fs::copy_file(dir.file(name), dir.file(std::string("spin/") + name));
+    }
+    testutil::write_file(dir.file("three/main.c"), std::string(main_c).replace(end, 9, "return 3;"));
+    testutil::write_file(dir.file("spin/main.c"),
+                         std::string(main_c).replace(end, 9, "{ volatile int spin = 1; while (spin && argc < 5) {} } return 0;"));
+
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"brivan plain.c", 254},
+        {"brivan broken.c", 254},
+        {"brivan -s -ctf bad.ctf main.c rms.c", 254},
+        {"brivan -s main.c rms.c >/dev/null && brivan -g main.c rms.c", 251},
+        {"brivan -i_na main.c rms.c", 252},
+        {"cd three && brivan -s main.c rms.c >/dev/null && brivan -i main.c rms.c", 252},
+        {"cd spin && brivan -s main.c rms.c >/dev/null && brivan -i -time_limit 1 main.c rms.c", 252},
+    };
+    for (const auto &[command, status] : cases) {
+        SCOPED_TRACE(command);
+        RunResult r = run(env() + command, dir.path());
+        EXPECT_EQ(r.status, status) << r.out << r.err;
+        std::string line = stop_line(r.out + r.err);
+        ASSERT_NE(line, "") << r.out << r.err;
+        bool found = std::any_of(spans.begin(), spans.end(), [&](const std::string &s) { return shows(s, line); });
+        EXPECT_TRUE(found) << "the guide does not show the stop line\n" << line;
     }
 }
 
