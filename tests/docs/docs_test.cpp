@@ -1,8 +1,10 @@
 // The documents say what the programs do: every option the driver accepts
 // is in its manual page, its --help and the user guide; every code the
 // checker prints is in the guide's table; the README's quick start and the
-// guide's example run as written and print what the documents show; every
-// program has a manual page, lint-clean and installed where `man` finds it.
+// guide's example and constraint file run as written and print what the
+// documents show; the lines the guide gives for refused and stopped runs are
+// the ones brivan prints; every program has a manual page, lint-clean and
+// installed where `man` finds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
