@@ -69,7 +69,7 @@ TEST_F(DasvikRewrite, GoldenStatements) {
          "-rnd 0 -ovf 1 -nogrp", {"x = _fixedIntLsftRnd( _fixedIntMaskRnd( (a + (b << 4)), 2 ), 2 ) ;"}},
         {"a sum wider than the word: exact in the double word, rounded once",
          lines({line("!a 6 26 sfloat 1 sum a.c"), line("!b 8 8 sfloat 1 sum a.c"), line("!x 8 24 sfloat 1 sum a.c")}),
-         "-rnd 0 -ovf 1 -nogrp", {"x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( (a + ((long long)b << 18)), 2 ), 2 ) ;"}},
+         "-rnd 0 -ovf 1 -nogrp", {"x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( ((long long)a + ((long long)b << 18)), 2 ), 2 ) ;"}},
         {"comparisons: no widening of the left operand; a fixed 0/1 result is scaled",
          lines({line("!a 4 12 sfloat 1 compare a.c"), line("!b 4 8 sfloat 1 compare a.c"),
                 line("!fl 4 8 sfloat 1 compare a.c")}),

@@ -32,19 +32,12 @@ bool align_sum_operands(CdfgGraph *g, int32_t op, int32_t Ln, int32_t Rn, const 
                         const OperandFormat &L, const OperandFormat &R, int f, int c) {
     const int W = dsp_opt.wordBits;
     if (c + f >= dword_bits()) return false;
-    // An operand shifted beyond the word is shifted in the double word; one
-    // double-word operand then carries the other along.
-    auto shifted_wide = [&](const OperandFormat &X) {
-        return X.intBits + f > W && (X.fixed ? X.fracBits : 0) < f ? 1 : 0;
-    };
-    raise_operand(g, op, DfgOpe_LEFT, Ln, L, f, shifted_wide(L));
-    raise_operand(g, op, DfgOpe_RIGHT, Rn, R, f, shifted_wide(R));
-    const int D = dsp_opt.dwordType;
-    if ((c + f > W || dsp_needs_dword(&L, &R)) && dsp_expr_valtype(g, cdfg_get_node(g, op, DfgOpe_LEFT)) != D &&
-        dsp_expr_valtype(g, cdfg_get_node(g, op, DfgOpe_RIGHT)) != D) {
-        int side = is_literal(g, Ln) ? DfgOpe_RIGHT : DfgOpe_LEFT;
-        dsp_set_child(g, op, side, dsp_cast_to_dword(g, cdfg_get_node(g, op, side)));
-    }
+    // Both variables go to the double word when the sum needs it (the type
+    // of a member reached through a pointer may still read as floating, so
+    // one cast operand would not make the whole expression a double word).
+    int wide = c + f > W || dsp_needs_dword(&L, &R) ? 1 : 0;
+    raise_operand(g, op, DfgOpe_LEFT, Ln, L, f, wide);
+    raise_operand(g, op, DfgOpe_RIGHT, Rn, R, f, wide);
     if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
     return true;
 }

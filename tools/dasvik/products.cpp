@@ -324,7 +324,7 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             else if ((M > W && w > W) || in_dword) dsp_set_child(g, op, DfgOpe_LEFT, dsp_cast_to_dword(g, Ln));
             if (is_literal(g, Rn)) dsp_scale_constant(g, Rn, p.fR, R.ownFracBits, R.roundMode);
             else if (p.sR > 0) dsp_set_child(g, op, DfgOpe_RIGHT, dsp_make_rshift_always(g, Rn, p.sR, dw));
-            else if (in_dword && is_literal(g, Ln)) dsp_set_child(g, op, DfgOpe_RIGHT, dsp_cast_to_dword(g, Rn));
+            else if (in_dword) dsp_set_child(g, op, DfgOpe_RIGHT, dsp_cast_to_dword(g, Rn));
             dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
         }
     } else if (L.fixed || R.fixed) {
@@ -374,6 +374,14 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
                     dsp_set_child(g, op, fs, dsp_make_rshift_always(g, Fn, s, dw));
                 } else if (!dw && (wide_target || in_dword || (M > W && w > W))) {
                     dsp_set_child(g, op, DfgOpe_LEFT, dsp_cast_to_dword(g, Ln));
+                }
+                // Both operands in the double word: a member reached through a
+                // pointer may still type as floating.
+                if (in_dword) {
+                    const int is = left ? DfgOpe_RIGHT : DfgOpe_LEFT;
+                    int32_t chain = cdfg_get_node(g, op, is);
+                    if (dsp_expr_valtype(g, chain) != dsp_opt.dwordType)
+                        dsp_set_child(g, op, is, dsp_cast_to_dword(g, chain));
                 }
             }
             dsp_widen_operand(g, op, Fn, fs, &T);
