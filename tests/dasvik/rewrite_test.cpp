@@ -77,7 +77,7 @@ TEST_F(DasvikRewrite, GoldenStatements) {
         {"conditional branches and an integer operator for a fixed target",
          lines({line("!a 4 12 sfloat 1 choose a.c"), line("!x 4 10 sfloat 1 choose a.c"),
                 line("!z 8 8 sfloat 1 choose a.c")}),
-         "-rnd 0 -ovf 1 -nogrp", {"x = (c ? (a >> 2) : 512) ;", "z = ((ia % ib) << 8) ;"}},
+         "-rnd 0 -ovf 1 -nogrp", {"x = (c ? _fixedIntLsftRnd( a, 2 ) : 512) ;", "z = ((ia % ib) << 8) ;"}},
         {"the mask put around the statement when nothing new was built",
          lines({line("!a 4 12 sfloat 1 sum a.c"), line("!b 4 12 sfloat 1 sum a.c"), line("!x 4 10 sfloat 1 sum a.c")}),
          "-rnd 0 -ovf 1", {"x = _fixedIntMaskRnd( (a + b), 2 ) ;"}},

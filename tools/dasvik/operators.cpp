@@ -161,34 +161,18 @@ int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op) {
 
 namespace {
 
+// A branch value reaches the target as an assignment of it would: the
+// simulation quantises the chosen value once, into the target's format.
 void align_cond_branch(CdfgGraph *g, int32_t op, int side, OperandFormat &T, const OperandFormat &S, int32_t Sn) {
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
     if (T.widthMode || S.widthMode) {
         int32_t e = dsp_convert_value_to(g, &T, Sn, &S);
         if (e != Sn) dsp_set_child(g, op, side, e);
         return;
     }
-    if (T.fixed && S.fixed) {
-        if (is_literal(g, Sn)) {
-            dsp_scale_constant(g, Sn, T.fracBits, T.ownFracBits, T.roundMode);
-        } else if (S.fracBits < T.fracBits) {
-            int dw = dsp_needs_dword(&T, &S);
-            if (S.intBits + T.fracBits > W && max > W) dw = 1;
-            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits - S.fracBits, dw));
-        } else if (S.fracBits > T.fracBits) {
-            dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S)));
-        }
-    } else if (T.fixed) {
-        if (is_literal(g, Sn)) {
-            dsp_scale_int_up(g, Sn, T.fracBits);
-        } else {
-            int dw = dsp_needs_dword(&T, &S);
-            if (T.intBits + T.fracBits > W && max > W) dw = 1;
-            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits, dw));
-        }
-    } else if (S.fixed) {
-        if (is_literal(g, Sn)) dsp_scale_constant(g, Sn, 0, 0, S.roundMode);
-        else dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits, dsp_needs_dword(&T, &S)));
+    if (is_literal(g, Sn)) {
+        dsp_scale_literal_to(g, Sn, T, S);
+    } else if (int32_t e = dsp_align_value(g, Sn, T, S)) {
+        dsp_set_child(g, op, side, e);
     }
     if (T.overflowMark && cdfg_get_node(g, op, side))
         dsp_set_child(g, op, side, dsp_emit_overflow(g, cdfg_get_node(g, op, side), &T, 0));
