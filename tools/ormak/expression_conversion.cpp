@@ -2,6 +2,7 @@
 // where a value moves between double, ac_fixed and ac_int, cast temporaries
 // for integer targets, dividends and quotients, typed variables for constant
 // operands, casts of pointer comparisons and member-wise struct assignments.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,25 @@ int widen_dividend(AcConverter &ctx, ProfileFunction *function, const NodePositi
     FixedFormat V;
     int inner = 0;
     if (!acb_is_variable_ref(ctx, left) || acb_reference_format(ctx, left, &inner, V) != 0) return -1;
+    if (R.rounding != 0 && R.widthMode == 0 && V.widthMode == 0) {
+        // A rounding target gets the quotient rounded once, as simulated: the
+        // truncated quotient carries one bit below R's and g more, enough
+        // that a value beside a tie never reads as the tie itself (g covers
+        // the divisor's width and the dividend's bits beyond R's).
+        int right = c.skip_precedence(c.get_node(S, DfgOpe_RIGHT));
+        FixedFormat P;
+        int inner_right = 0, g = 64;
+        if (acb_is_variable_ref(ctx, right) && acb_reference_format(ctx, right, &inner_right, P) == 0 && P.widthMode == 0)
+            g = P.intBits + P.fracBits + std::max(0, V.fracBits - R.fracBits - 1 - P.fracBits);
+        int want = R.fracBits + 1 + g;
+        if (V.fracBits < want) {
+            FixedFormat W = V;
+            W.kind = 1;
+            W.fracBits = want;
+            through_temporary(ctx, position, S, DfgOpe_LEFT, left, acb_make_cast_temporary(ctx, function, W));
+        }
+        return 0;
+    }
     if (V.fracBits + V.shift < R.fracBits + R.shift) {
         FixedFormat W = V;
         W.kind = 1;
