@@ -1,7 +1,8 @@
 // The differential check under the options that change how the DSP output
 // computes: every DSP run that ends 0 builds, meets the rate on every output
-// value against the float program and against the ANSI-C output of the same
-// simulation (which reproduces the simulation bit for bit), and the
+// value against the float program wherever the simulation met it and against
+// the ANSI-C output of the same simulation (which reproduces the simulation
+// bit for bit), and the
 // AlgorithmicC output of that simulation agrees with the ANSI-C output bit
 // for bit (outputs.h). A run that cannot meet the rate must end with a
 // message and a failing status, never 0.
@@ -87,9 +88,13 @@ TEST_P(Differential, DspOutputMeetsTheRateOrTheRunFails) {
     RunResult p = run("./fixed32", dir.path());
     ASSERT_EQ(p.status, 0) << p.err;
     std::string original = testutil::read_file(dir.file("expected.out"));
-    EXPECT_EQ(e2e::judge(d, original, p.out), "") << shown;
     std::string ansic;
     EXPECT_EQ(e2e::differential(d, dir.path(), options, sources, original, p.out, &ansic), "");
+    if (ansic.empty()) {
+        EXPECT_EQ(e2e::judge(d, original, p.out), "") << shown;
+    } else {
+        EXPECT_EQ(e2e::judge_where_simulated(d, original, ansic, p.out), "") << shown;
+    }
     // The ANSI-C output computes what the chosen simulation run computed
     // (with -amdl that run is the generated bench, not main).
     if (!ansic.empty() && options.find("-amdl") == std::string::npos) {

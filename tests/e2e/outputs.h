@@ -113,6 +113,34 @@ inline std::string judge(const Design &d, const std::string &original, const std
     return near(d, original, original, fixed, "the float program");
 }
 
+// The rate wherever the simulation met it: per value, when the simulated
+// output (that of the ANSI-C program, which computes what was simulated) is
+// within the allowed error of the float program, the fixed output must be
+// too. (A design may print some of a port's values only, against whose peak
+// the simulation, judging the whole port, may miss the rate.)
+inline std::string judge_where_simulated(const Design &d, const std::string &original, const std::string &simulated,
+                                         const std::string &fixed) {
+    std::string faults;
+    auto want = port_values(original, d.ports), sim = port_values(simulated, d.ports),
+         got = port_values(fixed, d.ports);
+    std::vector<std::string> ports = d.ports.empty() ? std::vector<std::string>{""} : d.ports;
+    for (const std::string &p : ports) {
+        const std::vector<double> &a = want[p], &s = sim[p], &b = got[p];
+        if (a.empty() || a.size() != b.size() || a.size() != s.size()) {
+            faults += "port " + p + ": " + std::to_string(b.size()) + " values, the float program printed " +
+                      std::to_string(a.size()) + ", the simulation " + std::to_string(s.size()) + "\n";
+            continue;
+        }
+        double bound = allowed(d, a);
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::fabs(s[i] - a[i]) <= bound && !(std::fabs(b[i] - a[i]) <= bound))
+                faults += "port " + p + " value " + std::to_string(i) + ": " + std::to_string(b[i]) +
+                          ", the float program printed " + std::to_string(a[i]) + " (allowed " +
+                          std::to_string(bound) + ")\n";
+    }
+    return faults;
+}
+
 // Per port: the same values as the simulation printed, each within bound.
 inline std::string within(const Design &d, const std::string &simulated, const std::string &fixed, double bound) {
     std::string faults;

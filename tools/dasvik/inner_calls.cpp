@@ -340,20 +340,23 @@ void convert_user_value_result(CdfgGraph *g, int32_t call, int32_t callee, int32
     dsp_format_of_return(g, callee, &R);
     if (!Tf.fixed || Tf.pointerDepth > 0) return;
     const int W = dsp_opt.wordBits;
+    // Where the call stands, taken before a helper made around it re-links it.
+    const int32_t before = cdfg_prev(g, call);
     if (Tf.widthMode || R.widthMode) {
         int32_t X = dsp_convert_assigned_value(g, call, &Tf, &R);
-        if (X != call) dsp_replace_in_chain(g, call, X);
+        if (X != call) dsp_replace_after(g, before, call, X);
         return;
     }
     if (Tf.fracBits == R.fracBits && Tf.ownFracBits >= R.ownFracBits) {
-        if (Tf.overflowMark) dsp_replace_in_chain(g, call, dsp_emit_overflow(g, call, &Tf, 0));
+        if (Tf.overflowMark) dsp_replace_after(g, before, call, dsp_emit_overflow(g, call, &Tf, 0));
         return;
     }
     int32_t holder;
     if (!dsp_needs_dword(&Tf, nullptr) && dsp_needs_dword(&R, nullptr) && Tf.fracBits < R.fracBits) {
-        holder = cdfg_prev(g, call);
+        // A double-word result is brought down before it meets the narrower target.
+        holder = before;
         R.sign = Tf.sign;
-        dsp_replace_in_chain(g, call, dsp_emit_lsft(g, &R, call, R.fracBits - Tf.fracBits, 1));
+        dsp_replace_after(g, before, call, dsp_emit_lsft(g, &R, call, R.fracBits - Tf.fracBits, 1));
     } else {
         int32_t value = operand_copy(g, T, false);
         holder = append_operation(g, operand_copy(g, T, true), value);

@@ -254,7 +254,8 @@ int dsp_convert_math_call(CdfgGraph *g, int32_t target, int32_t call, int32_t fu
     if (!target) return 0;
     if (T.widthMode != 0) {
         T.widthMode = 0;
-        dsp_replace_in_chain(g, call, dsp_to_double_call(g, call, &T, T.intBits + T.fracBits > W ? 1 : 0));
+        const int32_t before = cdfg_prev(g, call);
+        dsp_replace_after(g, before, call, dsp_to_double_call(g, call, &T, T.intBits + T.fracBits > W ? 1 : 0));
     } else if (T.fracBits - T.ownFracBits > 0 && cdfg_prev(g, call)) {
         int32_t prev = cdfg_prev(g, call);
         int32_t up = dsp_make_lshift(g, call, T.fracBits - T.ownFracBits, T.intBits + T.fracBits > W ? 1 : 0);

@@ -80,6 +80,9 @@ int32_t make_mul32x2_call(CdfgGraph *g, int32_t Ln, int32_t Rn, const OperandFor
     if (wide) dsp_header_flags.dword_mul_longlong = 1;
     std::string name = "_BVNSIM_Mul32x2_" + sign_pair(L, R) + (wide ? "64" : "32");
     *fraction = T.ownFracBits;
+    // The operands go as they are stored; a literal stands for its scaled integer.
+    for (auto [n, X] : {std::pair<int32_t, const OperandFormat *>{Ln, &L}, {Rn, &R}})
+        if (is_literal(g, n) && X->fixed) dsp_scale_constant(g, n, X->fracBits, X->ownFracBits, X->roundMode);
     return helper_call(g, name,
                        {Ln, Rn, number(g, (L.fixed ? L.fracBits : 0) + (R.fixed ? R.fracBits : 0), Ln),
                         number(g, T.ownFracBits, Ln), number(g, T.roundMode, Ln)},
