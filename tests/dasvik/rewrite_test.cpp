@@ -109,6 +109,25 @@ TEST_F(DasvikRewrite, GoldenStatements) {
     }
 }
 
+// A sum whose aligned operands do not fit the double word (40 integer and 30
+// fraction bits under -max 64) cannot be computed as simulated: the run says
+// so and fails, the other statements still written.
+TEST_F(DasvikRewrite, SumWiderThanTheDoubleWordFailsTheRun) {
+    ASSERT_TRUE(design->ok());
+    testutil::write_file(design->file("qel_work/result.pfl"),
+                         lines({"!a 40 0 sfloat 1 sum a.c 1 1 -1 -1 ;", "!b 10 30 sfloat 1 sum a.c 1 1 -1 -1 ;",
+                                "!x 40 24 sfloat 1 sum a.c 1 1 -1 -1 ;"}));
+    testutil::write_file(design->file("qel_work/simconst.lst"), "");
+    RunResult run = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                      kDriverLine + "-rnd 0 -ovf 1 -nogrp -max 64 -maxt 64",
+                                  design->path());
+    EXPECT_EQ(run.status, 255) << run.out;
+    EXPECT_NE(run.out.find("dasvik error : a sum or comparison in 'sum' (line 30) needs 70 bits, more than the "
+                           "double word holds"),
+              std::string::npos)
+        << run.out;
+}
+
 // dsp_rnd.h is copied exactly when the output calls one of its helpers.
 TEST_F(DasvikRewrite, HelperHeaderOnlyWhenCalled) {
     ASSERT_TRUE(design->ok());
