@@ -1,6 +1,7 @@
 /* Inversion of a 3x3 matrix by Gauss-Jordan elimination with a search for
- * the largest pivot, on a global augmented matrix updated in place. Prints
- * the whole matrix row by row, the identity and the inverse beside it: "v <value>". */
+ * the largest pivot, on a global augmented matrix updated in place through
+ * pointers to its rows. Prints the whole matrix row by row, the identity
+ * and the inverse beside it: "v <value>". */
 #include <stdio.h>
 
 #define N 3
@@ -12,6 +13,7 @@ void invert(void)
 {
     int i, j, k, p;
     float big, v, piv, f, t;
+    float *ri, *rk;
 
     for (i = 0; i < N; i++) {
         p = i;
@@ -27,22 +29,25 @@ void invert(void)
                 p = k;
             }
         }
+        ri = &gm[i * W];
         if (p != i) {
+            rk = &gm[p * W];
             for (j = 0; j < W; j++) {
-                t = gm[i * W + j];
-                gm[i * W + j] = gm[p * W + j];
-                gm[p * W + j] = t;
+                t = ri[j];
+                ri[j] = rk[j];
+                rk[j] = t;
             }
         }
-        piv = gm[i * W + i];
+        piv = ri[i];
         for (j = 0; j < W; j++)
-            gm[i * W + j] = gm[i * W + j] / piv;
+            ri[j] = ri[j] / piv;
         for (k = 0; k < N; k++) {
             if (k == i)
                 continue;
-            f = gm[k * W + i];
+            rk = &gm[k * W];
+            f = rk[i];
             for (j = 0; j < W; j++)
-                gm[k * W + j] = gm[k * W + j] - f * gm[i * W + j];
+                rk[j] = rk[j] - f * ri[j];
         }
     }
 }
