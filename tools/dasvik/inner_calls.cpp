@@ -161,6 +161,51 @@ void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
     insert_chain(g, realign_elements(g, H, H, P), 1);
 }
 
+// A pointer passed to a pointer parameter of another format whose pointer
+// relation gives it one array target: the callee gets "_bvntmp_FNC_" + name,
+// an array in the parameter's format over the elements reachable from where
+// the pointer points, filled before the call and, unless the callee only
+// reads them, copied back after it. False when the relation gives no such
+// target.
+bool pointed_elements_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
+    PtrSource *source = sim_ptr_source_find(H, 0, 0, nullptr);
+    DspVarRecord *R = dsp_decl_record(g, H);
+    DspVarRecord *RP = dsp_decl_record(g, P);
+    if (!source || source->target_count != 1 || !R || !RP) return false;
+    const PtrTarget *t = source->targets[0];
+    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+    if (t->elem_count <= 0 || count <= 0) return false;
+    int32_t T = dsp_make_temp_declaration(g, call_function, "FNC_", R);
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+        int32_t dim = mev_make_index_dim(g, count);
+        cdfg_set_int(g, dim, DfgDim_CNT, count);
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
+        cdfg_set_prev(g, dim, T);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+        cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+        cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(RP));
+    }
+    auto copies = [&](int32_t dst, int32_t dst_formats, int32_t src, int32_t src_formats) {
+        int32_t inner = 0;
+        char *index = nullptr;
+        int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, T, CfgDecl_DIMNODE), &inner, &index);
+        if (!outer) return 0;
+        CopyRequest q{2, call_function, T, dst_formats, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, src_formats,
+                      var_of(g, DFG_INPUT_VAR, src, src), 0};
+        argumentCopyActive = 1;
+        int32_t body = dsp_copy_value_between(g, &q, index);
+        argumentCopyActive = 0;
+        std::free(index);
+        return dsp_loop_frame(g, inner, outer, body);
+    };
+    insert_chain(g, copies(T, P, H, H), 0);
+    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) insert_chain(g, copies(H, H, T, P), 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return true;
+}
+
 int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
     OperandFormat A{}, Q{};
     dsp_format_of_operand(g, E, &A);
@@ -177,9 +222,18 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
             return 0;
         }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
-            std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "
-                        "realigned\n",
-                        cdfg_get_string(g, H, CfgDecl_NAME));
+            if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_POINTERCNT) == 1 &&
+                cdfg_get_int(g, G, CfgDecl_POINTERCNT) == 0 && !cdfg_get_node(g, G, DfgPort_DIMNODE) &&
+                pointed_elements_around_call(g, E, H, P))
+                return 0;
+            // Only the representation's precision differs: the callee reads
+            // the same values, so the elements may pass as they are.
+            if (A.fracBits == Q.fracBits && dsp_needs_dword(&A, nullptr) == dsp_needs_dword(&Q, nullptr)) return 0;
+            std::printf("dasvik error : the elements of '%s' reach a parameter of another format in '%s' and "
+                        "how many there are is not known: the DSP output cannot compute what was simulated; "
+                        "choose another output style\n",
+                        cdfg_get_string(g, H, CfgDecl_NAME), cdfg_get_string(g, call_function, CfgFunc_NAME));
+            dsp_opt.errorFlag = 1;
             return 0;
         }
         realign_around_call(g, G, A, Q);
