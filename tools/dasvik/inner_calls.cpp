@@ -138,19 +138,47 @@ void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat
 
 void insert_chain(CdfgGraph *g, int32_t chain, int after);
 
-// Every element of the array, one way: `a[i] = a[i]` from format `from`
-// to format `to` (two declarations whose records hold the formats).
-int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+// Every element over the dimensions of `shape`, one way: `dst[i] = src[i]`
+// from format `from` to format `to` (declarations whose records hold the
+// formats).
+int32_t copy_elements(CdfgGraph *g, int32_t shape, int32_t dst, int32_t to, int32_t src, int32_t from) {
     int32_t inner = 0;
     char *index = nullptr;
-    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, H, CfgDecl_DIMNODE), &inner, &index);
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, shape, CfgDecl_DIMNODE), &inner, &index);
     if (!outer) return 0;
-    CopyRequest q{2, call_function, H, to, var_of(g, DFG_OUTPUT_VAR, H, H), 0, from, var_of(g, DFG_INPUT_VAR, H, H), 0};
+    CopyRequest q{2, call_function, shape, to, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, from,
+                  var_of(g, DFG_INPUT_VAR, src, src), 0};
     argumentCopyActive = 1;
     int32_t body = dsp_copy_value_between(g, &q, index);
     argumentCopyActive = 0;
     std::free(index);
     return dsp_loop_frame(g, inner, outer, body);
+}
+
+// Every element of the array H in place, from format `from` to format `to`.
+int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+    return copy_elements(g, H, H, to, H, from);
+}
+
+// "_bvntmp_" + prefix + the name of the pointer `decl`, an array over the
+// elements reachable from where the pointer points when its pointer relation
+// gives it one array target; 0 when it gives no such target.
+int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVarRecord *R) {
+    PtrSource *source = sim_ptr_source_find(decl, 0, 0, nullptr);
+    if (!source || source->target_count != 1) return 0;
+    const PtrTarget *t = source->targets[0];
+    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+    if (t->elem_count <= 0 || count <= 0) return 0;
+    int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+        int32_t dim = mev_make_index_dim(g, count);
+        cdfg_set_int(g, dim, DfgDim_CNT, count);
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
+        cdfg_set_prev(g, dim, T);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    }
+    return T;
 }
 
 // An array passed to a pointer or array parameter of another format: the
@@ -168,39 +196,14 @@ void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
 // reads them, copied back after it. False when the relation gives no such
 // target.
 bool pointed_elements_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
-    PtrSource *source = sim_ptr_source_find(H, 0, 0, nullptr);
     DspVarRecord *R = dsp_decl_record(g, H);
     DspVarRecord *RP = dsp_decl_record(g, P);
-    if (!source || source->target_count != 1 || !R || !RP) return false;
-    const PtrTarget *t = source->targets[0];
-    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
-    if (t->elem_count <= 0 || count <= 0) return false;
-    int32_t T = dsp_make_temp_declaration(g, call_function, "FNC_", R);
-    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
-        int32_t dim = mev_make_index_dim(g, count);
-        cdfg_set_int(g, dim, DfgDim_CNT, count);
-        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
-        cdfg_set_prev(g, dim, T);
-        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
-        cdfg_set_node(g, T, CfgDecl_INIT, 0);
-        cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
-        cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(RP));
-    }
-    auto copies = [&](int32_t dst, int32_t dst_formats, int32_t src, int32_t src_formats) {
-        int32_t inner = 0;
-        char *index = nullptr;
-        int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, T, CfgDecl_DIMNODE), &inner, &index);
-        if (!outer) return 0;
-        CopyRequest q{2, call_function, T, dst_formats, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, src_formats,
-                      var_of(g, DFG_INPUT_VAR, src, src), 0};
-        argumentCopyActive = 1;
-        int32_t body = dsp_copy_value_between(g, &q, index);
-        argumentCopyActive = 0;
-        std::free(index);
-        return dsp_loop_frame(g, inner, outer, body);
-    };
-    insert_chain(g, copies(T, P, H, H), 0);
-    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) insert_chain(g, copies(H, H, T, P), 1);
+    int32_t T = R && RP ? pointed_array_temp(g, H, "FNC_", R) : 0;
+    if (!T) return false;
+    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+    cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(RP));
+    insert_chain(g, copy_elements(g, T, T, P, H, H), 0);
+    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) insert_chain(g, copy_elements(g, T, H, H, T, P), 1);
     cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
     cdfg_set_node(g, E, DfgPort_DECL, T);
     return true;
@@ -470,20 +473,8 @@ int32_t element_copies(CdfgGraph *g, int mode, int32_t T, int32_t dst, int32_t s
 // the elements reachable from where the pointer points, filled before the
 // call and copied back after it. False when the relation gives no such target.
 bool lib_pointed_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
-    PtrSource *source = sim_ptr_source_find(G, 0, 0, nullptr);
-    if (!source || source->target_count != 1) return false;
-    const PtrTarget *t = source->targets[0];
-    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
-    if (t->elem_count <= 0 || count <= 0) return false;
-    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
-    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
-        int32_t dim = mev_make_index_dim(g, count);
-        cdfg_set_int(g, dim, DfgDim_CNT, count);
-        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
-        cdfg_set_prev(g, dim, T);
-        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
-        cdfg_set_node(g, T, CfgDecl_INIT, 0);
-    }
+    int32_t T = pointed_array_temp(g, G, "LIB_", R);
+    if (!T) return false;
     void *before = cdfg_user(g, T);
     cdfg_set_user(g, T, R);
     int32_t fill = element_copies(g, 1, T, T, G, T);
