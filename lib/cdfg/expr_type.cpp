@@ -258,3 +258,15 @@ bool cdx_is_text_declaration(CdfgGraph *g, int32_t declaration) {
     if (cdfg_get_int(g, declaration, CfgDecl_VALTYPE) != DECL_VALTYPE_CHAR) return false;
     return cdfg_get_int(g, declaration, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, declaration, CfgDecl_DIMCNT) > 0;
 }
+
+const char *cdx_math_double_name(const char *name) {
+    static const char *const kConverted[] = {"acos",  "asin", "atan2", "atan", "ceil",  "cos",  "exp",
+                                             "fabs",  "floor", "fmod", "frexp", "ldexp", "log10", "log",
+                                             "modf",  "pow",  "sin",   "sqrt", "tan"};
+    if (!name) return nullptr;
+    size_t n = std::strlen(name);
+    if (n < 2 || name[n - 1] != 'f') return nullptr;
+    for (const char *f : kConverted)
+        if (std::strlen(f) == n - 1 && !std::strncmp(f, name, n - 1)) return f;
+    return nullptr;
+}
