@@ -236,15 +236,7 @@ void hoist_static_locals(AcConverter &ctx, ProfileFunction *function, int head, 
         const char *old = c.get_string(s.made, CfgDecl_NAME);
         std::string name = "__brivan_static_" + function->name + "_" + (old ? old : "");
         names[s.made] = names[s.source] = name;
-        int successor = c.next(s.made);
-        if (c.get_node(s.owner, s.slot) == s.made) {
-            c.set_node(s.owner, s.slot, successor);
-            if (successor) c.set_prev(successor, s.owner);
-        } else {
-            int before = c.prev(s.made);
-            c.set_next(before, successor);
-            if (successor) c.set_prev(successor, before);
-        }
+        acb_unlink_statement(ctx, NodePosition{s.owner, s.slot, s.made});
         c.set_next(s.made, 0);
         c.set_string_copy(s.made, CfgDecl_NAME, name.c_str());
         int def = c.create_node(CFG_DECLARE_DEF);
