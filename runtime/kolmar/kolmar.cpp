@@ -10,6 +10,7 @@
 #include "bvnprofile.h"
 #include "lib.h"
 #include "pfl_write.h"
+#include "table_reader.h"
 
 extern char **environ;
 
@@ -17,22 +18,39 @@ namespace kolmar {
 
 namespace {
 
-const unsigned long long kCountMax = 2147483647ull; // the readers use atoi
+using namespace kolmar_tab;
+
+// Counts are written saturated at the largest int: the readers take ints.
+const long long kCountMax = 2147483647;
 
 State *g_state = nullptr;
 
 // The block ids pendor listed: the first number of each line (a count left
-// by an earlier run is ignored). A missing table is an empty one.
-void read_blocks(State &s) {
-    FILE *f = std::fopen(kBlockTable, "r");
-    if (!f) return;
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-        char *end = nullptr;
-        long id = std::strtol(line, &end, 10);
-        if (end != line) s.blocks.emplace(int(id), 0);
+// by an earlier run is checked and ignored). A missing table is an empty one.
+bool read_blocks(State &s) {
+    TabReader r;
+    if (tabread_open(&r, kBlockTable, TABREAD_LINE_LIMIT) != 0) return true;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
+        char *w[3];
+        int n = tabread_words(r.text, " \t", w, 3), id;
+        long long count;
+        if (n == 0) continue;
+        if (n > 2) {
+            tabread_refuse(&r, "a block line has a block id and a count, not %d words", n);
+            got = -1;
+            break;
+        }
+        if (tabread_i32(&r, w[0], "the block id", 0, TABREAD_INT_MAX, &id) != 0 ||
+            (n == 2 && tabread_int(&r, w[1], "the block count", 0, kCountMax, &count) != 0)) {
+            got = -1;
+            break;
+        }
+        s.blocks.emplace(id, 0);
     }
-    std::fclose(f);
+    if (got < 0) say(0, "%s", r.message);
+    tabread_close(&r);
+    return got == 0;
 }
 
 void at_exit() {
@@ -44,11 +62,10 @@ void at_exit() {
 
 void init(State &s) {
     s.pid = getpid();
-    if (!read_units(s)) {
+    if (!read_units(s) || !read_blocks(s)) {
         s.bad = true;
         return;
     }
-    read_blocks(s);
     std::atexit(at_exit);
 }
 
@@ -67,7 +84,7 @@ const char *warning_text(Warning kind) {
     return "%ld";
 }
 
-unsigned long long saturated(unsigned long long n) { return n > kCountMax ? kCountMax : n; }
+unsigned long long saturated(unsigned long long n) { return n > (unsigned long long)kCountMax ? kCountMax : n; }
 
 bool write_table(const char *path, const std::string &text) {
     int err = pfl_write_file(path, text);

@@ -59,11 +59,9 @@ constexpr char kWorkDir[] = "qel_work/";
 
 // Every text the run-time prints.
 namespace msg {
-constexpr char kCannotRead[] = "cannot read %s";
 constexpr char kCannotOpen[] = "cannot open %s";
 constexpr char kCannotWrite[] = "cannot write %s";
 constexpr char kCannotWriteWatch[] = "cannot write a watch file";
-constexpr char kBadUnitLine[] = "bad %s line %d";
 constexpr char kUnitNotWritable[] = "unit %d (%s %s %s) cannot be written into %s";
 constexpr char kWarning[] = "warning: ";
 } // namespace msg

@@ -42,7 +42,7 @@ int dsp_main(int argc, char **argv) {
         return -1;
     }
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.resultPfl);
-    ProfileTable *result = prof_read(dsp_opt.resultPfl);
+    ProfileTable *result = prof_read_result(dsp_opt.resultPfl);
     if (!result) {
         std::printf("dasvik:Error:Can't read '%s'.\n", dsp_opt.resultPfl);
         return -1;
