@@ -224,12 +224,14 @@ private:
             return false;
         if (tok_.kind == Tok::Number) {
             r.trailing = finite(tok_);
+            r.tail |= 1;
             advance();
         }
         if (is_char(':')) {
             advance();
             if (!take(Tok::Number, &t)) return false;
             r.colon = finite(t);
+            r.tail |= 2;
         }
         if (!is_char(';')) return syntax_error();
         r.line = whole(line, 0, TABREAD_INT_MAX, "the line");
@@ -287,6 +289,7 @@ constexpr int kMaxWidth = 64;
 // Why the record is no format an output can hold; empty when it is one.
 std::string result_format_fault(const ProfileRecord &r) {
     auto outside = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
+    if (r.tail) return "a result record has no number after its bounds";
     if (!r.is_float) {
         if (r.numbers != 1) return "an integer record has one number, its width";
         if (outside(r.int_bits, 1, kMaxWidth)) return "the width " + std::to_string(r.int_bits) + " is not from 1 to 64";
@@ -298,7 +301,9 @@ std::string result_format_fault(const ProfileRecord &r) {
         return "the fraction bits " + std::to_string(r.frac_bits) + " are not from 0 to 64";
     if (outside(r.shift, 0, kMaxWidth)) return "the shift " + std::to_string(r.shift) + " is not from 0 to 64";
     int32_t width = r.width_mode == 1 ? r.frac_bits : r.width_mode == 2 ? r.int_bits : r.int_bits + r.frac_bits;
-    if (r.width_mode != 3 && outside(width, 1, kMaxWidth))
+    // 0 and 0 is a value with no bits of its own, which the back ends give one.
+    bool no_bits = r.width_mode == 0 && r.int_bits == 0 && r.frac_bits == 0;
+    if (r.width_mode != 3 && !no_bits && outside(width, 1, kMaxWidth))
         return "the width " + std::to_string(width) + " is not from 1 to 64";
     return "";
 }

@@ -25,6 +25,7 @@ struct ProfileRecord {
     double trailing;    // optional number after the bounds; 0 when absent
     double colon;       // optional number after ':'; 0 when absent
     int32_t numbers;    // how many numbers the format had (1 to 4)
+    int32_t tail;       // 1: a trailing number was given, 2: a ':' number, 3: both
     int32_t file_line;  // the line of the file the record ends on, from 1
 };
 
@@ -61,7 +62,9 @@ ProfileTable *prof_read(const char *path);
 // (sint, uint) with one number, its width, from 1 to 64; a fixed-point record
 // (sfloat, ufloat) with two numbers or four, integer and fraction bits from 0
 // to 64, width mode 0 to 3 and shift from 0 to 64, and a width of 1 to 64
-// bits (I + F for mode 0, F for mode 1, I for mode 2; mode 3 stays double).
+// bits (I + F for mode 0, F for mode 1, I for mode 2; mode 3 stays double;
+// 0 and 0 in mode 0 is a value without bits of its own), and no number
+// after the bounds.
 // Null, after a message for each record that is not and the error count,
 // otherwise the table.
 ProfileTable *prof_read_result(const char *path);

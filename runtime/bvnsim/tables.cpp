@@ -326,7 +326,7 @@ bool read_simvaldata(const std::string &path, Tables *t, std::string *error) {
         if (tabread_i32(&table.r, w[0].c_str(), "the variable number", 0, TABREAD_INT_MAX, &no) != 0)
             return table.fail(error);
         for (int i = 0; i < 4; ++i)
-            if (tabread_real(&table.r, w[1 + i].c_str(), "the bound", -LDBL_MAX, LDBL_MAX, &b[i]) != 0)
+            if (tabread_real(&table.r, w[1 + i].c_str(), "the bound", -DBL_MAX, DBL_MAX, &b[i]) != 0)
                 return table.fail(error);
         if (!t->find(no)) {
             t->warnings.push_back(table.where() + ": unknown variable " + std::to_string(no));

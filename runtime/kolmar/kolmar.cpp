@@ -10,7 +10,6 @@
 #include "bvnprofile.h"
 #include "lib.h"
 #include "pfl_write.h"
-#include "table_reader.h"
 
 extern char **environ;
 
@@ -18,40 +17,7 @@ namespace kolmar {
 
 namespace {
 
-using namespace kolmar_tab;
-
-// Counts are written saturated at the largest int: the readers take ints.
-const long long kCountMax = 2147483647;
-
 State *g_state = nullptr;
-
-// The block ids pendor listed: the first number of each line (a count left
-// by an earlier run is checked and ignored). A missing table is an empty one.
-bool read_blocks(State &s) {
-    TabReader r;
-    if (tabread_open(&r, kBlockTable, TABREAD_LINE_LIMIT) != 0) return true;
-    int got;
-    while ((got = tabread_next(&r)) > 0) {
-        char *w[3];
-        int n = tabread_words(r.text, " \t", w, 3), id;
-        long long count;
-        if (n == 0) continue;
-        if (n > 2) {
-            tabread_refuse(&r, "a block line has a block id and a count, not %d words", n);
-            got = -1;
-            break;
-        }
-        if (tabread_i32(&r, w[0], "the block id", 0, TABREAD_INT_MAX, &id) != 0 ||
-            (n == 2 && tabread_int(&r, w[1], "the block count", 0, kCountMax, &count) != 0)) {
-            got = -1;
-            break;
-        }
-        s.blocks.emplace(id, 0);
-    }
-    if (got < 0) say(0, "%s", r.message);
-    tabread_close(&r);
-    return got == 0;
-}
 
 void at_exit() {
     if (finish_status(0) != 0) {

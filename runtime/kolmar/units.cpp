@@ -1,5 +1,6 @@
-// Units: qel_work/unitinfo.lst read at start, samples gathered during the
-// run, and the profile records made from them at the end.
+// Units: qel_work/unitinfo.lst (and the block ids of qel_work/blktab.lst)
+// read at start, samples gathered during the run, and the profile records
+// made from them at the end.
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -97,6 +98,34 @@ bool read_units(State &s) {
             break;
         }
         s.units.push_back(u);
+    }
+    if (got < 0) say(0, "%s", r.message);
+    tabread_close(&r);
+    return got == 0;
+}
+
+// The block ids pendor listed: the first number of each line (a count left
+// by an earlier run is checked and ignored). A missing table is an empty one.
+bool read_blocks(State &s) {
+    TabReader r;
+    if (tabread_open(&r, kBlockTable, TABREAD_LINE_LIMIT) != 0) return true;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
+        char *w[3];
+        int n = tabread_words(r.text, " \t", w, 3), id;
+        long long count;
+        if (n == 0) continue;
+        if (n > 2) {
+            tabread_refuse(&r, "a block line has a block id and a count, not %d words", n);
+            got = -1;
+            break;
+        }
+        if (tabread_i32(&r, w[0], "the block id", 0, TABREAD_INT_MAX, &id) != 0 ||
+            (n == 2 && tabread_int(&r, w[1], "the block count", 0, kCountMax, &count) != 0)) {
+            got = -1;
+            break;
+        }
+        s.blocks.emplace(id, 0);
     }
     if (got < 0) say(0, "%s", r.message);
     tabread_close(&r);

@@ -48,7 +48,7 @@ int dsp_main(int argc, char **argv) {
         return -1;
     }
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.constFile);
-    dsp_read_const_file(dsp_opt.constFile);
+    if (dsp_read_const_file(dsp_opt.constFile) != 0) return -1;
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.inCdfg);
     CdfgGraph *g = cdfg_read(dsp_opt.inCdfg);
     if (!g) {
