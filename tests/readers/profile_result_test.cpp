@@ -119,6 +119,39 @@ TEST(ProfileResult, DamagedNumbersAreRefusedWithFileAndLine) {
     }
 }
 
+// The formats the back ends take from result.pfl: what the simulation
+// writes is accepted; a width it never writes (a negative one came out as
+// "fixedP S -2:3", a huge one overflowed the width sums) is refused with the
+// file, line, variable and why, and no table is given.
+TEST(ProfileResult, ResultFormatsOutsideWhatTheSimulationWritesAreRefused) {
+    struct Row { const char *text, *why; } rows[] = {
+        {"! x 16 sint 3 f a.c 1 1 1 1 ;", nullptr},
+        {"! x 3 13 sfloat 3 f a.c 1 1 1 1 ;", nullptr},
+        {"! x 0 0 sfloat 3 f a.c 0 0 0 0 ;", nullptr},
+        {"! x -5 sint 3 f a.c 1 1 1 1 ;", ":1: x: the width -5 is not from 1 to 64"},
+        {"! x 65 uint 3 f a.c 1 1 1 1 ;", ":1: x: the width 65 is not from 1 to 64"},
+        {"! x 40 40 sfloat 3 f a.c 1 1 1 1 ;", ":1: x: the width 80 is not from 1 to 64"},
+        {"\n! x 3 13 sint 3 f a.c 1 1 1 1 ;", ":2: x: an integer record has one number, its width"},
+        {"! x 3 13 sfloat 3 f a.c 1 1 1 1 7 ;", ":1: x: a result record has no number after its bounds"},
+    };
+    for (const Row &r : rows) {
+        ScratchDir dir;
+        std::string path = dir.file("result.pfl");
+        write_file(path, r.text);
+        testing::internal::CaptureStderr();
+        ProfileTable *t = prof_read_result(path.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        if (!r.why) {
+            EXPECT_NE(t, nullptr) << r.text << err;
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(t, nullptr) << r.text;
+            EXPECT_EQ(err, "error: " + path + r.why + "\n1 error(s).\n\n") << r.text;
+        }
+        if (t) tk_hash_free(t);
+    }
+}
+
 TEST(ProfileResult, RepeatedKeyTakesTheLastValues) {
     Parsed p = parse("! a 8 sint 10 main a.c 1 2 3 4 ;\n? a 9 uint 11 main a.c 5 6 7 8 ;\n! a 1 sint 1 main b.c 0 0 0 0 ;");
     ASSERT_NE(p.table, nullptr);
