@@ -43,6 +43,7 @@ int sim_main(int argc, char **argv) {
     ProfileTable *profile = in.profile;
     sim_progress("--- Reading of portlist.txt file ...\n");
     if (sim_read_port_list(kPortList)) {
+        sim_port_list_free(); // the modules read before the refused line
         sim_release_inputs(in);
         return -1;
     }
@@ -70,13 +71,16 @@ int sim_main(int argc, char **argv) {
     sim_bind_source_data(g, info);
     sim_progress("--- Add loop counter ...\n");
     // A damaged loop table stops the run before anything is written.
-    if (sim_add_loop_counters(g, info) != 0) {
+    auto release = [&] {
         sim_const_list_free();
         sim_global_copy_cache_free();
         sim_target_modules_free();
         sim_port_list_free();
         sim_loop_cond_vars_free();
         sim_release_inputs(in);
+    };
+    if (sim_add_loop_counters(g, info) != 0) {
+        release();
         return -1;
     }
     sim_progress("--- Set float zero flag ...\n");
@@ -104,12 +108,7 @@ int sim_main(int argc, char **argv) {
     }
 
     sim_progress("--- Deleteing of used memory ...\n");
-    sim_const_list_free();
-    sim_global_copy_cache_free();
-    sim_target_modules_free();
-    sim_port_list_free();
-    sim_loop_cond_vars_free();
-    sim_release_inputs(in);
+    release();
     if (sim_opt.title || sim_opt.debug) std::printf("End of selvik ...\n");
     return sim_error_flag ? -1 : 0;
 }
