@@ -50,8 +50,9 @@ bench: setup
 # The table readers under libFuzzer (clang), each for SECONDS seconds with its
 # seed corpus and the dictionary of edge numbers; fails on a crash, a hang of
 # 10 s or memory above 2 GB. Not part of `make test`.
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+fuzz:
+	@EXTRA_PACKAGES=clang-14 sh scripts/setup.sh
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBRIVAN_FUZZ=ON -DBRIVAN_TESTS=OFF
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_targets
 	sh scripts/fuzz.sh $(FUZZBUILD)/fuzz tests/fuzz $(SECONDS) $(JOBS)
