@@ -513,8 +513,8 @@ int main(int argc, char *argv[])
 namespace {
 
 // A global used through `extern` in another file is the one converted global
-// there too; a float variant of a math function is warned about and wrapped,
-// except for the ANSI-C output, which converts it.
+// there too; a float variant of a math function is simulated as its double
+// function for every output style, since every back end converts it so.
 TEST(SelvadBind, ExternGlobalOfAnotherFileAndFloatMathVariants) {
     Design d(Sources{{"a.c", R"(#include <math.h>
 #include <stdio.h>
@@ -547,9 +547,10 @@ void g2(double x)
     RunResult r;
     std::map<std::string, std::string> c = d.simulate("", &r);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, "selvik Warning : standard support func 'sinf'\nselvik Warning : standard support func 'sinf'\n");
+    EXPECT_EQ(r.out, "");
     expect_in_order(c["b.c"], {"extern bvn_Fixed _bvntmp_gain;", " = _bvntmp_gain ;", "    _bvntmp_gain = z ;"});
-    expect_in_order(c["a.c"], {"y = sinf( (double)x ) ;", "printf( \"%f\\n\", gain ) ;"});
+    expect_in_order(c["a.c"], {"y = bvnMath_sin( x, y.f_width ) ;", "y = bvnMath_sin( y, y.f_width ) ;",
+                               "printf( \"%f\\n\", gain ) ;"});
     RunResult built = build_simulation(d, {"a.c", "b.c"}, true);
     EXPECT_EQ(built.status, 0) << built.err;
 
