@@ -676,21 +676,22 @@ struct Search {
     // After a failed run 1: one more run with S as the control and each
     // group (or cluster) exact in a lane of its own names the groups that
     // make up the excess.
-    void name_contributors(const Outcome &first, std::vector<ErrorEntry> *entries) {
+    void name_contributors(Outcome &first, std::vector<ErrorEntry> *entries) {
         std::vector<int> all;
         for (size_t g = 0; g < groups.size(); ++g) all.push_back((int)g);
         size_t n = all.size(), k = std::min(n, lane_cap - 1);
         std::vector<Unit> units;
         for (size_t c = 0; c < k; ++c)
             units.push_back({std::vector<int>(all.begin() + c * n / k, all.begin() + (c + 1) * n / k)});
-        const Config S = start_config(groups);
-        std::vector<Config> lanes{S};
+        const Config S = start_config(groups), exact(groups.size(), kExactF);
+        std::vector<Config> lanes{S, exact};
         for (const Unit &u : units) {
-            Config c = S;
-            for (int g : u.groups) c[g] = kExactF;
+            Config c = exact;
+            for (int g : u.groups) c[g] = S[g];
             lanes.push_back(c);
         }
-        log += "run 2 lanes: S, each of " + std::to_string(units.size()) + " units exact: what makes up the excess\n";
+        log += "run 2 lanes: S, every free group exact, each of " + std::to_string(units.size()) +
+               " units alone at S: what makes up the excess\n";
         Outcome d = run_lanes(lanes);
         if (!d.rf.complete) return;
         Measured m = measured(d, lanes.size());
@@ -699,7 +700,7 @@ struct Search {
             for (size_t u : contributors(m, p)) {
                 int port = first.vd.ports[p];
                 log += "major contributor to port " + std::to_string(port) + ": " + unit_text(units[u]) + "\n";
-                best.o.vd.causes.push_back("major contributor to port " + port_name(t, port) + ": " + unit_text(units[u]));
+                first.vd.causes.push_back("major contributor to port " + port_name(t, port) + ": " + unit_text(units[u]));
                 for (int g : units[u].groups)
                     for (int no : groups[g].members) entries->push_back({no, 4});
             }
@@ -740,11 +741,10 @@ struct Search {
             return;
         }
         Measured m = measured(second, lanes.size());
-        for (size_t i = 0; i < probes.size(); ++i) {
-            const Unit &u = units[probes[i].unit];
-            log += "  probe " + unit_text(u) + " " + std::to_string(probes[i].depth) + " bits down:" +
+        for (size_t i = 0; i < probes.size(); ++i)
+            log += "  lane " + std::to_string(i + 2) + " " + config_text(lanes[i + 1]) + " " +
+                   unit_text(units[probes[i].unit]) + " " + std::to_string(probes[i].depth) + " bits down:" +
                    lane_errors(second, i + 1) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
-        }
         if (ended) return;
         DescentModel model(groups, units, X1, probes, m);
         std::string why;

@@ -158,6 +158,10 @@ std::vector<Probe> probe_plan(const std::vector<Group> &groups, const std::vecto
     std::stable_sort(deep.begin(), deep.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (size_t i = 0; i < deep.size() && probes.size() < max; ++i)
         probes.push_back({deep[i].second, max_depth(groups, units[deep[i].second], X)});
+    // then a single bit down, where the shallow probe went further: what the
+    // last bit of a tight group costs
+    for (size_t u = 0; u < units.size() && probes.size() < max; ++u)
+        if (shallow > 1 && max_depth(groups, units[u], X) > 1) probes.push_back({u, 1});
     return probes;
 }
 
@@ -246,6 +250,9 @@ DescentModel::Step DescentModel::step(size_t u, int depth) const {
     s.measured = false;
     for (size_t p = 0; p < P; ++p) {
         double x = above->dD2[p] * f, y = above->dV[p] * f;
+        // and the largest error keeps at least its measured ratio to the spread
+        double va = V0_[p] + above->dV[p];
+        if (va > 0) x = std::max(x, (D0_[p] * D0_[p] + above->dD2[p]) / va * (V0_[p] + y) - D0_[p] * D0_[p]);
         if (below) x = std::min(x, below->dD2[p]), y = std::min(y, below->dV[p]);
         s.dD2.push_back(x);
         s.dV.push_back(y);
@@ -375,11 +382,11 @@ std::vector<size_t> unmoved(const std::vector<Group> &groups, const std::vector<
 std::vector<size_t> contributors(const Measured &m, size_t p) {
     std::vector<size_t> named;
     double excess = m.D[0][p] - m.thr[p];
-    if (!(excess > 0)) return named;
+    if (!(excess > 0) || m.D.size() < 2) return named;
     std::vector<double> part;
     double largest = 0;
-    for (size_t i = 1; i < m.D.size(); ++i) {
-        part.push_back(std::max(0.0, m.D[0][p] - m.D[i][p]));
+    for (size_t i = 2; i < m.D.size(); ++i) {
+        part.push_back(std::max(0.0, m.D[i][p] - m.D[1][p]));
         largest = std::max(largest, part.back());
     }
     double enough = std::min(0.1 * excess, 0.5 * largest);

@@ -93,8 +93,9 @@ int max_depth(const std::vector<Group> &groups, const Unit &u, const Config &X);
 Config lowered(const std::vector<Group> &groups, const Unit &u, const Config &X, int depth);
 
 // Run 2's probes: each unit `shallow` bits down; then, as lanes allow, single
-// groups all the way down (those with the most bits to lose first): a group
-// whose values stop mattering somewhere below shows it there.
+// groups all the way down (those with the most bits to lose first: a group
+// whose values stop mattering somewhere below shows it there), then each
+// unit one bit down.
 std::vector<Probe> probe_plan(const std::vector<Group> &groups, const std::vector<Unit> &units, const Config &X,
                               size_t max, int shallow);
 
@@ -152,9 +153,10 @@ std::vector<Probe> single_plan(const std::vector<Unit> &units);
 std::vector<size_t> unmoved(const std::vector<Group> &groups, const std::vector<Unit> &units, const Config &X,
                             const std::vector<Probe> &probes, const Measured &m);
 
-// After a failed run 1: the units (in the diagnostic run, each exact while
-// everything else stays at S) whose exactness removes a good part of port p's
-// excess over its threshold; when none removes a tenth, the largest parts.
+// After a failed run 1, from a run whose lanes are S (0), every free group
+// exact (1) and then each unit at S alone with the others exact: the units
+// whose error alone makes up a good part of port p's excess over its
+// threshold; when none makes a tenth, the largest parts.
 std::vector<size_t> contributors(const Measured &m, size_t p);
 
 } // namespace bvnsim

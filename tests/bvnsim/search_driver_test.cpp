@@ -202,10 +202,11 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
 }
 
 // Formats no wider than -max 10 cannot meet a rate of 0.01%: the first run
-// fails, the bit-size phase stops with its failure status, the error file
-// names the failing output and the groups that make up its excess, and no
-// result is written.
-TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
+// fails, one more run (each group alone at S) tells which groups make up the
+// excess and the search goes no further: the bit-size phase stops with its
+// failure status, the error file names the failing output and those groups,
+// and no result is written.
+TEST(DriverSearch, FirTooNarrowForTheRateStopsWithoutSearching) {
     Design d = counted_fir();
     RunResult r = d.profiled();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -213,8 +214,9 @@ TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
     int before = executions(d);
     r = d.brivan("-g -max 10 -erate 0.01");
     EXPECT_EQ(r.status, 251) << r.out << r.err;
-    EXPECT_EQ(executions(d) - before, 1);
-    EXPECT_EQ(d.run_files(), 1);
+    EXPECT_EQ(executions(d) - before, 2);
+    EXPECT_EQ(d.run_files(), 2);
+    EXPECT_NE(d.read("sim/search.log").find("run 2 lanes: S, every free group exact"), std::string::npos);
     EXPECT_FALSE(fs::exists(d.work("result.pfl")));
     std::string said = r.out + r.err;
     EXPECT_NE(said.find("major contributor to port y (main, fir.c)"), std::string::npos) << said;

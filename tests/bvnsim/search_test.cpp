@@ -133,7 +133,9 @@ TEST(RunTwo, ProbesAroundTheFloor) {
     EXPECT_EQ(config_text(lowered(g, units[probes[2].unit], X, probes[2].depth)), "[10 5 3 10]");
     EXPECT_EQ(config_text(lowered(g, units[probes[3].unit], X, probes[3].depth)), "[0 5 3 12]");  // 2 x 8 bits
     EXPECT_EQ(config_text(lowered(g, units[probes[4].unit], X, probes[4].depth)), "[10 5 3 0]");  // 10 bits
-    EXPECT_EQ(probe_plan(g, units, X, 31, 2).size(), 6u);
+    std::vector<Probe> all = probe_plan(g, units, X, 31, 2); // and each one bit down
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(config_text(lowered(g, units[all[6].unit], X, all[6].depth)), "[9 5 3 12]");
     // more groups than lanes: clusters of consecutive groups, lowered together
     std::vector<Group> many(10, group(20, 0));
     std::vector<Unit> packed = units_of(many, Config(10, 8), 4);
@@ -175,7 +177,7 @@ TEST(Descent, WhatTheMeasuredStepsAllow) {
         {"two ports, each alone", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.5, 0.5}, {0.99, 0.5}, {0.5, 0.99}},
          {{0.1, 0.1}, {0.3, 0.1}, {0.1, 0.3}}, {1.0, 1.0}, "[8 8]"},
         // the mean squared error adds up where the largest error did not move
-        {"the spread adds up", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.6}, {0.6}, {0.6}}, {{0.1}, {0.2}, {0.2}}, {1.0},
+        {"the spread adds up", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.7}, {0.7}, {0.7}}, {{0.1}, {0.2}, {0.2}}, {1.0},
          "[8 10]"},
         // a group whose probes moved nothing goes down to its deepest probe
         {"unmoved down to the deep probe", one, {10}, {{0, 2}, {0, 10}}, {{0.5}, {0.5}, {0.5}},
@@ -229,7 +231,8 @@ TEST(Descent, WhatTheMeasuredStepsAllow) {
 }
 
 TEST(Failure, MajorContributors) {
-    // lane 0: S; lane i: S with unit i - 1 exact; the excess over 0.5 is 1.0
+    // lanes: S, every free group exact (0.25 left), then each unit alone at
+    // S; the excess over 0.5 is 1.0
     auto named = [](std::vector<double> D) {
         Measured m;
         m.thr = {0.5};
@@ -238,9 +241,9 @@ TEST(Failure, MajorContributors) {
         for (size_t i : contributors(m, 0)) s += std::to_string(i);
         return s;
     };
-    EXPECT_EQ(named({1.5, 1.0, 1.4, 1.41, 1.5}), "01"); // a tenth of the excess removed, or more
-    EXPECT_EQ(named({1.5, 1.48, 1.45, 1.47, 1.5}), "12"); // none: half the largest or more
-    EXPECT_EQ(named({1.5, 1.5, 1.6, 1.5}), "");
+    EXPECT_EQ(named({1.5, 0.25, 0.75, 0.36, 0.34, 0.25}), "01"); // a tenth of the excess alone, or more
+    EXPECT_EQ(named({1.5, 0.25, 0.27, 0.3, 0.28, 0.25}), "12"); // none: half the largest or more
+    EXPECT_EQ(named({1.5, 0.25, 0.25, 0.2}), "");
     EXPECT_EQ(named({0.4, 0.1, 0.3}), ""); // within the threshold: no excess
 }
 
