@@ -706,6 +706,25 @@ struct Search {
             }
     }
 
+    // Every unit a bit below X: how the errors of several combine.
+    Config all_down(const std::vector<Unit> &units, const Config &X) const {
+        Config c = X;
+        for (const Unit &u : units) c = lowered(groups, u, c, 1);
+        return c;
+    }
+
+    // The measurements without lane 1 (the lane of all_down): the context
+    // and the probes, in the model's order.
+    static Measured without_second(const Measured &m) {
+        Measured r = m;
+        if (r.D.size() > 1) {
+            r.D.erase(r.D.begin() + 1);
+            r.V.erase(r.V.begin() + 1);
+            r.exact.erase(r.exact.begin() + 1);
+        }
+        return r;
+    }
+
     // The search after run 1 passed (ks: the widths of its uniform lanes).
     void search(const Outcome &first, const std::vector<int> &ks) {
         const Tables &t = R.tables;
@@ -729,24 +748,27 @@ struct Search {
         if (runs >= max_runs || ended) return;
 
         // Run 2: the floor as the control, each of its groups lower in a lane.
-        std::vector<Unit> units = units_of(groups, X1, lane_cap - 1);
-        std::vector<Probe> probes = probe_plan(groups, units, X1, lane_cap - 1, 2);
-        std::vector<Config> lanes{X1};
+        std::vector<Unit> units = units_of(groups, X1, lane_cap - 2);
+        std::vector<Probe> probes = probe_plan(groups, units, X1, lane_cap - 2, 2);
+        std::vector<Config> lanes{X1, all_down(units, X1)};
         for (const Probe &pr : probes) lanes.push_back(lowered(groups, units[pr.unit], X1, pr.depth));
-        log += "run 2 lanes: the floor, " + std::to_string(probes.size()) + " probes below it\n";
+        log += "run 2 lanes: the floor, every group a bit lower, " + std::to_string(probes.size()) + " probes below it\n";
         Outcome second = run_lanes(lanes);
         if (!accept(second, X1, "floor")) {
             log += "the floor failed as the control\n";
             safer_uniform(first, ks, iu);
             return;
         }
-        Measured m = measured(second, lanes.size());
+        Measured all = measured(second, lanes.size()), m = without_second(all);
+        log += "  lane 2 " + config_text(lanes[1]) + " every group a bit lower:" + lane_errors(second, 1) + "\n";
         for (size_t i = 0; i < probes.size(); ++i)
-            log += "  lane " + std::to_string(i + 2) + " " + config_text(lanes[i + 1]) + " " +
+            log += "  lane " + std::to_string(i + 3) + " " + config_text(lanes[i + 2]) + " " +
                    unit_text(units[probes[i].unit]) + " " + std::to_string(probes[i].depth) + " bits down:" +
-                   lane_errors(second, i + 1) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
+                   lane_errors(second, i + 2) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
         if (ended) return;
         DescentModel model(groups, units, X1, probes, m);
+        model.calibrate(all.D[1], all.V[1]);
+        log += "calibration (squared error/spread, per port): " + model.calibration_text() + "\n";
         std::string why;
         Config X = model.descend(kMargin, t.opt.simturn, &why);
         log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ": " + why + "\n";
@@ -761,15 +783,15 @@ struct Search {
                 log += "run limit reached\n";
                 break;
             }
-            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 1);
+            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 2);
             std::vector<Probe> p3 = single_plan(u3);
             for (const Unit &lu : low_units) {
-                if (p3.size() + 1 >= lane_cap) break;
+                if (p3.size() + 2 >= lane_cap) break;
                 for (size_t k = 0; k < u3.size(); ++k)
                     if (u3[k].groups == lu.groups) p3.push_back({k, max_depth(groups, u3[k], X)});
             }
             low_units.clear();
-            std::vector<Config> l3{X};
+            std::vector<Config> l3{X, all_down(u3, X)};
             for (const Probe &pr : p3) l3.push_back(lowered(groups, u3[pr.unit], X, pr.depth));
             log += "verify " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + "\n";
             Outcome o = run_lanes(l3);
@@ -777,7 +799,7 @@ struct Search {
                 log += "fell back to " + best.name + " " + config_text(best.c) + "\n";
                 break;
             }
-            Measured m3 = measured(o, l3.size());
+            Measured all3 = measured(o, l3.size()), m3 = without_second(all3);
             for (size_t i = 0; i < p3.size(); ++i) {
                 bool exact = m3.exact[i + 1], within = true;
                 for (size_t p = 0; p < m3.thr.size(); ++p) within = within && m3.D[i + 1][p] <= m3.thr[p];
@@ -786,11 +808,14 @@ struct Search {
                 log += (p3[i].depth == 1 ? "tightness: " : "at its bound: ") + unit_text(u) + " F " + std::to_string(F) +
                        (p3[i].depth == 1 ? (within ? ": one bit less passes" : ": one bit less fails")
                                          : (within ? ": passes" : ": fails")) +
-                       (exact ? " (exact)" : " (approximate)") + lane_errors(o, i + 1) + "\n";
+                       (exact ? " (exact)" : " (approximate)") + lane_errors(o, i + 2) + "\n";
             }
             if (ended) break;
             DescentModel next(groups, u3, X, p3, m3);
+            next.calibrate(all3.D[1], all3.V[1]);
             Config Y = next.descend(kMargin, t.opt.simturn, &why);
+            // what X's values did not need stays dropped
+            for (size_t g = 0; g < groups.size(); ++g) Y[g] = std::min(Y[g], best.c[g]);
             if (!(cost(groups, Y) < cost(groups, best.c))) {
                 log += "a further run would not pay: no group has a bit to spare\n";
                 break;
@@ -849,7 +874,6 @@ Tables final_tables(const Tables &t, const std::vector<Group> &groups, const Con
 } // namespace
 
 int simulate(int argc, char **argv, int mains, MainFn fn) {
-    double started = now_seconds();
     Runtime &R = rt();
     std::string error;
     if (!read_tables("", &R.tables, &error)) {
@@ -900,6 +924,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     s.log += "run 1 lanes: S " + config_text(S);
     if (!ks.empty()) s.log += ", uniform widths " + std::to_string(ks.front()) + " .. " + std::to_string(ks.back());
     s.log += "\n";
+    double started = now_seconds(); // the search's own time: from here to its end, less the runs
     Outcome first = s.execute(s.formats(lanes1), 0);
     if (first.exhausted && lanes1.size() > 1) { // too many lanes for memory: S alone
         s.log += "lanes exhausted: run 1 again with S alone; the search ends with S\n";
@@ -929,6 +954,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     } else if (searching) {
         s.search(first, ks);
     }
+    double searched = now_seconds();
     const Outcome &best = s.best.o;
     const Config &final_c = s.best.c;
     if (first.vd.pass) {
@@ -939,7 +965,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     }
     char times[120];
     std::snprintf(times, sizeof times, "time: runs %.3f s, search computing %.3f s\n", s.run_seconds,
-                  now_seconds() - started - s.run_seconds);
+                  searched - started - s.run_seconds);
     s.log += times;
     write_or_report(kSim + "search.log", s.log);
 

@@ -234,6 +234,26 @@ TEST(DriverSearch, FirTooNarrowForTheRateStopsWithoutSearching) {
     EXPECT_GE(contributors, 1) << errors;
 }
 
+// A rate that holds nothing up (-erate 1:a): the design's own evaluation
+// (an SNR of 40 dB) decides. The narrowest formats fail it, the search
+// settles on wider ones that pass it in at most three executions, and the
+// closing line says that the evaluation failed below them.
+TEST(DriverSearch, FirLooseRateTheEvaluationDecides) {
+    Design d = counted_fir();
+    RunResult r = d.profiled();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    int before = executions(d);
+    r = d.brivan("-g -erate 1:a");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_LE(executions(d) - before, 3);
+    EXPECT_NE(r.out.find(": passed; evaluation failed below "), std::string::npos) << r.out;
+    // the output shown is the chosen run's, whose evaluation passed
+    size_t at = r.out.find("SNR ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GE(std::stod(r.out.substr(at + 4)), 40.0) << r.out;
+    EXPECT_FALSE(d.written().empty());
+}
+
 // tests/designs/biquad_state through the bit-size phase: the state structs
 // (an array of them, one element per call) and the const coefficients reach
 // the module through struct pointers. The design's module returns its value,
