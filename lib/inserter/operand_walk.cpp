@@ -191,9 +191,29 @@ bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
     return true;
 }
 
+// An index computed where it is used (x[i - 1] in a conditional's
+// alternative, which is not split into temporaries): the run-time's value
+// converts to an integer only explicitly, so the whole index gets the cast.
+void cast_index_operation(CdfgGraph *g, int32_t dim) {
+    int32_t head = cdfg_get_node(g, dim, DfgDim_NODE);
+    int32_t value = head;
+    while (value && cdfg_kind(g, value) == DFG_EDGE_PRESEDENCE) value = cdfg_next(g, value);
+    if (!value || cdfg_kind(g, value) != DFG_OPERATION) return;
+    ExprType t;
+    cdx_expr_type(g, value, &t);
+    if (t.pointer_depth > 0 || sim_valtype_is_float(t.valtype) || t.valtype == DECL_VALTYPE_STRUCT) return;
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, value);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_INT);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, DECL_SIGNED);
+    cdfg_set_node(g, dim, DfgDim_NODE, cast);
+    cdfg_set_prev(g, cast, dim);
+    cdfg_set_next(g, cast, head);
+    cdfg_set_prev(g, head, cast);
+}
+
 void cast_dim_chain(CdfgGraph *g, int32_t first_dim) {
     for (int32_t d = first_dim; d; d = cdfg_next(g, d))
-        cast_in(g, cast_target(g, cdfg_get_node(g, d, DfgDim_NODE)), d, DfgDim_NODE);
+        if (!cast_in(g, cast_target(g, cdfg_get_node(g, d, DfgDim_NODE)), d, DfgDim_NODE)) cast_index_operation(g, d);
 }
 
 void cast_port_dims(CdfgGraph *g, int32_t port) {
@@ -305,6 +325,11 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
 // conditional's slot, the branch in parentheses.
 void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
     int32_t branch = cdfg_get_node(g, op, attr);
+    // An assignment (a converted call's result taken into its temporary,
+    // "t = f(x)") is written from its target, which its edge reaches
+    // backwards: the parentheses go in front of the target.
+    if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING)
+        branch = sim_statement_head(g, branch);
     if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
         int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
         cdfg_set_next(g, paren, branch);

@@ -217,6 +217,7 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     RunResult r = run(env() + "brivan " + option + " " + d.options + joined(sources), dir.path());
     bool bench = d.options.find("-amdl") != std::string::npos;
     std::string shown = r.out + r.err;
+    EXPECT_EQ(r.survivors, std::vector<std::string>{}); // nothing brivan started outlives it
 
     if (!d.refused.empty()) {
         EXPECT_EQ(r.status, 254) << shown; // the check phase's code, -2
