@@ -282,6 +282,7 @@ struct Verdict {
     bool pass = true;
     bool own_only = false;   // failed by the error measure of its ports alone
     bool evaluation = false; // the design's evaluation (or a template hook) said no
+    bool ports_failed = false; // some port over its threshold
     int level = 1;
     std::vector<int> ports;                // at the observation level, by number
     std::vector<double> thr;               // per port
@@ -376,6 +377,7 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
                             (absolute ? num(rate) + " (absolute)" : num(rate) + " x " + num(p.second.R) + " (relative)"));
     }
     vd.pass = vd.causes.empty();
+    vd.ports_failed = port_failed;
     vd.own_only = !vd.pass && other_causes == 0 && vd.causes.size() == vd.entries.size();
     if (vd.pass) return vd;
     for (size_t i = 0; i < t.vars.size(); ++i)
@@ -634,6 +636,7 @@ struct Search {
             m.V.push_back(V);
             const LaneCount &c = o.rf.lanes[i + 1];
             m.exact.push_back(i == 0 || (c.divergences == 0 && c.taints == 0));
+            m.diverged.push_back(i > 0 && c.divergences > 0);
         }
         return m;
     }
@@ -646,8 +649,9 @@ struct Search {
     }
 
     void note_failure(const Config &c, const Verdict &vd) {
-        failed.push_back({cost(groups, c), vd.evaluation});
-        log += "  " + std::string(vd.evaluation ? "failed by the evaluation" : "failed") + " at cost " +
+        bool by_evaluation = vd.evaluation && !vd.ports_failed;
+        failed.push_back({cost(groups, c), by_evaluation});
+        log += "  " + std::string(by_evaluation ? "failed by the evaluation alone" : "failed") + " at cost " +
                std::to_string(cost(groups, c)) + "\n";
     }
 
@@ -706,33 +710,16 @@ struct Search {
             }
     }
 
-    // Every unit a bit below X: how the errors of several combine.
-    Config all_down(const std::vector<Unit> &units, const Config &X) const {
-        Config c = X;
-        for (const Unit &u : units) c = lowered(groups, u, c, 1);
-        return c;
-    }
-
-    // The measurements without lane 1 (the lane of all_down): the context
-    // and the probes, in the model's order.
-    static Measured without_second(const Measured &m) {
-        Measured r = m;
-        if (r.D.size() > 1) {
-            r.D.erase(r.D.begin() + 1);
-            r.V.erase(r.V.begin() + 1);
-            r.exact.erase(r.exact.begin() + 1);
-        }
-        return r;
-    }
-
     // The search after run 1 passed (ks: the widths of its uniform lanes).
     void search(const Outcome &first, const std::vector<int> &ks) {
         const Tables &t = R.tables;
         const Config S = start_config(groups);
         std::vector<bool> up;
         for (size_t i = 0; i < ks.size(); ++i) {
+            // A lane that decided a branch otherwise than the control says
+            // little of what its formats compute: it is no floor.
             bool exact;
-            bool ok = lane_ok(first, i + 1, &exact);
+            bool ok = lane_ok(first, i + 1, &exact) && first.rf.lanes[i + 2].divergences == 0;
             up.push_back(ok);
             log += "  uniform F " + std::to_string(ks[i]) + (ok ? " passes" : " fails") +
                    (exact ? " (exact)" : " (approximate)") + lane_errors(first, i + 1) + "\n";
@@ -748,27 +735,24 @@ struct Search {
         if (runs >= max_runs || ended) return;
 
         // Run 2: the floor as the control, each of its groups lower in a lane.
-        std::vector<Unit> units = units_of(groups, X1, lane_cap - 2);
-        std::vector<Probe> probes = probe_plan(groups, units, X1, lane_cap - 2, 2);
-        std::vector<Config> lanes{X1, all_down(units, X1)};
+        std::vector<Unit> units = units_of(groups, X1, lane_cap - 1);
+        std::vector<Probe> probes = probe_plan(groups, units, X1, lane_cap - 1, 2);
+        std::vector<Config> lanes{X1};
         for (const Probe &pr : probes) lanes.push_back(lowered(groups, units[pr.unit], X1, pr.depth));
-        log += "run 2 lanes: the floor, every group a bit lower, " + std::to_string(probes.size()) + " probes below it\n";
+        log += "run 2 lanes: the floor, " + std::to_string(probes.size()) + " probes below it\n";
         Outcome second = run_lanes(lanes);
         if (!accept(second, X1, "floor")) {
             log += "the floor failed as the control\n";
             safer_uniform(first, ks, iu);
             return;
         }
-        Measured all = measured(second, lanes.size()), m = without_second(all);
-        log += "  lane 2 " + config_text(lanes[1]) + " every group a bit lower:" + lane_errors(second, 1) + "\n";
+        Measured m = measured(second, lanes.size());
         for (size_t i = 0; i < probes.size(); ++i)
-            log += "  lane " + std::to_string(i + 3) + " " + config_text(lanes[i + 2]) + " " +
+            log += "  lane " + std::to_string(i + 2) + " " + config_text(lanes[i + 1]) + " " +
                    unit_text(units[probes[i].unit]) + " " + std::to_string(probes[i].depth) + " bits down:" +
-                   lane_errors(second, i + 2) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
+                   lane_errors(second, i + 1) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
         if (ended) return;
         DescentModel model(groups, units, X1, probes, m);
-        model.calibrate(all.D[1], all.V[1]);
-        log += "calibration (squared error/spread, per port): " + model.calibration_text() + "\n";
         std::string why;
         Config X = model.descend(kMargin, t.opt.simturn, &why);
         log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ": " + why + "\n";
@@ -783,15 +767,15 @@ struct Search {
                 log += "run limit reached\n";
                 break;
             }
-            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 2);
+            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 1);
             std::vector<Probe> p3 = single_plan(u3);
             for (const Unit &lu : low_units) {
-                if (p3.size() + 2 >= lane_cap) break;
+                if (p3.size() + 1 >= lane_cap) break;
                 for (size_t k = 0; k < u3.size(); ++k)
                     if (u3[k].groups == lu.groups) p3.push_back({k, max_depth(groups, u3[k], X)});
             }
             low_units.clear();
-            std::vector<Config> l3{X, all_down(u3, X)};
+            std::vector<Config> l3{X};
             for (const Probe &pr : p3) l3.push_back(lowered(groups, u3[pr.unit], X, pr.depth));
             log += "verify " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + "\n";
             Outcome o = run_lanes(l3);
@@ -799,7 +783,7 @@ struct Search {
                 log += "fell back to " + best.name + " " + config_text(best.c) + "\n";
                 break;
             }
-            Measured all3 = measured(o, l3.size()), m3 = without_second(all3);
+            Measured m3 = measured(o, l3.size());
             for (size_t i = 0; i < p3.size(); ++i) {
                 bool exact = m3.exact[i + 1], within = true;
                 for (size_t p = 0; p < m3.thr.size(); ++p) within = within && m3.D[i + 1][p] <= m3.thr[p];
@@ -808,11 +792,10 @@ struct Search {
                 log += (p3[i].depth == 1 ? "tightness: " : "at its bound: ") + unit_text(u) + " F " + std::to_string(F) +
                        (p3[i].depth == 1 ? (within ? ": one bit less passes" : ": one bit less fails")
                                          : (within ? ": passes" : ": fails")) +
-                       (exact ? " (exact)" : " (approximate)") + lane_errors(o, i + 2) + "\n";
+                       (exact ? " (exact)" : " (approximate)") + lane_errors(o, i + 1) + "\n";
             }
             if (ended) break;
             DescentModel next(groups, u3, X, p3, m3);
-            next.calibrate(all3.D[1], all3.V[1]);
             Config Y = next.descend(kMargin, t.opt.simturn, &why);
             // what X's values did not need stays dropped
             for (size_t g = 0; g < groups.size(); ++g) Y[g] = std::min(Y[g], best.c[g]);

@@ -197,7 +197,14 @@ DescentModel::DescentModel(const std::vector<Group> &groups, const std::vector<U
         Step s;
         s.known = true;
         s.measured = m.exact[i + 1]; // an approximate lane only estimates: it never uses a whole threshold
-        for (size_t p = 0; p < P; ++p) {
+        // a lane that took another branch than its formats would have measured
+        // another program: as if that step broke every port
+        bool diverged = i + 1 < m.diverged.size() && m.diverged[i + 1];
+        for (size_t p = 0; p < P && diverged; ++p) {
+            s.dD2.push_back(INFINITY);
+            s.dV.push_back(INFINITY);
+        }
+        for (size_t p = 0; p < P && !diverged; ++p) {
             // growth only: a step that happened to lower an error gives no credit
             double d2 = D[p] * D[p] - D0_[p] * D0_[p];
             s.dD2.push_back(std::isfinite(d2) ? std::max(0.0, d2) : INFINITY);
@@ -208,37 +215,6 @@ DescentModel::DescentModel(const std::vector<Group> &groups, const std::vector<U
     }
     for (auto &pts : points_)
         std::sort(pts.begin(), pts.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    scaleD2_.assign(P, 1.0);
-    scaleV_.assign(P, 1.0);
-}
-
-void DescentModel::calibrate(const std::vector<double> &D, const std::vector<double> &V) {
-    for (size_t p = 0; p < thr_.size(); ++p) {
-        double sumD2 = 0, sumV = 0;
-        for (size_t u = 0; u < units_.size(); ++u) {
-            Step s = step(u, 1);
-            if (!s.known) return; // a unit whose single bit is not known: nothing to compare with
-            sumD2 += s.dD2[p];
-            sumV += s.dV[p];
-        }
-        double gD2 = D[p] * D[p] - D0_[p] * D0_[p], gV = V[p] - V0_[p];
-        auto ratio = [](double measured, double predicted) {
-            if (!(predicted > 0) || !std::isfinite(measured)) return 1.0;
-            return std::min(2.0, std::max(0.25, measured / predicted));
-        };
-        scaleD2_[p] = ratio(gD2, sumD2);
-        scaleV_[p] = ratio(gV, sumV);
-    }
-}
-
-std::string DescentModel::calibration_text() const {
-    std::string s;
-    char b[64];
-    for (size_t p = 0; p < thr_.size(); ++p) {
-        std::snprintf(b, sizeof b, "%s%.2f/%.2f", p ? " " : "", scaleD2_[p], scaleV_[p]);
-        s += b;
-    }
-    return s;
 }
 
 DescentModel::Step DescentModel::step(size_t u, int depth) const {
@@ -310,11 +286,9 @@ Config DescentModel::descend(double margin, bool simturn, std::string *why) cons
         double v = V0_[p] + s.dV[p];
         return v > 0 ? std::sqrt(std::max(0.0, D0_[p] * D0_[p] + s.dD2[p]) / v) : 0.0;
     };
-    // several growers: their growth as the calibration says such growth adds up
-    auto predict = [&](size_t p, double dD2, double dV, double ratio, bool several) {
-        double kD = several ? scaleD2_[p] : 1.0, kV = several ? scaleV_[p] : 1.0;
-        double a = std::sqrt(std::max(0.0, D0_[p] * D0_[p] + kD * (sumD2[p] + dD2)));
-        double b = std::sqrt(std::max(0.0, V0_[p] + kV * (sumV[p] + dV))) * ratio;
+    auto predict = [&](size_t p, double dD2, double dV, double ratio) {
+        double a = std::sqrt(std::max(0.0, D0_[p] * D0_[p] + sumD2[p] + dD2));
+        double b = std::sqrt(std::max(0.0, V0_[p] + sumV[p] + dV)) * ratio;
         return std::max(a, b);
     };
     auto set_ratio = [&](size_t p, long skip) { // over the units that have stepped, but `skip`
@@ -358,8 +332,8 @@ Config DescentModel::descend(double margin, bool simturn, std::string *why) cons
                     double dD2 = s.dD2[p] - at[u].dD2[p], dV = s.dV[p] - at[u].dV[p];
                     bool alone = true;
                     for (size_t h : growers[p]) alone = alone && h == u;
-                    double before = predict(p, 0, 0, ratio_now[p], growers[p].size() > 1);
-                    double after = predict(p, dD2, dV, std::max(ratio_without[u][p], peak_ratio(p, s)), !alone);
+                    double before = predict(p, 0, 0, ratio_now[p]);
+                    double after = predict(p, dD2, dV, std::max(ratio_without[u][p], peak_ratio(p, s)));
                     if (!(after > before)) continue;
                     alone = alone && s.measured;
                     if (!(after <= (alone ? 1.0 : margin) * thr_[p])) fits = false;

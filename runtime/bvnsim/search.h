@@ -105,6 +105,7 @@ struct Measured {
     std::vector<double> thr;
     std::vector<std::vector<double>> D, V; // [lane][port]
     std::vector<bool> exact;               // per lane: no divergence, no taint
+    std::vector<bool> diverged;            // per lane: decided a branch otherwise than the control (empty: none)
 };
 
 // The errors of a configuration built from steps measured around a context X:
@@ -128,12 +129,6 @@ public:
     // and divisions last (-simturn: the other way round).
     Config descend(double margin, bool simturn, std::string *why = nullptr) const;
 
-    // A lane with every unit one bit down at once (D, V per port) against
-    // what the steps one bit down add up to: how errors of several units
-    // combine here. Growth that several units make together is scaled by
-    // that ratio (within [1/4, 2]) from then on.
-    void calibrate(const std::vector<double> &D, const std::vector<double> &V);
-    std::string calibration_text() const;
 
     // For the log: the measured growth of D at each port of each probe.
     size_t ports() const { return thr_.size(); }
@@ -149,7 +144,6 @@ private:
     std::vector<Unit> units_;
     Config X_;
     std::vector<double> thr_, D0_, V0_;
-    std::vector<double> scaleD2_, scaleV_; // per port, for growth several units make together
     std::vector<std::vector<std::pair<int, Step>>> points_; // per unit: measured depths, shallow first
 };
 
