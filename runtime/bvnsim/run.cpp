@@ -460,7 +460,7 @@ struct Outcome {
 };
 
 // Steps that combine at a port may use this much of its threshold.
-const double kMargin = 0.85;
+const double kMargin = 0.8;
 
 // A configuration that ran as the control and passed, with its run.
 struct Chosen {
