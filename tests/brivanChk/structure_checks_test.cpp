@@ -119,6 +119,43 @@ TEST(FunctionTree, ModuleCallArgumentsAndResult) {
     run_cases(cases, std::size(cases));
 }
 
+// A module call whose value initialises a declaration, among the leading
+// declarations and after a statement, alone in the design and beside a
+// module called as a statement: each is refused where it stands.
+const char *kModuleInitialisers = R"(float m(const float *x) { return x[0]; }
+void n(float *o) { *o = 1.0f; }
+int main(int argc, char *argv[])
+{
+    float x[2] = {1.0f, 2.0f};
+    float a = m(x); //brivan module
+    x[1] = a;
+    float b = 2.0f * m(x); //brivan module
+    return 0;
+}
+)";
+
+const char *kModuleInitialiserAndStatement = R"(float m(const float *x) { return x[0]; }
+void n(float *o) { *o = 1.0f; }
+int main(int argc, char *argv[])
+{
+    float x[2] = {1.0f, 2.0f}, r;
+    n(&r); //brivan module
+    float a = m(x); //brivan module
+    return 0;
+}
+)";
+
+TEST(FunctionTree, ModuleCallsInInitialisers) {
+    const std::string e518 = "The return value of '//brivan module' function has not supported. \n";
+    const CheckCase cases[] = {
+        {"initialisers", kModuleInitialisers, "",
+         "E518:Error:a.c:6:" + e518 + "E518:Error:a.c:8:" + e518 + "\n2 error(s), 0 warning(s).\n", kFailed},
+        {"initialiser and statement", kModuleInitialiserAndStatement, "",
+         "E518:Error:a.c:7:" + e518 + "\n1 error(s), 0 warning(s).\n", kFailed},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // One E519 per call, naming every computed argument and what it is
 // computed from.
 const char *kComputedArguments = R"(void m(float x, float y, int n, float *o) { *o = x * y + n; }

@@ -21,6 +21,8 @@ namespace {
 
 int32_t g_main = 0;
 int32_t g_evaluation = 0;
+// Set while the calls of a plain initialiser are visited.
+bool g_in_initialiser = false;
 
 bool same_text(const char *a, const char *b) { return (a && b) ? std::strcmp(a, b) == 0 : a == b; }
 
@@ -46,12 +48,30 @@ int32_t find_main(CdfgGraph *g) {
     return 0;
 }
 
+// The module calls in plain initialisers of a declaration chain (brace
+// lists are the register walk's): a call's value that initialises a
+// declaration is refused like an assigned one, and the module is still
+// registered so the design is not also told it has no module call.
+void scan_initialisers(CdfgGraph *g, int32_t first) {
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        if (cdfg_kind(g, d) != CFG_DECLARE) continue;
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        if (!init || cdfg_kind(g, init) == CFG_MEMBER_LIST) continue;
+        g_in_initialiser = true;
+        modtab_scan_expr(g, init);
+        g_in_initialiser = false;
+    }
+}
+
 void register_modules(CdfgGraph *g) {
     int32_t root = cdfg_find_root(g);
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
         if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
-        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
-            if (cdfg_kind(g, e) == CFG_FUNCTION) chk_scan_statements(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
+        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e)) {
+            if (cdfg_kind(g, e) != CFG_FUNCTION) continue;
+            scan_initialisers(g, cdfg_get_node(g, e, CfgFunc_DECLARE));
+            chk_scan_statements(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
+        }
     }
 }
 
@@ -169,7 +189,10 @@ int chk_scan_module_call(CdfgGraph *g, int32_t call) {
     char *rest = copy.data();
     const char *first = cut_word(rest, " \t,");
     if (!first) return 0;
-    if (std::strcmp(first, "evFunc") == 0) {
+    if (g_in_initialiser) {
+        if (std::strcmp(first, "module") != 0) return 0;
+        chk_message(E_MODULE_RETURN, chk_file_of(g, call), cdfg_line(g, call));
+    } else if (std::strcmp(first, "evFunc") == 0) {
         g_evaluation = callee;
         return 0;
     }
@@ -187,7 +210,10 @@ int chk_scan_module_call(CdfgGraph *g, int32_t call) {
 }
 
 int chk_scan_statements(CdfgGraph *g, int32_t first) {
-    for (int32_t s = first; s; s = cdfg_next(g, s)) modtab_scan_statement(g, s);
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) scan_initialisers(g, cdfg_get_node(g, s, CfgDeclDef_DECL));
+        modtab_scan_statement(g, s);
+    }
     return 0;
 }
 
