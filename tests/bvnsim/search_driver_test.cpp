@@ -280,8 +280,19 @@ TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
     ASSERT_NE(t, nullptr);
     tk_hash_free(t);
 
-    // The chosen run's output, once, close to the double program's.
-    std::istringstream expected(testutil::read_file(source_root() + "/tests/designs/biquad_state/expected.out"));
+    // The chosen run's output, once, within the default rate (half a percent
+    // of the output's peak) of the double program's.
+    std::string want = testutil::read_file(source_root() + "/tests/designs/biquad_state/expected.out");
+    double peak = 0;
+    {
+        std::istringstream in(want);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> w = Design::words(line);
+            if (w.size() == 2) peak = std::max(peak, std::fabs(std::stod(w[1])));
+        }
+    }
+    ASSERT_GT(peak, 0);
+    std::istringstream expected(want);
     int lines = 0;
     for (std::string line; std::getline(expected, line); ++lines) {
         std::vector<std::string> w = Design::words(line);
@@ -291,7 +302,7 @@ TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
         size_t at = r.out.find("\n" + head);
         if (at == std::string::npos) continue;
         double got = std::stod(r.out.substr(at + 1 + head.size()));
-        EXPECT_NEAR(got, std::stod(w[1]), 1e-3) << line;
+        EXPECT_NEAR(got, std::stod(w[1]), 0.005 * peak) << line;
     }
     EXPECT_EQ(lines, 16);
 }
