@@ -5,7 +5,7 @@ BUILD     := build
 TESTBUILD := build-test
 DIST      := $(CURDIR)/dist
 
-.PHONY: all install test demo setup bench clean
+.PHONY: all install test soak demo setup bench clean
 
 all: install
 
@@ -26,6 +26,13 @@ test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The wide differential sweep (every design under every option that changes
+# the DSP arithmetic), too long for `make test`.
+soak: setup
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	sh scripts/soak.sh $(TESTBUILD) $(JOBS)
 
 demo: install
 	sh examples/run-demo.sh "$(DIST)"

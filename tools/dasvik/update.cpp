@@ -71,19 +71,33 @@ void update_variable(DspVarRecord *r, ProfileTable *result) {
     clamp_fraction(r);
 }
 
+// The literal is the whole initialiser of a declaration (behind brackets
+// or casts): it takes the declared variable's format, which is its use.
+bool whole_initialiser(CdfgGraph *g, int32_t literal) {
+    int32_t n = literal;
+    for (int32_t p = cdfg_prev(g, n); p; n = p, p = cdfg_prev(g, n)) {
+        int kind = cdfg_kind(g, p);
+        if (kind == CFG_DECLARE) return cdfg_get_node(g, p, CfgDecl_INIT) == n;
+        if (kind != DFG_EDGE_PRESEDENCE && kind != DFG_SPEC) return false;
+    }
+    return false;
+}
+
 // A floating literal without a format would be truncated to an integer
 // where it is scaled; it is marked to be scaled at the precision of its use.
-void mark_unformatted(DspVarRecord *r) {
+// An initialiser of a variable with a format is that use: no warning.
+void mark_unformatted(CdfgGraph *g, DspVarRecord *r) {
     r->noConstFormat = 1;
+    if (whole_initialiser(g, r->declNode)) return;
     std::printf("dasvik : Warning : no format for the constant '%s' (%s:%d); scaled at the precision of its use\n",
                 r->name, r->file ? r->file : "", r->line);
 }
 
-void update_constant(DspVarRecord *r, ProfileTable *result) {
+void update_constant(CdfgGraph *g, DspVarRecord *r, ProfileTable *result) {
     ConstEntry *c = dsp_const_find(r->declNode);
     ProfileRecord *p = c && r->function && r->file ? prof_lookup(result, c->declName, r->function, r->file) : nullptr;
     if (!p) {
-        mark_unformatted(r);
+        mark_unformatted(g, r);
         return;
     }
     take_format(r, p);
@@ -227,7 +241,7 @@ int dsp_apply_directive(DspVarRecord *r, const DirectiveSpec *spec) {
 
 int dsp_update_declare_table(CdfgGraph *g, ProfileTable *result) {
     for (DspVarRecord *r = dsp_records; r; r = r->next) {
-        if (r->isConstant) update_constant(r, result);
+        if (r->isConstant) update_constant(g, r, result);
         else update_variable(r, result);
     }
     for (DspVarRecord *r = dsp_records; r; r = r->next) apply_directives(g, r);
