@@ -5,7 +5,10 @@ BUILD     := build
 TESTBUILD := build-test
 DIST      := $(CURDIR)/dist
 
-.PHONY: all install test soak demo setup bench clean
+FUZZBUILD := build-fuzz
+SECONDS   := 300
+
+.PHONY: all install test soak demo setup bench fuzz clean
 
 all: install
 
@@ -44,5 +47,15 @@ bench: setup
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(BUILD) -j 1 --target bench
 
+# The table readers under libFuzzer (clang), each for SECONDS seconds with its
+# seed corpus and the dictionary of edge numbers; fails on a crash, a hang of
+# 10 s or memory above 2 GB. Not part of `make test`.
+fuzz:
+	@EXTRA_PACKAGES=clang-14 sh scripts/setup.sh
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBRIVAN_FUZZ=ON -DBRIVAN_TESTS=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_targets
+	sh scripts/fuzz.sh $(FUZZBUILD)/fuzz tests/fuzz $(SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) dist
+	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD) dist

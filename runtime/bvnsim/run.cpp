@@ -445,11 +445,6 @@ double now_seconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-double env_number(const char *name) {
-    const char *e = std::getenv(name);
-    return e ? std::atof(e) : 0;
-}
-
 struct Outcome {
     RunFile rf;
     Verdict vd;
@@ -859,7 +854,8 @@ Tables final_tables(const Tables &t, const std::vector<Group> &groups, const Con
 int simulate(int argc, char **argv, int mains, MainFn fn) {
     Runtime &R = rt();
     std::string error;
-    if (!read_tables("", &R.tables, &error)) {
+    EnvSettings env;
+    if (!read_env_settings(BVN_LMAX, &env, &error) || !read_tables("", &R.tables, &error)) {
         std::fprintf(stderr, "bvnsim: %s\n", error.c_str());
         return 2;
     }
@@ -892,7 +888,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                  std::to_string(G[g].w) + " class " + std::to_string(G[g].cls) + " vars" + numbers(G[g].members) + "\n";
 
     int lane_cap = BVN_LMAX;
-    if (env_number("BVNSIM_LANES") >= 1) lane_cap = std::min(lane_cap, (int)env_number("BVNSIM_LANES"));
+    if (env.lanes > 0) lane_cap = std::min(lane_cap, env.lanes);
     s.lane_cap = (size_t)lane_cap;
     s.max_runs = t.opt.grun_level == 2 ? 6 : 3;
     bool any_searched = false;
@@ -918,7 +914,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     }
     s.level = first.vd.level;
     s.deadline = std::max(60.0, 10 * first.seconds);
-    if (env_number("BVNSIM_DEADLINE") > 0) s.deadline = env_number("BVNSIM_DEADLINE");
+    if (env.deadline > 0) s.deadline = env.deadline;
     if (first.seconds > 120) s.lane_cap = std::min(s.lane_cap, (size_t)8);
     s.best = {first, S, "S"};
     int code = 0;

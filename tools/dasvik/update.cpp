@@ -9,6 +9,7 @@
 #include "cdfg_edit.h"
 #include "dasvik.h"
 #include "mev_directive.h"
+#include "tabread.h"
 #include "toolkit.h"
 
 ConstEntry *dsp_const_list = nullptr;
@@ -129,25 +130,29 @@ void apply_directives(CdfgGraph *g, DspVarRecord *r) {
 // ---- Constant file ----------------------------------------------------------------------
 
 int dsp_read_const_file(const char *path) {
-    FILE *in = path ? std::fopen(path, "r") : nullptr;
-    if (!in) return 0;
-    char line[1024];
-    int number = 0, bad_line = 0;
-    while (std::fgets(line, sizeof line, in)) {
-        ++number;
+    TabReader r;
+    if (!path || tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) return 0;
+    int bad_line = 0, got;
+    while ((got = tabread_next(&r)) > 0) {
         char *w[4] = {};
-        int n = tk_split(4, w, line, " \t\r\n");
+        int n = tk_split(4, w, r.text, " \t\r\n");
         if (n == 0 || !w[0][0] || w[0][0] == '#' || w[0][0] == '/' || (w[0][0] && w[0][1] == '/')) continue;
         if (n < 3) {
-            bad_line = number;
+            bad_line = int(r.line);
             break;
         }
-        auto *e = new ConstEntry{std::atoi(w[2]), copy_text(w[0]), copy_text(w[1]), dsp_const_list};
+        int id;
+        if (tabread_i32(&r, w[2], "the constant's node id", 1, INT32_MAX, &id) != 0) {
+            got = -1;
+            break;
+        }
+        auto *e = new ConstEntry{id, copy_text(w[0]), copy_text(w[1]), dsp_const_list};
         dsp_const_list = e;
     }
-    std::fclose(in);
+    if (got < 0) std::printf("dasvik : Error : %s\n", r.message);
+    tabread_close(&r);
     if (bad_line) std::printf("dasvik Warning : syntax error '%s' line = %d\n", path, bad_line);
-    return 0;
+    return got < 0 ? -1 : 0;
 }
 
 ConstEntry *dsp_const_find(int nodeId) {

@@ -109,19 +109,6 @@ void cast_in_front(AcConverter &ctx, int operation, int slot, const char *type) 
     c.link(cast, former);
 }
 
-// Takes the statement out of its chain.
-void unlink_statement(AcConverter &ctx, const NodePosition &position) {
-    CdfgAccess &c = ctx.cdfg;
-    int after = c.next(position.statement);
-    if (c.get_node(position.owner, position.slot) == position.statement) {
-        c.set_node(position.owner, position.slot, after);
-        if (after) c.set_prev(after, position.owner);
-    } else {
-        int before = c.prev(position.statement);
-        c.set_next(before, after);
-        if (after) c.set_prev(after, before);
-    }
-}
 
 enum { kDump = 0, kNoDump = 2 };
 
@@ -269,7 +256,7 @@ int convert_reference_source(AcConverter &ctx, ProfileFunction *function, NodePo
         if (acb_make_member_copies(ctx, function, T, Tinner, S, M, copies) != 0) return -1;
         if (copies.empty()) return kDump;
         for (int s : copies) acb_insert_in_front(ctx, position, s);
-        unlink_statement(ctx, position);
+        acb_unlink_statement(ctx, position);
         position.statement = copies.back();
         return kNoDump;
     }
@@ -388,6 +375,20 @@ int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition
 }
 
 } // namespace
+
+// Takes the statement out of its chain.
+void acb_unlink_statement(AcConverter &ctx, const NodePosition &position) {
+    CdfgAccess &c = ctx.cdfg;
+    int after = c.next(position.statement);
+    if (c.get_node(position.owner, position.slot) == position.statement) {
+        c.set_node(position.owner, position.slot, after);
+        if (after) c.set_prev(after, position.owner);
+    } else {
+        int before = c.prev(position.statement);
+        c.set_next(before, after);
+        if (after) c.set_prev(after, before);
+    }
+}
 
 int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge) {
     int status = convert_assignment(ctx, function, position, edge);
