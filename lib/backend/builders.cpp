@@ -2,6 +2,7 @@
 // loops over copy counters and their index chains, copies of operands, and
 // the refresh of a function's local prototypes.
 #include "backend.h"
+#include "cdfg_edit.h"
 
 namespace {
 
@@ -116,7 +117,18 @@ int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created,
             for (int dim = c.get_node(element, DfgPort_DIMNODE); dim; dim = c.next(dim)) {
                 int index = c.skip_precedence(c.get_node(dim, DfgDim_NODE));
                 int index_copy = 0, inner = 0;
-                if (be_copy_operand(ctx, index, created, &index_copy, &inner) != 0) return -1;
+                if (c.kind(index) == DFG_OPERATION) {
+                    // An index computed in place (the statement split leaves
+                    // what runs only under ?:, && or ||) is integer code the
+                    // conversion keeps: copied whole.
+                    CdfgGraph *graph = c.graph();
+                    int32_t before = graph->last_id;
+                    index_copy = cdx_copy_subtree(graph, index);
+                    if (!index_copy) return -1;
+                    for (int32_t id = before + 1; id <= graph->last_id; ++id) made(id);
+                } else if (be_copy_operand(ctx, index, created, &index_copy, &inner) != 0) {
+                    return -1;
+                }
                 int edge = made(c.new_precedence_edge(index_copy));
                 int new_dim = made(c.create_node(DFG_DIMENSION));
                 c.set_child(new_dim, DfgDim_NODE, edge);

@@ -191,9 +191,35 @@ bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
     return true;
 }
 
+// An index computed in place (the statement split leaves what C runs only
+// under ?:, && or || where it is) is an expression value of the run-time,
+// which no array takes as a subscript: the whole expression gets the cast.
+void cast_index_operation(CdfgGraph *g, int32_t dim) {
+    int32_t index = cdfg_get_node(g, dim, DfgDim_NODE);
+    int32_t head = index;
+    while (head && cdfg_kind(g, head) == DFG_EDGE_PRESEDENCE) head = cdfg_next(g, head);
+    if (!head || cdfg_kind(g, head) != DFG_OPERATION || cdfg_next(g, head)) return;
+    ExprType t;
+    cdx_expr_type(g, head, &t);
+    if (t.pointer_depth > 0 || sim_valtype_is_float(t.valtype) || t.valtype == DECL_VALTYPE_STRUCT) return;
+    if (cdfg_kind(g, index) != DFG_EDGE_PRESEDENCE) {
+        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, index);
+        cdfg_set_next(g, paren, index);
+        cdfg_set_prev(g, index, paren);
+        index = paren;
+    }
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, index);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, t.valtype ? t.valtype : DECL_VALTYPE_INT);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, t.sign);
+    cdfg_set_node(g, dim, DfgDim_NODE, cast);
+    cdfg_set_prev(g, cast, dim);
+    cdfg_set_next(g, cast, index);
+    cdfg_set_prev(g, index, cast);
+}
+
 void cast_dim_chain(CdfgGraph *g, int32_t first_dim) {
     for (int32_t d = first_dim; d; d = cdfg_next(g, d))
-        cast_in(g, cast_target(g, cdfg_get_node(g, d, DfgDim_NODE)), d, DfgDim_NODE);
+        if (!cast_in(g, cast_target(g, cdfg_get_node(g, d, DfgDim_NODE)), d, DfgDim_NODE)) cast_index_operation(g, d);
 }
 
 void cast_port_dims(CdfgGraph *g, int32_t port) {
