@@ -290,6 +290,13 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
     int32_t n = chain;
     while (n && cdfg_kind(g, n) == DFG_EDGE_PRESEDENCE) n = cdfg_next(g, n);
     if (!n) return Branch::Unknown;
+    // "(temp = call)", a converted function's result through its temporary
+    // (the slot names the assignment, its target stands before it): the
+    // temporary's class.
+    if (cdfg_kind(g, n) == DFG_EDGE_BLOCKING || cdfg_kind(g, n) == DFG_EDGE_NONBLOCKING) {
+        int32_t target = cdfg_prev(g, n);
+        return target && sim_is_var(cdfg_kind(g, target)) ? branch_class(g, target) : Branch::Unknown;
+    }
     ExprType t;
     cdx_expr_type(g, n, &t);
     if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return Branch::Unknown;
@@ -331,6 +338,9 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
 // conditional's slot, the branch in parentheses.
 void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
     int32_t branch = cdfg_get_node(g, op, attr);
+    // An assignment's target hangs before its edge: a node put in front of
+    // the edge would cut it off.
+    if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING) return;
     if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
         int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
         cdfg_set_next(g, paren, branch);

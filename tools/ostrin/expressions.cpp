@@ -505,7 +505,8 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
         auto *callee = static_cast<ProfileFunction *>(g.user(definition));
         if (!callee) return -1;
         if (ansi_convert_function(context, callee) != 0) return -1;
-        if (ansi_convert_user_call_arguments(context, function, callee, call, list) != 0) return -1;
+        if (ansi_convert_user_call_arguments(context, function, owner, slot, statement, callee, call, list) != 0)
+            return -1;
         outcome.kind = 0;
         outcome.callee = callee;
         return 0;
@@ -515,14 +516,27 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
     return ansi_convert_library_call_arguments(context, function, owner, slot, statement, call);
 }
 
-int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
-                                     int call, InsertionList &list) {
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                     int statement, ProfileFunction *callee, int call, InsertionList &list) {
     CdfgAccess &g = context.cdfg;
     int head = callee->converted_definition;
     for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
          a = g.next(a), p = g.next(p)) {
         int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
         auto *parameter = static_cast<ProfileVariable *>(g.user(p));
+        if (g.kind(expression) == DFG_OPERATION && parameter && parameter->format.kind == FIX_KIND_FIXED &&
+            g.get_int(p, CfgDecl_POINTERCNT) == 0 && g.get_int(p, CfgDecl_DIMCNT) == 0) {
+            // An argument computed in place (the statement split leaves the
+            // calls under ?: as they are): computed first into a temporary
+            // in the parameter's format.
+            FixedFormat made;
+            if (branch_into_temporary(context, function, owner, slot, statement, p, parameter->format, expression,
+                                      made, list) != 1)
+                return -1;
+            g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(expression));
+            g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+            continue;
+        }
         if (g.kind(expression) == DFG_INPUT_CONST && parameter && parameter->format.kind == FIX_KIND_FIXED) {
             // A literal for a fixed-point parameter: the callee expects the
             // scaled integer, never the floating text.

@@ -317,8 +317,8 @@ int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, i
                             int operation, InsertionList &list);
 int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                       int call, CallOutcome &outcome, InsertionList &list);
-int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
-                                     int call, InsertionList &list);
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                     int statement, ProfileFunction *callee, int call, InsertionList &list);
 int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
                                         int statement, int call);
 void ansi_rename_variable_ref(AnsiConverter &context, int reference);
