@@ -122,6 +122,24 @@ void unlink_statement(AcConverter &ctx, const NodePosition &position) {
     }
 }
 
+// (float)n inside an expression left in place: the AC types carry the
+// value, and a float beside an ac_fixed has no operator to choose.
+void drop_floating_casts(AcConverter &ctx, int operation) {
+    CdfgAccess &c = ctx.cdfg;
+    if (c.kind(operation) != DFG_OPERATION) return;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int operand = c.skip_precedence(c.get_node(operation, slot));
+        if (c.kind(operand) == DFG_SPEC && c.get_int(operand, DfgSpec_POINTERCNT) == 0 &&
+            (c.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_FLOAT ||
+             c.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_DOUBLE) &&
+            c.skip_precedence(c.next(operand))) {
+            operand = c.skip_precedence(c.next(operand));
+            c.set_child(operation, slot, c.new_precedence_edge(operand));
+        }
+        drop_floating_casts(ctx, operand);
+    }
+}
+
 enum { kDump = 0, kNoDump = 2 };
 
 int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
@@ -137,6 +155,7 @@ int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePo
         for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
             int alternative = c.skip_precedence(c.get_node(S, slot));
             if (!alternative) continue;
+            drop_floating_casts(ctx, alternative);
             int temp = R.kind == 2 && R.structVariant
                            ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
                            : acb_make_cast_temporary(ctx, function, R);
