@@ -144,24 +144,35 @@ enum { kDump = 0, kNoDump = 2 };
 
 int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
 
+// The alternatives of a conditional go through temporaries of the
+// result's format, so that both have its type; a conditional nested as an
+// alternative has its own alternatives treated so first.
+int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int S,
+                              const FixedFormat &R) {
+    CdfgAccess &c = ctx.cdfg;
+    if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
+        if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int alternative = c.skip_precedence(c.get_node(S, slot));
+        if (!alternative) continue;
+        drop_floating_casts(ctx, alternative);
+        if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond &&
+            branches_into_temporaries(ctx, function, position, alternative, R) != 0)
+            return -1;
+        int temp = R.kind == 2 && R.structVariant
+                       ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
+                       : acb_make_cast_temporary(ctx, function, R);
+        through_temporary(ctx, position, S, slot, alternative, temp);
+    }
+    return 0;
+}
+
 int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge,
                              int S, const FixedFormat &R) {
     CdfgAccess &c = ctx.cdfg;
     acb_convert_constant_operand(ctx, function, position, S);
     int op = c.get_int(S, DfgOpe_TYPE);
-    if (op == CALC_LogCond) {
-        if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
-            if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
-        for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-            int alternative = c.skip_precedence(c.get_node(S, slot));
-            if (!alternative) continue;
-            drop_floating_casts(ctx, alternative);
-            int temp = R.kind == 2 && R.structVariant
-                           ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
-                           : acb_make_cast_temporary(ctx, function, R);
-            through_temporary(ctx, position, S, slot, alternative, temp);
-        }
-    }
+    if (op == CALC_LogCond && branches_into_temporaries(ctx, function, position, S, R) != 0) return -1;
     int left = c.skip_precedence(c.get_node(S, DfgOpe_LEFT));
     int right = c.skip_precedence(c.get_node(S, DfgOpe_RIGHT));
     FixedFormat L, P;
