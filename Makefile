@@ -5,7 +5,7 @@ BUILD     := build
 TESTBUILD := build-test
 DIST      := $(CURDIR)/dist
 
-.PHONY: all install test demo setup bench clean
+.PHONY: all install test demo setup bench clean fuzz-e2e soak
 
 all: install
 
@@ -36,6 +36,29 @@ bench: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(BUILD) -j 1 --target bench
+
+# Generated designs (tests/gen): N designs from seed SEED through brivan in
+# every style, each output judged against the float program; failures are
+# sorted into classes, the failing designs kept in fuzz-out/SEED/ with their
+# logs. AVOID=shape,... leaves shapes out (tests/gen/gen.py --shapes).
+N         ?= 200
+SEED      ?= 1
+FUZZ_JOBS ?= 3
+AVOID     ?=
+fuzz-e2e: setup
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SEED) --n $(N) --jobs $(FUZZ_JOBS) \
+	  --avoid "$(AVOID)" --out fuzz-out/$(SEED)
+
+# As many generated designs as N says, from a new first seed each time unless
+# SEED is given; prints only the table of classes.
+SOAK_SEED := $(if $(filter command line environment,$(origin SEED)),$(SEED),$(shell date +%s))
+soak: setup
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SOAK_SEED) --n $(N) --jobs $(FUZZ_JOBS) \
+	  --avoid "$(AVOID)" --out fuzz-out/soak-$(SOAK_SEED) --quiet
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) dist

@@ -65,6 +65,7 @@ SHAPES = {
     "div": "divisions by values bounded away from zero",
     "compound": "compound assignments",
     "unused_local": "a floating local that nothing reads",
+    "cond_calls": "math and helper calls in the branches of ?: (int conditions)",
     "amdl": "runs with -amdl",
     "options": "runs with -max 16/24, -rnd r, -ovf s, -erate 0.1/1",
 }
@@ -153,7 +154,7 @@ class Gen:
             "static_local": 0.35, "const_global": 0.5, "multi_file": 0.3, "directives": 0.25, "helper": 0.6,
             "outparam": 0.3, "switch": 0.3, "while": 0.35, "fcond": 0.3, "int_cast": 0.2, "int_data": 0.2,
             "global_io": 0.4, "two_calls": 0.2, "chain": 0.3, "inout": 0.35, "div": 0.6, "compound": 0.6,
-            "amdl": 0.2, "options": 0.5, "unused_local": 0.15,
+            "amdl": 0.2, "options": 0.5, "unused_local": 0.15, "cond_calls": 0.5,
         }
         for k, p in probs.items():
             drawn = r.random() < p
@@ -185,6 +186,7 @@ class Gen:
         self.ports = []
         self.has_math = False
         self.helper_names = set()
+        self.no_calls = 0  # inside branches of ?: that must not call
 
     # ---- small helpers ---------------------------------------------------------------
     def feat(self, name, p=1.0):
@@ -380,13 +382,13 @@ class Gen:
             return self.binop(self.expr(ctx, fn, depth - 1), op, self.expr(ctx, fn, depth - 1))
         if k < 0.52 and self.on["div"]:
             return self.binop(self.expr(ctx, fn, depth - 1), "/", self.divisor(ctx, fn, depth - 1))
-        if k < 0.64 and (self.on["math"] or self.on["fmath"]):
+        if k < 0.64 and (self.on["math"] or self.on["fmath"]) and not self.no_calls:
             e = self.math_call(ctx, fn, depth - 1)
             if e is not None:
                 return e
         if k < 0.72:
             return self.select(ctx, fn, depth - 1)
-        if k < 0.8 and ctx.helpers:
+        if k < 0.8 and ctx.helpers and not self.no_calls:
             e = self.helper_call(ctx, fn, depth - 1)
             if e is not None:
                 return e
@@ -409,7 +411,7 @@ class Gen:
             if sq is not None:
                 sq = Ex(sq.text, 0.0, e.mag * e.mag, sq.typ)
                 return self.binop(c, "+", sq)
-        if k < 0.7 and (self.on["math"] or self.on["fmath"]):
+        if k < 0.7 and (self.on["math"] or self.on["fmath"]) and not self.no_calls:
             e = self.expr(ctx, fn, depth)
             name = self.mname(fn, "fabs")
             a = Ex(f"{name}({e.text})", 0.0, e.mag, self.mtyp(fn, name))
@@ -568,7 +570,11 @@ class Gen:
         k = r.random()
         il = self.int_leaf(ctx)
         if k < 0.35 and il is not None:
+            if not self.on["cond_calls"]:
+                self.no_calls += 1
             a, b = self.expr(ctx, fn, depth), self.expr(ctx, fn, depth)
+            if not self.on["cond_calls"]:
+                self.no_calls -= 1
             cond = self.int_cond(ctx, il)
             if self.on["int_nested_cond"] and r.random() < 0.5:
                 # an int chosen by nested ?:, then used as a factor
