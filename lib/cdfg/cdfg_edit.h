@@ -110,6 +110,21 @@ int32_t cdx_jump_map_find(int32_t original);
 void cdx_jump_map_apply(CdfgGraph *g);
 void cdx_jump_map_clear();
 
+// ---- Variables that start without a value ------------------------------------------
+
+// True for a local variable of a function body that starts without a value:
+// an automatic CFG_DECLARE (not a parameter, not static or extern) without
+// initialiser.
+bool cdx_starts_unwritten(CdfgGraph *g, int32_t decl);
+// A statement calling the named function on the variable: "name(x)".
+int32_t cdx_make_variable_call(CdfgGraph *g, const char *name, int32_t decl);
+// Puts the statement where the local variable of the function comes into
+// being: first in the body for a declaration at the top of the function,
+// right behind its declaration statement for one inside the body (also in a
+// branch or loop body, so it runs at every entry). 0, or -1 when the
+// function does not declare it (nothing changed).
+int cdx_insert_at_declaration(CdfgGraph *g, int32_t function, int32_t decl, int32_t statement);
+
 // ---- Loop trip count ---------------------------------------------------------------
 
 struct LoopTripInfo {

@@ -441,6 +441,12 @@ struct bvn_Addr {
     }
 };
 
+/* A local variable of the test bench whose data a target call reads before
+ * the bench may have written it (an output array) starts at 0, not with
+ * stack garbage: its C value is indeterminate, and garbage would reach the
+ * converted copies and the observed ranges. */
+template <class T> inline void _BVNSIM_Clear(T &x) { __builtin_memset((void *)&x, 0, sizeof x); }
+
 void _BVNSIM_SttPush();
 void _BVNSIM_SttPop();
 void _BVNSIM_SttSetAddr(void *obj, void *shadow);

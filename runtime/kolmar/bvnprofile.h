@@ -8,6 +8,15 @@
  * element is a sample of its unit. An unbound element holds a value of its
  * own (by-value parameters, returned values, constants wrapped for ?:).
  *
+ * A value the program never wrote is no sample: an element bound without a
+ * value (a variable declared without initialiser, a return variable, an
+ * output port) is unset until something writes it, and a copy of an unset
+ * value (a struct assigned before all its members were set) leaves its
+ * target unset. Reading an unset element samples nothing. Plain code may
+ * write the variable behind the shadow's back (a library call handed its
+ * address), so an unset element remembers the value it was bound to and
+ * counts as written as soon as the plain variable holds another.
+ *
  * The classes are trivially default-constructible and destructible, so a
  * jump over a shadow declaration stays well-formed, and a static shadow
  * starts out zero: unbound, without a unit.
@@ -168,18 +177,21 @@ template <> struct data_type<float> { typedef double type; };
 template <class T> class Num {
 public:
     Num() = default;
-    /* Copies (by-value parameters, returned values) carry the value only. */
-    Num(const Num &o) : p_(0), v_(o.get()), u_(0) {}
+    /* Copies (by-value parameters, returned values) carry the value only,
+     * and whether it is unset. */
+    Num(const Num &o) : p_(0), v_(), u_(o.unset() ? kUnset : 0) { v_ = o.get(); }
     template <class U, typename std::enable_if<is_value<U>::value, int>::type = 0>
     Num(U x) : p_(0), v_((T)x), u_(0) {}
     template <class U, typename std::enable_if<(rank<U>() < rank<T>()), int>::type = 0>
-    Num(const Num<U> &o) : p_(0), v_((T)o.get()), u_(0) {}
+    Num(const Num<U> &o) : p_(0), v_(), u_(o.unset() ? kUnset : 0) {
+        v_ = (T)o.get();
+    }
 
     operator T() const { return get(); }
 
     /* Assignment changes the value, never the binding. */
     Num &operator=(const Num &o) {
-        set(o.get());
+        copy_from(o);
         return *this;
     }
     template <class U, typename std::enable_if<is_value<U>::value, int>::type = 0>
@@ -188,7 +200,7 @@ public:
         return *this;
     }
     template <class U> Num &operator=(const Num<U> &o) {
-        set((T)o.get());
+        copy_from(o);
         return *this;
     }
 
@@ -241,8 +253,12 @@ public:
     T *c_addr() { return p_ ? static_cast<T *>(p_) : &v_; }
 
     /* Ties this element and the unit's following elements to the plain
-     * variable at addr. Mode 0 attaches; 1 and 3 also sample the plain value;
-     * 2 first stores the value this element carries (a parameter). */
+     * variable at addr. Mode 0 attaches a variable that holds no value yet
+     * (unset); 1 also samples the plain value; 2 first stores the value this
+     * element carries (a parameter), which stays unset when it was; 3
+     * attaches a port to the caller's data, sampled as the module uses it
+     * (what the caller left there may never have been written, or lie
+     * beyond the object a pointer reaches). */
     template <class P> void bind(int unit, P *addr, int mode) {
         typedef typename std::remove_cv<typename std::remove_all_extents<P>::type>::type E;
         const Store kind = store_of<E>();
@@ -251,10 +267,17 @@ public:
         E *plain = (E *)(addr);
         for (int k = 0; k < n; ++k) {
             Num &e = this[k];
-            if (mode == 2) store<T>(plain + k, kind, e.p_ ? e.get() : e.v_);
+            bool unset = mode == 0;
+            if (mode == 2) {
+                unset = e.unset();
+                store<T>(plain + k, kind, e.p_ ? e.get() : e.v_);
+            }
             e.p_ = (void *)(plain + k);
             e.u_ = tag | (unsigned)kind << 24;
-            if (mode != 0) e.get();
+            if (unset)
+                e.mark_unset();
+            else if (mode == 1 || mode == 2)
+                e.get();
         }
     }
 
@@ -268,7 +291,7 @@ public:
             Num &e = this[k];
             if (e.p_) {
                 rec_write(e.p_, store_size(e.kind()));
-                if (tag) sample((int)tag - 1, class_of<T>(), (long double)e.get_quiet());
+                if (tag && !e.unset()) sample((int)tag - 1, class_of<T>(), (long double)e.get_quiet());
             } else {
                 warn_unbound_rec(unit);
                 rec_write(&e.v_, sizeof e.v_);
@@ -299,27 +322,64 @@ public:
     T get() const {
         if (!p_) return v_;
         T v = load<T>(p_, kind());
-        if (u_ & 0xffffffu) sample((int)(u_ & 0xffffffu) - 1, class_of<T>(), (long double)v);
+        if (u_ & kUnset) {
+            if (same_bits(v, v_)) return v;
+            u_ &= ~kUnset; /* written by plain code */
+        }
+        if (u_ & kUnitMask) sample((int)(u_ & kUnitMask) - 1, class_of<T>(), (long double)v);
         return v;
+    }
+
+    /* True while this element holds no value the program wrote. */
+    bool unset() const {
+        if (!(u_ & kUnset)) return false;
+        return !p_ || same_bits(load<T>(p_, kind()), v_);
     }
 
 private:
     template <class U> friend class Num;
 
-    Store kind() const { return (Store)(u_ >> 24); }
+    static const unsigned kUnitMask = 0xffffffu;
+    static const unsigned kUnset = 0x80000000u;
+
+    static bool same_bits(T a, T b) { return memcmp(&a, &b, sizeof(T)) == 0; }
+
+    Store kind() const { return (Store)((u_ >> 24) & 0x7fu); }
     T get_quiet() const { return p_ ? load<T>(p_, kind()) : v_; }
     void set(T v) {
+        u_ &= ~kUnset;
         if (!p_) {
             v_ = v;
             return;
         }
         store<T>(p_, kind(), v);
-        if (u_ & 0xffffffu) sample((int)(u_ & 0xffffffu) - 1, class_of<T>(), (long double)get_quiet());
+        if (u_ & kUnitMask) sample((int)(u_ & kUnitMask) - 1, class_of<T>(), (long double)get_quiet());
+    }
+    /* From here on the element holds no written value: a bound one
+     * remembers what its plain variable holds now. */
+    void mark_unset() {
+        if (p_) v_ = load<T>(p_, kind());
+        u_ |= kUnset;
+    }
+    /* An unset value copies as unset: the plain variable gets its bits, as C
+     * would copy them, and nothing is sampled. */
+    template <class U> void copy_from(const Num<U> &o) {
+        bool unset = o.unset();
+        T v = (T)o.get();
+        if (!unset) {
+            set(v);
+            return;
+        }
+        if (p_)
+            store<T>(p_, kind(), v);
+        else
+            v_ = v;
+        mark_unset();
     }
 
-    void *p_;    /* plain variable, null when unbound */
-    T v_;        /* own value when unbound */
-    unsigned u_; /* unit id + 1 (low 24 bits, 0: none), storage kind (high 8) */
+    void *p_;            /* plain variable, null when unbound */
+    T v_;                /* own value when unbound; the value bound to while unset */
+    mutable unsigned u_; /* unit id + 1 (low 24 bits, 0: none), storage kind (bits 24-30), unset (bit 31) */
 };
 
 /* The last member of every shadow struct: the plain struct's address. */
@@ -416,6 +476,11 @@ template <class S, class P> inline void __PFL_MAP_ADDR(S *sh, P *p) {
         }
     }
 }
+
+/* A local variable of the caller whose data a port reads before the
+ * program may have written it starts at 0, not with stack garbage (its C
+ * value is indeterminate, so 0 changes nothing the program may rely on). */
+template <class T> inline void __PFL_CLEAR(T &x) { memset((void *)&x, 0, sizeof x); }
 
 /* The shadow block registered for the plain block p, or null. */
 template <class P, class S> inline void __PFL_GET_ADDR(P *p, S *&sh) {

@@ -1143,6 +1143,7 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
      {"W601:Warning:main.c:37" + kFloatIf, "W601:Warning:main.c:39" + kFloatIf, "W601:Warning:main.c:40" + kFloatIf}},
     {"biquad_state", {"E518:Error:main.c:35:The return value of '//brivan module' function has not supported. \n"}},
     {"control_flow", {"W601:Warning:main.c:82" + kFloatIf, "W601:Warning:main.c:84" + kFloatIf}},
+    {"unset_outputs", {"W601:Warning:main.c:30" + kFloatIf}},
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
     {"directives_all",
      {"W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:20:Directive 'scale' has not supported.\n"}},

@@ -134,6 +134,18 @@ const std::string kModuleIn = doubles({1.0}) + floats({1, 2, 3, 4}) + doubles({2
                               doubles({-0.5}) + floats({2, 4, 6, 8});
 const std::string kModuleOutData = floats({1, 2, 3, 4, 2, 4, 6, 8, -1, -2, -3, -4});
 
+// Only written values are samples: s.b, the parameter u and the rest of
+// the output port were never written (the copy t.b only once, -4); z was
+// written through its plain address; in is sampled where the module read it.
+const char kUnsetOut[] = "copied 0 1 1\ntake 1\nz 0 2.5\nt.b 0 -4\nout 1.5 3 0\n";
+const char kUnsetProfile[] = "!s.a 2 30 sfloat 13 f a.c 1.5 1.5 0 0 ;\n"
+                             "!t.a 2 30 sfloat 13 f a.c 1.5 1.5 0 0 ;\n"
+                             "!t.b 3 29 sfloat 14 f a.c 0 0 -4 -4 ;\n"
+                             "!x 2 30 sfloat 40 f a.c 1.5 1.5 0 0 ;\n"
+                             "!z 3 29 sfloat 40 f a.c 2.5 2.5 0 0 ;\n"
+                             "!in 2 30 sfloat 67 main a.c 1 0.5 0 0 ;\n"
+                             "!out 3 29 sfloat 67 main a.c 3 1.5 0 0 ;\n";
+
 struct Row {
     const char *what;
     const char *fixture;
@@ -192,6 +204,8 @@ std::vector<Row> rows() {
          },
          1, "", "kolmar: bad qel_work/unitinfo.lst line 2\n", std::nullopt, std::string("12      \n14      \n"),
          std::nullopt, {}},
+        {"values never written are no samples", "unset", "", no_before, 0, kUnsetOut, "",
+         std::string(kUnsetProfile), std::string(""), std::string(""), {{"g_9.out.dat", doubles({1.5, 3, 0})}}},
         {"a failed write is a failed run", "module", "",
          [](const std::string &dir) { fs::create_directory(dir + "/qel_work/profile.pfl"); }, 1, kModuleOut,
          "kolmar: cannot write qel_work/profile.pfl: Is a directory\n", std::nullopt, std::string(kModuleBlocks),

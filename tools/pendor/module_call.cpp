@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "messages.h"
 #include "pendor.h"
 
@@ -84,6 +85,11 @@ int make_port_temporary(ProfilerContext &ctx, PflFunction *caller, PflFunction *
 
     PtrtabRelation *relation = ptrtab_find_i_by_name_and_decl(ctx.tables, pname, parameter);
     if (relation) {
+        // The caller's own data the argument names or takes the address of
+        // ("y", "&w", "&s[k]"): the port reads it before the module runs.
+        int named = c.kind(argument) == DFG_INPUT_VAR ? c.get_node(argument, DfgPort_DECL) : 0;
+        if (named && c.get_int(named, CfgDecl_POINTERCNT) == 0 && cdx_starts_unwritten(c.graph(), named))
+            ctx.unwritten_targets.insert({caller->original, named});
         if (pfl_follow_pointer_port(ctx, caller, callee, port, rs, rp, relation) != 0) return 0;
     } else if (c.get_int(p, CfgDecl_POINTERCNT) > 0) {
         // Its shadow pointer would stay null in the module function.

@@ -168,6 +168,9 @@ struct ProfilerContext {
     CdxGlobalMap *globals = nullptr;
     // Set when a pass met a port it cannot bind: the run stops.
     bool failed = false;
+    // Local variables that ports reach and that start without a value, as
+    // (function, declaration): cleared where they are declared.
+    std::set<std::pair<int, int>> unwritten_targets;
 
     ProfilerContext() = default;
     ~ProfilerContext();
@@ -341,6 +344,9 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
 const PflPortSpec *pfl_find_port_spec(const PflModulePorts *ports, const std::string &name);
 
 // ---- Pointer ports ------------------------------------------------------------------------------------------------
+// Clears every local variable that a port reaches and that starts without
+// a value, where the variable is declared.
+void pfl_clear_unwritten_targets(ProfilerContext &ctx);
 int pfl_follow_pointer_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
                             int shadow_ref, int plain_ref, PtrtabRelation *relation);
 // A struct passed by value whose pointer members have relations: its members

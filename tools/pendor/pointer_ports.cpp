@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "messages.h"
 #include "pendor.h"
 
@@ -102,6 +103,10 @@ public:
         if (t->pointer && t->dim_count == 0) return fail(pfl_msg::kPortPointerToPointer, name);
         int s = target_shadow(t, r->source ? r->source->decl_id : 0);
         if (!s) return fail(pfl_msg::kPortUnsupported, name);
+        // The port is bound to the first target only, but at run time it
+        // may reach any of them.
+        for (const PtrtabRelation *group = r; group; group = group->next)
+            if (group->target) note_unwritten(group->target);
         c_.append_child(caller_->original, CfgFunc_DECLARE, s);
         int rs = c_.new_variable_ref(s, false);
         std::vector<int> &out = caller_->before_evaluation;
@@ -173,6 +178,14 @@ private:
         std::fprintf(stderr, format, name.c_str(), instance_.c_str());
         ctx_.failed = true;
         return -1;
+    }
+
+    // A target that is a local variable without initialiser may be read by
+    // the port statements before the program writes it.
+    void note_unwritten(const VartabEntry *t) {
+        const VartabEntry *top = vartab_outermost_parent(ctx_.tables, const_cast<VartabEntry *>(t));
+        if (top && top->function && cdx_starts_unwritten(c_.graph(), top->decl_id))
+            ctx_.unwritten_targets.insert({top->function->number, top->decl_id});
     }
 
     // The target shadow: a static shadow of the target's declaration, named
@@ -288,6 +301,18 @@ VartabEntry *parameter_with_pointer_sources(ProfilerContext &ctx, int parameter)
 }
 
 } // namespace
+
+void pfl_clear_unwritten_targets(ProfilerContext &ctx) {
+    CdfgGraph *g = ctx.cdfg.graph();
+    for (const auto &target : ctx.unwritten_targets) {
+        // An instrumented function's locals are bound without a value and
+        // count as unset until written.
+        PflFunction *f = pfl_function_of(ctx, target.first);
+        if (f && f->instrumented_count > 0) continue;
+        cdx_insert_at_declaration(g, target.first, target.second,
+                                  cdx_make_variable_call(g, "__PFL_CLEAR", target.second));
+    }
+}
 
 int pfl_follow_struct_port(ProfilerContext &ctx, PflFunction *caller, PflFunction *callee, const std::string &name,
                            int shadow_ref, int plain_ref, int parameter) {

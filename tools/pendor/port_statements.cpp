@@ -101,13 +101,11 @@ int pfl_emit_port_statements(ProfilerContext &ctx, PflFunction *placement, PflFu
     switch (kind) {
     case PFL_KIND_BIND:
         set_format(unit, spec, false);
+        // Outside module evaluation (3) the bind only attaches: the module's
+        // own reads and writes through the shadows sample what it really
+        // uses, not what the caller's memory holds (an output array the
+        // caller never wrote). An output port (0) holds no value yet.
         mode = !ctx.module_eval ? 3 : spec && spec->direction == PFL_DIR_OUTPUT ? 0 : 1;
-        // Outside module evaluation nothing records the data a pointer or
-        // array port reaches, and an output array is often uninitialised:
-        // sampling it at the bind would put stack garbage into the profile.
-        // The module's own reads and writes through the shadows sample what
-        // it really uses.
-        if (!ctx.module_eval && (!sizes.empty() || pfl_ref_is_pointer(ctx, plain_ref))) mode = 0;
         break;
     case PFL_KIND_REC_IN:
     case PFL_KIND_REC_OUT:

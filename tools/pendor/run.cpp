@@ -67,6 +67,7 @@ int pfl_run(ProfilerContext &ctx, const char *input, const char *output, int bit
     PflFunction *main_function = pfl_register_files(ctx);
     if (!main_function) return -1;
     if (pfl_walk_for_modules(ctx, main_function) != 0 || ctx.failed) return -1;
+    pfl_clear_unwritten_targets(ctx);
     if (pfl_fix_prototypes(ctx) != 0) return -1;
     if (pfl_wrap_main(ctx, main_function) != 0) return -1;
     pfl_add_module_function_prototypes(ctx);

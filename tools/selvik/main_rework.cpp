@@ -306,6 +306,10 @@ int mev_rework_target_call(CdfgGraph *g, TargetCall *call) {
         if (!inner_decl) continue;
         int param_is_pointer =
             cdfg_get_int(g, a.param, CfgDecl_POINTERCNT) + cdfg_get_int(g, a.param, CfgDecl_DIMCNT) > 0;
+        // The bench's own data the argument names or takes the address of
+        // ("y", "&m", "&w", "&y[k]").
+        if (param_is_pointer && cdfg_get_int(g, cdfg_get_node(g, op, DfgPort_DECL), CfgDecl_POINTERCNT) == 0)
+            mev_clear_if_unwritten(g, call->caller, cdfg_get_node(g, op, DfgPort_DECL));
         if (cdfg_get_int(g, inner_decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
             mev_rework_struct_arg(g, call, a, param_is_pointer);
         else if (param_is_pointer)

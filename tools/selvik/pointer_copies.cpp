@@ -8,6 +8,7 @@
 // fails the run.
 #include <cstdio>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,12 @@ void copies_for_source(CdfgGraph *g, int32_t param, PtrSource *s, int32_t operan
                        int from) {
     TargetCall *call = mev_current_call();
     if (!s->slot) s->slot = mev_make_ca_copy(g, param);
-    for (int i = 0; i < s->target_count; ++i) make_target_ca_copy(g, s->targets[i]);
+    for (int i = 0; i < s->target_count; ++i) {
+        const PtrTarget *t = s->targets[i];
+        if (t->storage == 0 && t->entry && !t->entry->parent && t->entry->function)
+            mev_clear_if_unwritten(g, t->entry->function->number, t->decl);
+        make_target_ca_copy(g, s->targets[i]);
+    }
     if (s->target_count != 1) {
         if (s->target_count > 1) {
             report_multiple(g, s); // once for the statements in front of the call,
@@ -199,6 +205,12 @@ bool plain_pointer(CdfgGraph *g, int32_t param) {
 }
 
 } // namespace
+
+void mev_clear_if_unwritten(CdfgGraph *g, int32_t function, int32_t decl) {
+    static std::set<int32_t> cleared;
+    if (!cdx_starts_unwritten(g, decl) || sim_record_of(g, decl) || !cleared.insert(decl).second) return;
+    cdx_insert_at_declaration(g, function, decl, cdx_make_variable_call(g, "_BVNSIM_Clear", decl));
+}
 
 int32_t mev_make_ca_copy(CdfgGraph *g, int32_t decl) {
     char *name = mev_unique_name("_bvntmp_CA_", name_of(g, decl).c_str());

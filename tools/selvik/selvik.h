@@ -75,6 +75,11 @@ int mev_param_direction(CdfgGraph *g, int32_t param);
 // names; the caller frees it.
 char *mev_unique_name(const char *prefix, const char *name);
 
+// Clears the plain local variable of the function where it is declared
+// ("_BVNSIM_Clear(x)"), once, when it starts without a value: the call's
+// ports read it before the bench may have written it.
+void mev_clear_if_unwritten(CdfgGraph *g, int32_t function, int32_t decl);
+
 // The rework context of the current target call.
 void mev_holder_add_decl(CdfgGraph *g, int32_t decl);
 int mev_holder_has_decl(CdfgGraph *g, int32_t decl);
