@@ -66,6 +66,8 @@ SHAPES = {
     "compound": "compound assignments",
     "unused_local": "a floating local that nothing reads",
     "cond_calls": "math and helper calls in the branches of ?: (int conditions)",
+    "cond_arith": "arithmetic with literals and int counters in the branches of ?:",
+    "partial_io": "arrays read and written by a module that leaves some elements as they were",
     "amdl": "runs with -amdl",
     "options": "runs with -max 16/24, -rnd r, -ovf s, -erate 0.1/1",
 }
@@ -154,7 +156,7 @@ class Gen:
             "static_local": 0.35, "const_global": 0.5, "multi_file": 0.3, "directives": 0.25, "helper": 0.6,
             "outparam": 0.3, "switch": 0.3, "while": 0.35, "fcond": 0.3, "int_cast": 0.2, "int_data": 0.2,
             "global_io": 0.4, "two_calls": 0.2, "chain": 0.3, "inout": 0.35, "div": 0.6, "compound": 0.6,
-            "amdl": 0.2, "options": 0.5, "unused_local": 0.15, "cond_calls": 0.5,
+            "amdl": 0.2, "options": 0.5, "unused_local": 0.15, "cond_calls": 0.5, "cond_arith": 0.6, "partial_io": 0.5,
         }
         for k, p in probs.items():
             drawn = r.random() < p
@@ -187,6 +189,7 @@ class Gen:
         self.has_math = False
         self.helper_names = set()
         self.no_calls = 0  # inside branches of ?: that must not call
+        self.global_writer_taken = False  # a module writes the output globals
 
     # ---- small helpers ---------------------------------------------------------------
     def feat(self, name, p=1.0):
@@ -572,7 +575,10 @@ class Gen:
         if k < 0.35 and il is not None:
             if not self.on["cond_calls"]:
                 self.no_calls += 1
-            a, b = self.expr(ctx, fn, depth), self.expr(ctx, fn, depth)
+            if self.on["cond_arith"]:
+                a, b = self.expr(ctx, fn, depth), self.expr(ctx, fn, depth)
+            else:
+                a, b = self.leafish(ctx, fn), self.leafish(ctx, fn)
             if not self.on["cond_calls"]:
                 self.no_calls -= 1
             cond = self.int_cond(ctx, il)
@@ -608,7 +614,13 @@ class Gen:
         return Ex(f"{a.text} > {cl.text} ? {cl.text} : {a.text}", min(a.lo, c), min(a.hi, c), a.typ)
 
     def leafish(self, ctx, fn):
-        e = self.leaf(ctx, fn)
+        """A leaf for a branch or operand of ?:; without the cond_arith shape a variable or a constant."""
+        for _ in range(6):
+            e = self.leaf(ctx, fn)
+            if self.on["cond_arith"] or e.leaf:
+                break
+        else:
+            e = self.c_lit(fn, self.const(fn.typ, 0.1, 1.0))
         if not e.leaf:
             return Ex(f"({e.text})", e.lo, e.hi, e.typ, e.vals, leaf=True)
         return e
@@ -1196,10 +1208,16 @@ class Gen:
         fn.params.append(("int n", None))
         params.append(("n", nlo, nhi))
         ctx.ints.append(Ex("n", nlo, nhi, "int", set(range(nlo, nhi + 1)), leaf=True))
-        # globals the module reads and writes
+        # globals the module reads and writes. The search judges an output
+        # global at every module call that writes it, main prints it once a
+        # round: only a module called once a round writes them, and only one.
+        twice = self.on["two_calls"] and idx == 0
+        writer = not twice and not self.global_writer_taken
+        if writer:
+            self.global_writer_taken = True
         for s in self.gslots:
             ctx.slots.append(s)
-            if s.writable:
+            if s.writable and (writer or s.kind != "gout"):
                 ctx.wslots.append(s)
         # locals
         for k in range(r.randint(1, 3)):
@@ -1257,6 +1275,10 @@ class Gen:
         for s in [p[1] for p in params if p[0] in ("out", "out2")]:
             body += self.fill_loops(ctx, fn, s, "    ")
             ctx.slots.append(s)
+        if not self.on["partial_io"]:
+            # every element of an array read and written is written too
+            for s in [p[1] for p in params if p[0] == "io"]:
+                body += self.fill_loops(ctx, fn, s, "    ")
         for p in params:
             if p[0] == "structs":
                 body += self.struct_array_loop(ctx, fn, p[2], "    ")
@@ -1566,6 +1588,8 @@ class Gen:
             inner = []
             for e in elems:
                 for nm, typ, mdims, b, role in members:
+                    if role == "in" and typ != "int" and not self.on["partial_io"]:
+                        continue  # a member the module only reads goes back quantised
                     if typ == "int":
                         inner.append(f'printf(" %d", {e}.{nm});')
                     elif mdims:

@@ -2,6 +2,7 @@
 // where a value moves between double, ac_fixed and ac_int, cast temporaries
 // for integer targets, dividends and quotients, typed variables for constant
 // operands, casts of pointer comparisons and member-wise struct assignments.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,24 @@ void drop_floating_casts(AcConverter &ctx, int operation) {
         }
         drop_floating_casts(ctx, operand);
     }
+}
+
+// The other operand's format of a comparison, its integer part widened to
+// hold the constant: a loop bound or a limit beyond the variable's profiled
+// range (cnt < 5 with cnt from 0 to 1) must keep its value.
+void hold_constant(AcConverter &ctx, int constant, FixedFormat &f) {
+    if (f.widthMode != 0 || (f.kind != 0 && f.kind != 1)) return;
+    double value = std::strtod(ctx.cdfg.get_string(constant, DfgInputCnst_STRVALUE), nullptr);
+    if (!floating_literal(ctx, constant)) value = ctx.cdfg.get_int(constant, DfgInputCnst_INTVALUE);
+    if (value < 0 && !f.isSigned) {
+        f.isSigned = true;
+        f.intBits += 1;
+    }
+    int bits = f.isSigned ? 1 : 0;
+    while (bits < 63 && (value >= std::ldexp(1.0, bits - (f.isSigned ? 1 : 0)) ||
+                         value < -std::ldexp(1.0, bits - (f.isSigned ? 1 : 0))))
+        ++bits;
+    f.intBits = std::max(f.intBits, bits);
 }
 
 enum { kDump = 0, kNoDump = 2 };
@@ -470,6 +489,8 @@ int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, No
             if (!format_of(ctx, other, f)) {
                 if (floating_literal(ctx, K)) f = literal_format(ctx, K);
                 else acb_constant_format(ctx, K, f);
+            } else {
+                hold_constant(ctx, K, f);
             }
             decl = acb_make_cast_temporary(ctx, function, f);
         }
