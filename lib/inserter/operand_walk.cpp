@@ -194,27 +194,34 @@ bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
 // An index computed in place (the statement split leaves what C runs only
 // under ?:, && or || where it is) is an expression value of the run-time,
 // which no array takes as a subscript: the whole expression gets the cast.
+// Puts "(type)(...)" in front of the chain in the owner's slot: a cast of
+// the value type and sign, with the type's text when one is given.
+void cast_slot(CdfgGraph *g, int32_t owner, int32_t attr, int32_t valtype, int32_t sign, const char *text) {
+    int32_t chain = cdfg_get_node(g, owner, attr);
+    if (cdfg_kind(g, chain) != DFG_EDGE_PRESEDENCE) {
+        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, chain);
+        cdfg_set_next(g, paren, chain);
+        cdfg_set_prev(g, chain, paren);
+        chain = paren;
+    }
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, chain);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, valtype);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, sign);
+    if (text) cdfg_set_string(g, cast, DfgSpec_TYPESTR, text);
+    cdfg_set_node(g, owner, attr, cast);
+    cdfg_set_prev(g, cast, owner);
+    cdfg_set_next(g, cast, chain);
+    cdfg_set_prev(g, chain, cast);
+}
+
 void cast_index_operation(CdfgGraph *g, int32_t dim) {
-    int32_t index = cdfg_get_node(g, dim, DfgDim_NODE);
-    int32_t head = index;
+    int32_t head = cdfg_get_node(g, dim, DfgDim_NODE);
     while (head && cdfg_kind(g, head) == DFG_EDGE_PRESEDENCE) head = cdfg_next(g, head);
     if (!head || cdfg_kind(g, head) != DFG_OPERATION || cdfg_next(g, head)) return;
     ExprType t;
     cdx_expr_type(g, head, &t);
     if (t.pointer_depth > 0 || sim_valtype_is_float(t.valtype) || t.valtype == DECL_VALTYPE_STRUCT) return;
-    if (cdfg_kind(g, index) != DFG_EDGE_PRESEDENCE) {
-        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, index);
-        cdfg_set_next(g, paren, index);
-        cdfg_set_prev(g, index, paren);
-        index = paren;
-    }
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, index);
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, t.valtype ? t.valtype : DECL_VALTYPE_INT);
-    cdfg_set_int(g, cast, DfgSpec_SIGNED, t.sign);
-    cdfg_set_node(g, dim, DfgDim_NODE, cast);
-    cdfg_set_prev(g, cast, dim);
-    cdfg_set_next(g, cast, index);
-    cdfg_set_prev(g, index, cast);
+    cast_slot(g, dim, DfgDim_NODE, t.valtype ? t.valtype : DECL_VALTYPE_INT, t.sign, nullptr);
 }
 
 void cast_dim_chain(CdfgGraph *g, int32_t first_dim) {
@@ -341,20 +348,7 @@ void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
     // An assignment's target hangs before its edge: a node put in front of
     // the edge would cut it off.
     if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING) return;
-    if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
-        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
-        cdfg_set_next(g, paren, branch);
-        cdfg_set_prev(g, branch, paren);
-        branch = paren;
-    }
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, branch);
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, t.valtype);
-    cdfg_set_int(g, cast, DfgSpec_SIGNED, t.sign);
-    cdfg_set_string(g, cast, DfgSpec_TYPESTR, sim_type_text_of(t.valtype, t.sign));
-    cdfg_set_node(g, op, attr, cast);
-    cdfg_set_prev(g, cast, op);
-    cdfg_set_next(g, cast, branch);
-    cdfg_set_prev(g, branch, cast);
+    cast_slot(g, op, attr, t.valtype, t.sign, sim_type_text_of(t.valtype, t.sign));
 }
 
 // The branches of a conditional stay simulated values: a plain cast would

@@ -128,17 +128,7 @@ void unlink_statement(AcConverter &ctx, const NodePosition &position) {
 void drop_floating_casts(AcConverter &ctx, int operation) {
     CdfgAccess &c = ctx.cdfg;
     if (c.kind(operation) != DFG_OPERATION) return;
-    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int operand = c.skip_precedence(c.get_node(operation, slot));
-        if (c.kind(operand) == DFG_SPEC && c.get_int(operand, DfgSpec_POINTERCNT) == 0 &&
-            (c.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_FLOAT ||
-             c.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_DOUBLE) &&
-            c.skip_precedence(c.next(operand))) {
-            operand = c.skip_precedence(c.next(operand));
-            c.set_child(operation, slot, c.new_precedence_edge(operand));
-        }
-        drop_floating_casts(ctx, operand);
-    }
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) drop_floating_casts(ctx, be_skip_floating_cast(c, operation, slot));
 }
 
 // The other operand's format of a comparison, its integer part widened to

@@ -71,15 +71,7 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     CdfgAccess &g = context.cdfg;
     if (g.kind(branch) == DFG_OPERATION && g.get_int(branch, DfgOpe_TYPE) != CALC_LogCond) {
         for (int side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-            int operand = g.skip_precedence(g.get_node(branch, side));
-            if (g.kind(operand) == DFG_SPEC && g.get_int(operand, DfgSpec_POINTERCNT) == 0 &&
-                (g.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_FLOAT ||
-                 g.get_int(operand, DfgSpec_VALTYPE) == DECL_VALTYPE_DOUBLE) &&
-                g.skip_precedence(g.next(operand))) {
-                // (float)n: the formats carry the conversion to a fractional value.
-                operand = g.skip_precedence(g.next(operand));
-                g.set_child(branch, side, g.new_precedence_edge(operand));
-            }
+            int operand = be_skip_floating_cast(g, branch, side);
             if (g.kind(operand) != DFG_OPERATION) continue;
             FixedFormat inner_format = wanted;
             int op = g.get_int(operand, DfgOpe_TYPE);
