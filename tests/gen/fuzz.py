@@ -222,6 +222,39 @@ def float_reference(design, work):
     return out, None
 
 
+def live_code(text):
+    """The source without the #if 0 regions (code that never ran while profiling)."""
+    out, depth = [], 0
+    for line in text.splitlines():
+        t = line.strip()
+        if depth:
+            if t.startswith("#if"):
+                depth += 1
+            elif t.startswith("#endif"):
+                depth -= 1
+            continue
+        if re.match(r"#if\s+0\b", t):
+            depth = 1
+            continue
+        out.append(line)
+    return "\n".join(out)
+
+
+def called(sources, function):
+    """Whether live code calls the function (a helper reached only from blocks
+    that never ran is left as it was, floating point and all)."""
+    pattern = re.compile(r"\b" + re.escape(function) + r"\s*\(")
+    for text in sources:
+        live = live_code(text)
+        for m in pattern.finditer(live):
+            start = live.rfind("\n", 0, m.start()) + 1
+            line = live[start:live.find("\n", m.start())]
+            # the head of its own definition or a prototype is no call
+            if not re.match(r"\s*(static\s+)?[A-Za-z_][\w\s\*<>,]*\b" + re.escape(function) + r"\s*\(", line):
+                return True
+    return False
+
+
 def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=None):
     """One brivan run on a copy of the design: a result dict with phase 'ok' or the failing one."""
     style, options, rate = run["style"], run.get("options", ""), run["rate"]
@@ -278,7 +311,11 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
                 res.update(phase="simdiff", error="the 32-bit ANSI-C program does not print what the simulation printed",
                            detail="simulation:\n" + sim[:2000] + "\nprogram:\n" + pout[:2000])
                 return res
-    converted = meta["converted"]
+    outputs_text = []
+    for s in srcs:
+        with open(os.path.join(work, "c", "result_" + s), errors="replace") as fh:
+            outputs_text.append(fh.read())
+    converted = [f for f in meta["converted"] if called(outputs_text, f)]
     if style == "algoc":
         for f in converted:
             text = ""
