@@ -159,9 +159,10 @@ int be_make_index_dimensions(BackEndCore &ctx, const std::vector<int> &counters,
 
 // A fresh copy of a constant, or of a variable reference with its member
 // chain and its index chains (indices that are constants or references,
-// copied the same way); the copy's outermost and innermost elements. Every
-// node made is appended to `created` when given. -1 for any other operand
-// or index (what was made so far is in `created`).
+// copied the same way, or operations that only read, copied whole); the copy's
+// outermost and innermost elements. Every node made is appended to `created`
+// when given, but for the nodes of a copied operation. -1 for any other
+// operand (what was made so far is in `created`).
 int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created, int *outermost, int *innermost);
 
 // The operand in the operation's slot without a cast to float or double in
@@ -177,5 +178,10 @@ int be_skip_floating_cast(CdfgAccess &c, int operation, int slot);
 // result. -1 as soon as the builder gives none (that prototype and the later
 // ones stay).
 int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function);
+// The initialiser of a converted global pointer (float *p = &t[0]): a copy
+// of the plain one whose variables name their converted copies
+// (converted_of gives the copy of a declaration, 0 when it has none).
+// 0 when the initialiser is not an address of converted data.
+int be_converted_pointer_initialiser(BackEndCore &ctx, int init, int (*converted_of)(BackEndCore &, int));
 
 #include "backend_records.h"

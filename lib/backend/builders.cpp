@@ -6,6 +6,24 @@
 
 namespace {
 
+// An expression that only reads (variables, constants, operations on them):
+// it may be evaluated again.
+bool reads_only(CdfgAccess &c, int node) {
+    for (int n = node; n; n = c.next(n)) {
+        switch (c.kind(n)) {
+        case DFG_EDGE_PRESEDENCE: break;
+        case DFG_INPUT_VAR:
+        case DFG_INPUT_CONST: break;
+        case DFG_OPERATION:
+            for (int slot : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT})
+                if (!reads_only(c, c.get_node(n, slot))) return false;
+            break;
+        default: return false;
+        }
+    }
+    return true;
+}
+
 int text_statement(BackEndCore &ctx, const char *text) {
     int line = ctx.cdfg.create_node(DFG_INPUT_VAR);
     ctx.cdfg.set_string(line, DfgPort_NAME, text);
@@ -117,15 +135,11 @@ int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created,
             for (int dim = c.get_node(element, DfgPort_DIMNODE); dim; dim = c.next(dim)) {
                 int index = c.skip_precedence(c.get_node(dim, DfgDim_NODE));
                 int index_copy = 0, inner = 0;
-                if (c.kind(index) == DFG_OPERATION) {
-                    // An index computed in place (the statement split leaves
-                    // what runs only under ?:, && or ||) is integer code the
-                    // conversion keeps: copied whole.
-                    CdfgGraph *graph = c.graph();
-                    int32_t before = graph->last_id;
-                    index_copy = cdx_copy_subtree(graph, index);
+                if (c.kind(index) == DFG_OPERATION && reads_only(c, index)) {
+                    // An index computed in place (x[i - 1] in a conditional's
+                    // alternative): arithmetic that only reads, copied whole.
+                    index_copy = cdx_copy_subtree(c.graph(), index);
                     if (!index_copy) return -1;
-                    for (int32_t id = before + 1; id <= graph->last_id; ++id) made(id);
                 } else if (be_copy_operand(ctx, index, created, &index_copy, &inner) != 0) {
                     return -1;
                 }
@@ -182,4 +196,17 @@ int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function) {
         d = after;
     }
     return 0;
+}
+
+int be_converted_pointer_initialiser(BackEndCore &ctx, int init, int (*converted_of)(BackEndCore &, int)) {
+    CdfgAccess &c = ctx.cdfg;
+    int value = c.skip_precedence(init);
+    if (c.kind(value) != DFG_INPUT_VAR && c.kind(value) != DFG_OUTPUT_VAR) return 0;
+    int copy_of = converted_of(ctx, c.get_node(value, DfgPort_DECL));
+    if (!copy_of) return 0;
+    int copy = cdx_copy_subtree(c.graph(), value);
+    if (!copy) return 0;
+    c.set_string_copy(copy, DfgPort_NAME, c.get_string(copy_of, CfgDecl_NAME));
+    c.set_node(copy, DfgPort_DECL, copy_of);
+    return c.new_precedence_edge(copy);
 }

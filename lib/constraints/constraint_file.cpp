@@ -1,5 +1,6 @@
 // The line reader and the dispatch on keyword tables of the constraint file.
 #include <cstring>
+#include <sys/stat.h>
 
 #include "constraint_internal.h"
 #include "toolkit.h"
@@ -124,6 +125,14 @@ int ctf_read_file(const char *path) {
     FILE *in = std::fopen(path, "r");
     if (!in) {
         std::printf("Error:constarint:Cat't open '%s'\n", path);
+        return -1;
+    }
+    // A folder opens for reading here but reads as nothing: it would pass
+    // for an empty constraint file.
+    struct stat st;
+    if (::fstat(::fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(in);
+        std::printf("Error:constarint:Cat't open '%s': it is a folder, not a file\n", path);
         return -1;
     }
     ctf_line_count = 0;

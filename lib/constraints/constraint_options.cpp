@@ -151,9 +151,8 @@ int ex_mode(FILE *, char *rest, int) {
 int number_in_range(char *rest, Slot slot, int low, int high) {
     if (!ctf_options_on) return 0;
     char *w[1];
-    if (words(rest, false, w, 1) == 0 || !tk_is_numeric(w[0])) return reject(slot);
-    int n = drv_atoi(w[0]);
-    if (n < low || n > high) return reject(slot);
+    int n;
+    if (words(rest, false, w, 1) == 0 || !drv_whole_number(w[0], low, high, &n)) return reject(slot);
     return store(slot, n, nullptr);
 }
 
@@ -168,9 +167,8 @@ int maxt_bits(FILE *, char *rest, int) {
     size_t length = std::strlen(w[0]);
     bool suffix = length > 0 && w[0][length - 1] == 'd';
     if (suffix) w[0][length - 1] = '\0';
-    if (!tk_is_numeric(w[0])) return reject(S_MAXT);
-    int n = drv_atoi(w[0]);
-    if (n < 1 || n > 64) return reject(S_MAXT);
+    int n;
+    if (!drv_whole_number(w[0], 1, 64, &n)) return reject(S_MAXT);
     return store(S_MAXT, n, suffix ? "d" : nullptr);
 }
 
@@ -262,7 +260,7 @@ int erate(FILE *, char *rest, int) {
     if (!ctf_options_on) return 0;
     char *w[2];
     int n = words(rest, true, w, 2);
-    if (n == 0 || !tk_is_numeric(w[0])) return reject(S_ERATE);
+    if (n == 0 || !drv_valid_rate(w[0])) return reject(S_ERATE);
     if (n == 1) return store(S_ERATE, 0, w[0]);
     if (std::strcmp(w[1], "m") != 0 && std::strcmp(w[1], "a") != 0) return reject(S_ERATE);
     return store(S_ERATE, 0, (std::string(w[0]) + ":" + w[1]).c_str());

@@ -203,6 +203,38 @@ void bind_files(CdfgGraph *g, InfoTable *info) {
                                cdfg_get_node(g, file, CfgFileinfo_ELEMENT));
 }
 
+// A converted global pointer initialised with an address (float *p = &t[0])
+// points at the converted object: its initialiser names the converted
+// globals by their new names (the plain copy keeps the plain ones).
+void rename_in_global_initialisers(CdfgGraph *g) {
+    int32_t root = cdfg_find_root(g);
+    for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
+        if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
+        for (int32_t el = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); el; el = cdfg_next(g, el)) {
+            if (cdfg_kind(g, el) != CFG_DECLARE_DEF) continue;
+            for (int32_t d = cdfg_get_node(g, el, CfgDeclDef_DECL); d; d = cdfg_next(g, d)) {
+                const SimDeclRecord *r = cdfg_kind(g, d) == CFG_DECLARE ? sim_record_of(g, d) : nullptr;
+                if (r && r->decl == d && r->is_global == 1 && cdfg_get_int(g, d, CfgDecl_POINTERCNT) > 0)
+                    sim_initialiser_references(g, cdfg_get_node(g, d, CfgDecl_INIT),
+                                               [g](int32_t n) { sim_rename_global_operand(g, n); });
+            }
+        }
+    }
+}
+
+// The bench's declarations inside its body (C99 declarations after
+// statements, those of nested blocks): the binds of their copies follow each
+// declaration statement, where the variables exist.
+void bind_block_declarations(CdfgGraph *g, int32_t first) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
+            sim_insert_decl_binds(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL), 0);
+            continue;
+        }
+        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { bind_block_declarations(g, body); });
+    }
+}
+
 void finish(CdfgGraph *g, InfoTable *info) {
     sim_insert_index_casts(g, info);
     sim_make_struct_copies(g);
@@ -219,6 +251,7 @@ int sim_bind_source_data(CdfgGraph *g, InfoTable *info) {
     if (!sim_main_function) sim_find_main(g);
     sim_make_static_init_switches(g);
     sim_opwalk_files(g, info, sim_rename_global_operand);
+    rename_in_global_initialisers(g);
     bind_files(g, info);
     finish(g, info);
     return 0;
@@ -230,6 +263,7 @@ int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t use
     sim_main_function = user_main;
     sim_make_static_init_switches(g);
     sim_opwalk_files(g, info, sim_rename_global_operand);
+    rename_in_global_initialisers(g);
     sim_make_global_bind_functions(g, user_main);
     bind_files(g, info);
     for (const SimTargetBind &t : targets) {
@@ -238,6 +272,7 @@ int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t use
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
             // A parameter whose address the call passes has its copy too.
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_ARGLIST), 0);
+            bind_block_declarations(g, cdfg_get_node(g, t.caller, CfgFunc_STARTCFG));
             sim_bind_skip_global = 1;
             sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
             sim_bind_skip_global = 0;

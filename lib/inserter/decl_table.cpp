@@ -2,6 +2,7 @@
 // global declaration list and the argument marks.
 #include "sim_decl_table.h"
 #include "sim_options.h"
+#include "sim_walk_util.h"
 #include "toolkit.h"
 
 MemberListEntry *sim_member_list_add(int32_t decl, MemberListEntry *parent, int32_t file) {
@@ -34,6 +35,21 @@ void add_struct_members(CdfgGraph *g, int32_t decl, MemberListEntry *parent, int
     }
 }
 
+// The objects an initialiser of a converted global pointer names
+// (float *p = &t[0]): converted code reads them through the pointer, so they
+// are converted data too, and the converted pointer starts at the converted
+// object.
+void record_initialiser_targets(CdfgGraph *g, int32_t init) {
+    sim_initialiser_references(g, init, [g](int32_t n) {
+        int32_t target = cdfg_get_node(g, n, DfgPort_DECL);
+        if (!target || cdfg_user(g, target) || cdfg_get_int(g, target, CfgDecl_POINTERCNT) != 0 ||
+            cdfg_get_int(g, target, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT)
+            return;
+        sim_add_decl_record(g, n);
+        mark_global(g, target);
+    });
+}
+
 template <typename Fn> void for_each_file(CdfgGraph *g, Fn fn) {
     int32_t root = cdfg_find_root(g);
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
@@ -57,6 +73,8 @@ int sim_make_declare_table(CdfgGraph *g, InfoTable *info) {
             for (int32_t d = cdfg_get_node(g, el, CfgDeclDef_DECL); d; d = cdfg_next(g, d)) {
                 if (cdfg_kind(g, d) != CFG_DECLARE) continue;
                 MemberListEntry *e = sim_member_list_add(d, nullptr, file);
+                if (cdfg_user(g, d) && cdfg_get_int(g, d, CfgDecl_POINTERCNT) > 0)
+                    record_initialiser_targets(g, cdfg_get_node(g, d, CfgDecl_INIT));
                 mark_global(g, d);
                 if (cdfg_get_int(g, d, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) add_struct_members(g, d, e, file);
             }

@@ -111,6 +111,10 @@ int32_t make_body(CdfgGraph *g, GlobalBindFile &f, int32_t *copies) {
         std::string name = cdfg_get_string(g, d, CfgDecl_NAME) ? cdfg_get_string(g, d, CfgDecl_NAME) : "";
         std::string copy_name = "_GBIND_" + name;
         int32_t copy = sim_restore_copy(g, d, copy_name.c_str());
+        // A converted pointer's start (the converted object's address) is
+        // kept in a pointer of its own converted type.
+        if (cdfg_get_int(g, copy, CfgDecl_POINTERCNT) > 0)
+            if (const char *text = cdfg_get_string(g, d, CfgDecl_TYPESTR)) cdfg_set_string(g, copy, CfgDecl_TYPESTR, text);
         if (!r->is_arg_copy && cdfg_get_int(g, copy, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
             if (cdfg_get_int(g, copy, CfgDecl_QUALITI) == CDFG_QUAL_CONST) cdfg_set_int(g, copy, CfgDecl_QUALITI, 0);
             register_struct_user(g, copy);

@@ -191,37 +191,24 @@ bool cast_in(CdfgGraph *g, int32_t var, int32_t holder, int32_t attr) {
     return true;
 }
 
-// An index computed in place (the statement split leaves what C runs only
-// under ?:, && or || where it is) is an expression value of the run-time,
-// which no array takes as a subscript: the whole expression gets the cast.
-// Puts "(type)(...)" in front of the chain in the owner's slot: a cast of
-// the value type and sign, with the type's text when one is given.
-void cast_slot(CdfgGraph *g, int32_t owner, int32_t attr, int32_t valtype, int32_t sign, const char *text) {
-    int32_t chain = cdfg_get_node(g, owner, attr);
-    if (cdfg_kind(g, chain) != DFG_EDGE_PRESEDENCE) {
-        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, chain);
-        cdfg_set_next(g, paren, chain);
-        cdfg_set_prev(g, chain, paren);
-        chain = paren;
-    }
-    int32_t cast = cdx_create_node_like(g, DFG_SPEC, chain);
-    cdfg_set_int(g, cast, DfgSpec_VALTYPE, valtype);
-    cdfg_set_int(g, cast, DfgSpec_SIGNED, sign);
-    if (text) cdfg_set_string(g, cast, DfgSpec_TYPESTR, text);
-    cdfg_set_node(g, owner, attr, cast);
-    cdfg_set_prev(g, cast, owner);
-    cdfg_set_next(g, cast, chain);
-    cdfg_set_prev(g, chain, cast);
-}
-
+// An index computed where it is used (x[i - 1] in a conditional's
+// alternative, which is not split into temporaries): the run-time's value
+// converts to an integer only explicitly, so the whole index gets the cast.
 void cast_index_operation(CdfgGraph *g, int32_t dim) {
     int32_t head = cdfg_get_node(g, dim, DfgDim_NODE);
-    while (head && cdfg_kind(g, head) == DFG_EDGE_PRESEDENCE) head = cdfg_next(g, head);
-    if (!head || cdfg_kind(g, head) != DFG_OPERATION || cdfg_next(g, head)) return;
+    int32_t value = head;
+    while (value && cdfg_kind(g, value) == DFG_EDGE_PRESEDENCE) value = cdfg_next(g, value);
+    if (!value || cdfg_kind(g, value) != DFG_OPERATION) return;
     ExprType t;
-    cdx_expr_type(g, head, &t);
+    cdx_expr_type(g, value, &t);
     if (t.pointer_depth > 0 || sim_valtype_is_float(t.valtype) || t.valtype == DECL_VALTYPE_STRUCT) return;
-    cast_slot(g, dim, DfgDim_NODE, t.valtype ? t.valtype : DECL_VALTYPE_INT, t.sign, nullptr);
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, value);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, DECL_VALTYPE_INT);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, DECL_SIGNED);
+    cdfg_set_node(g, dim, DfgDim_NODE, cast);
+    cdfg_set_prev(g, cast, dim);
+    cdfg_set_next(g, cast, head);
+    cdfg_set_prev(g, head, cast);
 }
 
 void cast_dim_chain(CdfgGraph *g, int32_t first_dim) {
@@ -297,13 +284,6 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
     int32_t n = chain;
     while (n && cdfg_kind(g, n) == DFG_EDGE_PRESEDENCE) n = cdfg_next(g, n);
     if (!n) return Branch::Unknown;
-    // "(temp = call)", a converted function's result through its temporary
-    // (the slot names the assignment, its target stands before it): the
-    // temporary's class.
-    if (cdfg_kind(g, n) == DFG_EDGE_BLOCKING || cdfg_kind(g, n) == DFG_EDGE_NONBLOCKING) {
-        int32_t target = cdfg_prev(g, n);
-        return target && sim_is_var(cdfg_kind(g, target)) ? branch_class(g, target) : Branch::Unknown;
-    }
     ExprType t;
     cdx_expr_type(g, n, &t);
     if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return Branch::Unknown;
@@ -345,10 +325,25 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
 // conditional's slot, the branch in parentheses.
 void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
     int32_t branch = cdfg_get_node(g, op, attr);
-    // An assignment's target hangs before its edge: a node put in front of
-    // the edge would cut it off.
-    if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING) return;
-    cast_slot(g, op, attr, t.valtype, t.sign, sim_type_text_of(t.valtype, t.sign));
+    // An assignment (a converted call's result taken into its temporary,
+    // "t = f(x)") is written from its target, which its edge reaches
+    // backwards: the parentheses go in front of the target.
+    if (cdfg_kind(g, branch) == DFG_EDGE_BLOCKING || cdfg_kind(g, branch) == DFG_EDGE_NONBLOCKING)
+        branch = sim_statement_head(g, branch);
+    if (cdfg_kind(g, branch) != DFG_EDGE_PRESEDENCE) {
+        int32_t paren = cdx_create_node_like(g, DFG_EDGE_PRESEDENCE, branch);
+        cdfg_set_next(g, paren, branch);
+        cdfg_set_prev(g, branch, paren);
+        branch = paren;
+    }
+    int32_t cast = cdx_create_node_like(g, DFG_SPEC, branch);
+    cdfg_set_int(g, cast, DfgSpec_VALTYPE, t.valtype);
+    cdfg_set_int(g, cast, DfgSpec_SIGNED, t.sign);
+    cdfg_set_string(g, cast, DfgSpec_TYPESTR, sim_type_text_of(t.valtype, t.sign));
+    cdfg_set_node(g, op, attr, cast);
+    cdfg_set_prev(g, cast, op);
+    cdfg_set_next(g, cast, branch);
+    cdfg_set_prev(g, branch, cast);
 }
 
 // The branches of a conditional stay simulated values: a plain cast would

@@ -40,6 +40,10 @@ int32_t copy_with_class(CdfgGraph *g, int32_t decl, const char *name) {
 void make_shadow(CdfgGraph *g, SimDeclRecord *r) {
     std::string name = std::string(kShadowPrefix) + (r->name ? r->name : "");
     int32_t copy = copy_with_class(g, r->decl, name.c_str());
+    // The plain variable stays volatile: plain code keeps taking its address
+    // as a pointer to volatile data.
+    if (cdfg_get_int(g, r->decl, CfgDecl_QUALITI) == CDFG_QUAL_VOLATILE)
+        cdfg_set_int(g, copy, CfgDecl_QUALITI, CDFG_QUAL_VOLATILE);
     if (int32_t init = cdfg_get_node(g, r->decl, CfgDecl_INIT)) {
         int32_t ic = cdx_copy_subtree(g, init);
         cdfg_set_node(g, copy, CfgDecl_INIT, ic);

@@ -44,6 +44,20 @@ template <class Fn> void sim_for_converted_functions(CdfgGraph *g, InfoTable *in
     }
 }
 
+// `fn` on every variable reference of an initialiser expression (through
+// its operations' operands): the objects a global pointer's initialiser
+// names (float *p = &t[0]).
+template <class Fn> void sim_initialiser_references(CdfgGraph *g, int32_t first, Fn fn) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        int32_t kind = cdfg_kind(g, n);
+        if (kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR)
+            fn(n);
+        else if (kind == DFG_OPERATION)
+            for (int32_t slot : {DfgOpe_LEFT, DfgOpe_RIGHT})
+                sim_initialiser_references(g, cdfg_get_node(g, n, slot), fn);
+    }
+}
+
 // For an if, case or loop statement: `list` on its condition, selector or
 // loop-part operation lists (when `lists` is set) and `body` on each of its
 // statement chains. Other statements: nothing.

@@ -84,6 +84,9 @@ int modtab_scan_module_call(CdfgGraph *g, int32_t call);
 // The register walk's pieces, shared with the checker's statement walker.
 int modtab_scan_decls(CdfgGraph *g, int32_t first);
 int modtab_scan_oplist(CdfgGraph *g, int32_t first);
+// Every call of an expression chain (operands, indices and arguments) to
+// the call visitor; 0.
+int modtab_scan_expr(CdfgGraph *g, int32_t first);
 int modtab_scan_if(CdfgGraph *g, int32_t statement);
 int modtab_scan_case(CdfgGraph *g, int32_t statement);
 int modtab_scan_loop(CdfgGraph *g, int32_t statement);

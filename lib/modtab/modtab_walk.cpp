@@ -240,6 +240,11 @@ int modtab_scan_decls(CdfgGraph *g, int32_t first) {
     return 0;
 }
 
+int modtab_scan_expr(CdfgGraph *g, int32_t first) {
+    register_expr(g, first);
+    return 0;
+}
+
 int modtab_scan_oplist(CdfgGraph *g, int32_t first) {
     for (int32_t op = first; op; op = cdfg_next(g, op)) register_expr(g, cdfg_get_node(g, op, DfgOpeman_OPE));
     return 0;

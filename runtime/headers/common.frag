@@ -1,8 +1,11 @@
 /* ---- integer core (private, prefix @P@) ---- */
 #if defined(__GNUC__) || defined(__clang__)
 #define @P@FN static __inline__ __attribute__((unused))
+/* Forms whose tests fold away when their counts, widths and modes are constants: always inlined. */
+#define @P@FAST static __inline__ __attribute__((always_inline, unused))
 #else
 #define @P@FN static
+#define @P@FAST static
 #endif
 
 typedef unsigned long long @P@u64;
@@ -53,12 +56,20 @@ typedef unsigned long long @P@u64;
 /* The low bits bits of u (1..64) read as a two's complement number. */
 @P@FN long long @P@sext(@P@u64 u, int bits)
 {
+#if defined(__GNUC__) || defined(__clang__)
+    /* these convert unsigned to signed modulo 2^64 and shift signed values
+       arithmetically: one shift pair */
+    return (long long)(u << (64 - bits)) >> (64 - bits);
+#else
     @P@u64 m = @P@mask(bits);
     @P@u64 sign = ((@P@u64)1) << (bits - 1);
     u &= m;
+    if (bits < 64) /* flipping the sign bit leaves a value below 2^63: no branch on the value */
+        return (long long)(u ^ sign) - (long long)sign;
     if ((u & sign) != 0)
         return -(long long)((~u) & m) - 1;
     return (long long)u;
+#endif
 }
 
 /* Magnitude and sign of a signed value. */

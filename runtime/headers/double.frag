@@ -27,7 +27,7 @@
 }
 
 /* v * 2^k */
-@P@FN double @P@dscale(double v, int k)
+@P@FAST double @P@dscale(double v, int k)
 {
     while (k > 60) {
         v *= 1152921504606846976.0; /* 2^60 */
@@ -42,12 +42,54 @@
     return v / (double)(((@P@u64)1) << -k);
 }
 
+/* d * 2^k rounded by mode (codes of @P@round_up) into *t, when |d * 2^k|
+   lies in [2^-64, 2^62) or d is 0; returns 0 (and leaves *t) otherwise. In
+   that range the scaled double is exact, and so are its integer part and the
+   rest, which decide the rounding: no loop over the bits of d. */
+@P@FAST int @P@dquick(double d, int k, int mode, long long *t)
+{
+    double y = d * @P@dscale(1.0, k), ay = y < 0 ? -y : y, rest;
+    long long i;
+#if defined(FIX_B_TEST_FORCE_WIDE) || defined(DSP_TEST_FORCE_WIDE)
+    ay = -1.0; /* the tests' switch to the general forms */
+#endif
+    if (!(ay < 4611686018427387904.0 && (ay >= 1.0 / 18446744073709551616.0 || d == 0)))
+        return 0;
+    i = (long long)y;
+    rest = y - (double)i;
+    switch (mode) {
+    case 1:
+        i += (rest >= 0.5) - (rest <= -0.5);
+        break;
+    case 2:
+        i += (rest > 0.5 || (rest == 0.5 && (i & 1) != 0)) - (rest < -0.5 || (rest == -0.5 && (i & 1) != 0));
+        break;
+    case 3:
+        i += rest > 0;
+        break;
+    case 4:
+        i -= rest < 0;
+        break;
+    default:
+        break;
+    }
+    *t = i;
+    return 1;
+}
+
 /* d * 2^k rounded by mode (codes of @P@round_up) and clamped into the signed
    range of bits bits (2..64); NaN gives 0. */
-@P@FN long long @P@dround(double d, int k, int mode, int bits)
+@P@FAST long long @P@dround(double d, int k, int mode, int bits)
 {
     @P@u64 m, lim = ((@P@u64)1) << (bits - 1);
     int e, neg = d < 0, cls, big = 0;
+    long long t;
+    if (bits <= 63 && @P@dquick(d, k, mode, &t)) {
+        long long hi = (long long)(lim - 1u);
+        return t > hi ? hi : (t < -hi - 1 ? -hi - 1 : t);
+    }
+    if (bits > 63 && @P@dquick(d, k, mode, &t))
+        return t; /* |t| < 2^62 */
     if (d != d || d == 0)
         return 0;
     if (d - d != 0) { /* infinite */

@@ -40,13 +40,20 @@ typedef unsigned long long qel_w;
 
 QEL_CORE_FN int qel_clamp_f(int f) { return f < -128 ? -128 : (f > 128 ? 128 : f); }
 
-/* hi:lo = a * b */
+/* hi:lo = a * b (one machine multiply where the compiler has 128-bit integers) */
 QEL_CORE_FN void qel_mul64(qel_w a, qel_w b, qel_w *hi, qel_w *lo) {
+#if defined(__SIZEOF_INT128__) && !defined(QEL_CORE_NO_INT128)
+    __extension__ typedef unsigned __int128 qel_u128;
+    qel_u128 p = (qel_u128)a * b;
+    *hi = (qel_w)(p >> 64);
+    *lo = (qel_w)p;
+#else
     qel_w a0 = a & 0xffffffffULL, a1 = a >> 32, b0 = b & 0xffffffffULL, b1 = b >> 32;
     qel_w p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     qel_w mid = (p00 >> 32) + (p01 & 0xffffffffULL) + (p10 & 0xffffffffULL);
     *lo = (p00 & 0xffffffffULL) | (mid << 32);
     *hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+#endif
 }
 
 /* Multiword unsigned integers: n limbs, least significant first. */
@@ -123,6 +130,16 @@ QEL_CORE_FN void qel_w_shr(qel_w *r, const qel_w *a, int n, int s) {
         }
         r[i] = v;
     }
+}
+
+/* The 64 bits of a (n limbs) from bit s on (s >= 0): limb 0 of a >> s. */
+QEL_CORE_FN qel_w qel_w_bits64(const qel_w *a, int n, int s) {
+    int j = s / 64, bs = s % 64;
+    qel_w v;
+    if (j >= n) return 0;
+    v = a[j] >> bs;
+    if (bs && j + 1 < n) v |= a[j + 1] << (64 - bs);
+    return v;
 }
 
 /* Number of significant bits (0 for zero). */
@@ -660,6 +677,22 @@ QEL_CORE_FN long long qel_core_frexp(long long a, int fa, long long *e, int fe, 
     return qel_round_shift(a < 0, mag, fr - bits);
 }
 
+/* floor(sqrt(v)) of a 64-bit v, digit by digit (no division); *rem = v - root^2 */
+QEL_CORE_FN qel_w qel_isqrt64(qel_w v, qel_w *rem) {
+    qel_w root = 0, bit = (qel_w)1 << 62;
+    while (bit > v) bit >>= 2;
+    while (bit != 0) {
+        if (v >= root + bit) {
+            v -= root + bit;
+            root = (root >> 1) + bit;
+        } else
+            root >>= 1;
+        bit >>= 2;
+    }
+    *rem = v;
+    return root;
+}
+
 /* sqrt(x) correctly rounded (ties away); x < 0 gives 0 */
 QEL_CORE_FN long long qel_core_sqrt(long long a, int fa, int fr) {
     qel_w n[QEL_W_MAX], root[QEL_W_MAX], rem[QEL_W_MAX], t[QEL_W_MAX], u[QEL_W_MAX];
@@ -668,6 +701,12 @@ QEL_CORE_FN long long qel_core_sqrt(long long a, int fa, int fr) {
     fr = qel_clamp_f(fr);
     if (a <= 0) return 0;
     s = 2 * fr - fa; /* q = round(sqrt(a * 2^s)) */
+    if (s >= 0 && s <= 62 && ((qel_w)a >> (63 - s)) == 0) {
+        /* a * 2^s fits 64 bits: the same root and rounding in one word */
+        qel_w r1, rest;
+        r1 = qel_isqrt64((qel_w)a << s, &rest);
+        return (long long)(rest > r1 ? r1 + 1 : r1);
+    }
     qel_w_set(n, QEL_W_MAX, (qel_w)a);
     if (s >= 0) {
         qel_w_shl(n, n, QEL_W_MAX, s);
@@ -773,12 +812,13 @@ QEL_CORE_FN qel_xf qel_xf_sincos_small(qel_xf t, int cos) {
 QEL_CORE_FN int qel_core_reduce(long long a, int fa, qel_w *f) {
     static const qel_w c[6] = QEL_2_PI_384;
     qel_w mag = qel_abs64(a), p[8];
+    int s = 384 + qel_clamp_f(fa) - 128;
     qel_w_mul(p, &mag, 1, c, 6);
     p[7] = 0;
-    qel_w_shr(p, p, 8, 384 + qel_clamp_f(fa) - 128);
-    f[0] = p[0];
-    f[1] = p[1];
-    return (int)(p[2] & 3);
+    /* the three limbs of p >> s that are wanted, and no others */
+    f[0] = qel_w_bits64(p, 8, s);
+    f[1] = qel_w_bits64(p, 8, s + 64);
+    return (int)(qel_w_bits64(p, 8, s + 128) & 3);
 }
 
 /* sin or cos of (q + f) * pi/2 for f, a 128-bit fraction */
@@ -1029,18 +1069,18 @@ QEL_CORE_FN long long qel_core_tbl_entry(int func, int j, int size, int bits, in
 /* Table value at the position p (a fraction of the span in [0, 1], p[2] = 1 for
  * exactly 1), in Q61. */
 QEL_CORE_FN long long qel_tbl_at(const long long *tbl, int size, int bits, const qel_w *p) {
-    qel_w t[3], hi, lo, mag;
+    qel_w t, hi, lo, mag;
     int sb = qel_tbl_log2(size), idx;
     long long v0, d, v;
-    qel_w_shr(t, p, 3, 128 - sb);
-    idx = (int)t[0];
+    t = qel_w_bits64(p, 3, 128 - sb);
+    idx = (int)t;
     if (idx >= size) {
         v = tbl[size];
     } else {
-        qel_w_shr(t, p, 3, 96 - sb);
+        t = qel_w_bits64(p, 3, 96 - sb);
         v0 = tbl[idx];
         d = tbl[idx + 1] - v0;
-        qel_mul64(qel_abs64(d), t[0] & 0xffffffffULL, &hi, &lo);
+        qel_mul64(qel_abs64(d), t & 0xffffffffULL, &hi, &lo);
         mag = ((hi << 32) | (lo >> 32)) + ((lo >> 31) & 1); /* round half away */
         v = d < 0 ? v0 - (long long)mag : v0 + (long long)mag;
     }

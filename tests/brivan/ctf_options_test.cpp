@@ -1,5 +1,6 @@
 // The constraint file's option section applied to the settings before the
 // command line: echo lines, slot order, command-line overrides.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,6 +126,7 @@ TEST(DriverConstraintOptions, NothingAppliedFromABadFile) {
     ctf_free_all();
 }
 
+namespace fs = std::filesystem;
 using brivan_test::DriverHarness;
 using brivan_test::mask_dates;
 
@@ -148,7 +150,17 @@ TEST(DriverConstraintOptions, ProcessLevel) {
     auto last = h.brivan("a.c -ctf");
     EXPECT_EQ(last.status, 255);
     EXPECT_EQ(mask_dates(last.out), std::string("Brivane(3.00.02) command started... <date>\n") +
-                                    brivan_test::bad_option("-ctf <fname>") + "\n");
+                                    brivan_test::bad_option("-ctf <fname>", std::nullopt) + "\n");
+
+    // A folder opens for reading but is no constraint file.
+    fs::create_directory(h.in_work("dir.ctf"));
+    auto folder = h.brivan("-ctf dir.ctf a.c");
+    EXPECT_EQ(folder.status, 255);
+    EXPECT_NE(folder.out.find("Error:constarint:Cat't open 'dir.ctf': it is a folder, not a file\n"
+                              "Reading of a file went wrong. 'dir.ctf'\n"),
+              std::string::npos)
+        << folder.out;
+    EXPECT_FALSE(fs::exists(h.in_work("qel_work")));
 
     // Only the file after the first -ctf is read; the second name is skipped.
     testutil::write_file(h.in_work("good.ctf"), "$def_start_option\n-Ec\n$end_start_option\n");

@@ -2,17 +2,23 @@
 // tests that link the driver.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "driver.h"
 #include "messages.h"
 
 namespace brivan_test {
 
-// The driver's error line for an option given without a value it can take,
-// spelled from the driver's own text table.
-inline std::string bad_option(const std::string &what) {
+// The driver's error line for a refused option value: the Part's sentence
+// naming the option (`what`), then the value given (none when missing) and
+// the form the option takes, spelled from the driver's own text table.
+inline std::string bad_option(const std::string &what, const std::optional<std::string> &value,
+                              const std::string &option = "") {
     std::string text = msg::kMistake;
     text.replace(text.find("%s"), 2, what);
+    text += value ? " '" + *value + "' was given; " : std::string(" No value was given; ");
+    text += std::string("the form is ") + drv_option_form(option.empty() ? what.c_str() : option.c_str()) + ".";
     return msg::kErrorLead + text;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <vector>
@@ -103,12 +104,52 @@ public:
         std::string command = "env BRIVAN='" + install_ + "' PATH='" + bin_ + "':\"$PATH\" STUB_LOG='" + log_ +
                               "' " + env + " '" +
                               testutil::tool("brivan") + "' " + args;
-        return testutil::run(command, work_);
+        testutil::RunResult r = testutil::run(command, work_);
+        // Whatever brivan started ended with it.
+        EXPECT_EQ(r.survivors, std::vector<std::string>{}) << "brivan " << args;
+        return r;
+    }
+
+    // Runs a shell script in the work folder with brivan's environment set
+    // (the program itself is "$BRIVAN_EXE"), for runs that need more than
+    // one command, such as two runs at once or a signal.
+    testutil::RunResult script(const std::string &text) const {
+        std::string command = "export BRIVAN='" + install_ + "' PATH='" + bin_ + "':\"$PATH\" STUB_LOG='" + log_ +
+                              "' BRIVAN_EXE='" + testutil::tool("brivan") + "'; " + text;
+        testutil::RunResult r = testutil::run(command, work_);
+        EXPECT_EQ(r.survivors, std::vector<std::string>{}) << text;
+        return r;
     }
 
 private:
     testutil::ScratchDir scratch_;
     std::string work_, install_, bin_, log_;
+};
+
+// A scratch folder with the stubs on PATH, the sources a.c and b.c and,
+// unless fresh, the work folder of a plain run holding the tables that the
+// later phases of earlier runs leave.
+struct StubFolder {
+    DriverHarness h;
+    explicit StubFolder(bool prepared = true) {
+        h.install_stubs();
+        testutil::write_file(h.in_work("a.c"), "int a;\n");
+        testutil::write_file(h.in_work("b.c"), "int b;\n");
+        if (!prepared) return;
+        auto r = h.brivan("a.c b.c");
+        EXPECT_EQ(r.status, 0) << r.out;
+        testutil::write_file(h.in_work("qel_work/vartab.lst"), "earlier pointer profile\n");
+        testutil::write_file(h.in_work("qel_work/ptrtab.lst"), "earlier pointer profile\n");
+        testutil::write_file(h.in_work("qel_work/profile.pfl"), "earlier profile\n");
+        testutil::write_file(h.in_work("qel_work/result.pfl"), "earlier result\n");
+        testutil::write_file(h.in_work("qel_work/fix/fix_norvik.cdfg"), "earlier graph\n");
+        h.clear_stub_log();
+    }
+    // A run with every command traced (BVM=1).
+    testutil::RunResult traced(const std::string &args, const std::string &env = "") const {
+        return h.brivan(args, "BVM=1 " + env);
+    }
+    std::string read(const std::string &name) const { return testutil::read_file(h.in_work(name)); }
 };
 
 } // namespace brivan_test

@@ -52,21 +52,31 @@ using Files = std::vector<std::string>;
 const OptionCase kOptionCases[] = {
     {{"-max", "16", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.max_bits, 16); EXPECT_EQ(s.maxt_bits, 16); }},
     {{"-maxt", "20", "-max", "16", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.max_bits, 16); EXPECT_EQ(s.maxt_bits, 20); }},
-    {{"-max", "x", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.max_bits, 32); EXPECT_EQ(s.input_files, (Files{"x", "a.c"})); }},
+    // A width takes the next word whatever it is: a mistyped one stops the run
+    // instead of becoming a source file.
+    {{"-max", "x", "a.c"}, failing({brivan_test::bad_option("-max", "x")}),
+     [](auto &s) { EXPECT_EQ(s.max_bits, 32); EXPECT_EQ(s.input_files, (Files{"a.c"})); }},
+    {{"-max", "0", "a.c"}, failing({brivan_test::bad_option("-max", "0")}), nullptr},
+    {{"-max", "16.5", "a.c"}, failing({brivan_test::bad_option("-max", "16.5")}), nullptr},
+    {{"a.c", "-max"}, failing({brivan_test::bad_option("-max", std::nullopt)}), nullptr},
     {{"-maxt", "24d", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.maxt_bits, 24); EXPECT_EQ(s.maxt_suffix, 'd'); EXPECT_TRUE(s.maxt_given); EXPECT_EQ(s.max_bits, 32);
      }},
-    {{"-maxt", "2x4", "a.c"}, failing({brivan_test::bad_option("-maxt")}),
+    {{"-maxt", "2x4", "a.c"}, failing({brivan_test::bad_option("-maxt", "2x4")}),
      [](auto &s) { EXPECT_EQ(s.maxt_bits, 32); EXPECT_FALSE(s.maxt_given); }},
     {{"-max", "100", "a.c"},
-     failing({"Warning : option : '100' is too large(Maximum bitsize can allow [0-64])."}),
+     failing({"Warning : option : '100' is too large(Maximum bitsize can allow [0-64]). The form is " +
+              std::string(drv_option_form("-max")) + "."}),
      [](auto &s) { EXPECT_EQ(s.max_bits, 64); EXPECT_EQ(s.warning_count, 1); }},
     {{"-maxt", "65", "a.c"},
-     failing({"Warning : option : '65' is too large(Maximum-T bitsize can allow [0-64])."}),
+     failing({"Warning : option : '65' is too large(Maximum-T bitsize can allow [0-64]). The form is " +
+              std::string(drv_option_form("-maxt")) + "."}),
      [](auto &s) { EXPECT_EQ(s.maxt_bits, 64); }},
-    {{"-rnd", "q", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.rnd_mode, 1); EXPECT_EQ(s.input_files, (Files{"q", "a.c"})); }},
+    {{"-rnd", "q", "a.c"}, failing({brivan_test::bad_option("-rnd", "q")}),
+     [](auto &s) { EXPECT_EQ(s.rnd_mode, 1); EXPECT_EQ(s.input_files, (Files{"a.c"})); }},
     {{"-rnd", "c", "-ovf", "s", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.rnd_mode, 3); EXPECT_EQ(s.ovf_mode, 0); }},
-    {{"-ovf", "x.c"}, {}, [](auto &s) { EXPECT_EQ(s.ovf_mode, 1); EXPECT_EQ(s.input_files, (Files{"x.c"})); }},
+    {{"-ovf", "x.c"}, failing({brivan_test::bad_option("-ovf", "x.c")}),
+     [](auto &s) { EXPECT_EQ(s.ovf_mode, 1); EXPECT_TRUE(s.input_files.empty()); }},
     {{"-ansic", "-dsp", "a.c"},
      failing({"Error : An ANSI-C output and a DSP output cannot be specified simultaneously."}), nullptr},
     {{"-all_ansic", "-algoc", "-dsp", "a.c"},
@@ -76,14 +86,14 @@ const OptionCase kOptionCases[] = {
     {{"-systemc--", "-dsp", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.opt_systemc); EXPECT_TRUE(s.opt_dsp); }},
     {{"./a.c", "../b.c", ".c"}, {}, [](auto &s) { EXPECT_EQ(s.input_files, (Files{"a.c", "../b.c", ".c"})); }},
     {{"-DX", "-D", "Y", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.macros, (Files{"X", "Y"})); }},
-    {{"-D", "-x", "a.c"}, failing({brivan_test::bad_option("-D")}),
+    {{"-D", "-x", "a.c"}, failing({brivan_test::bad_option("-D", "-x")}),
      [](auto &s) { EXPECT_TRUE(s.macros.empty()); EXPECT_EQ(s.input_files, (Files{"a.c"})); }},
-    {{"a.c", "-D"}, failing({brivan_test::bad_option("-D")}), nullptr},
+    {{"a.c", "-D"}, failing({brivan_test::bad_option("-D", std::nullopt)}), nullptr},
     {{"-bx_bits", "8,16 32", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.bx_bits, "8,16 32"); }},
-    {{"-bx_bits", "8,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits")}), nullptr},
-    {{"-bx_bits", "0,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits")}), nullptr},
+    {{"-bx_bits", "8,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits", "8,8")}), nullptr},
+    {{"-bx_bits", "0,8", "a.c"}, failing({brivan_test::bad_option("-bx_bits", "0,8")}), nullptr},
     {{"-n_mathtbl", "256:16", "a.c"},
-     failing({brivan_test::bad_option("-n_mathtbl")}),
+     failing({brivan_test::bad_option("-n_mathtbl", "256:16")}),
      [](auto &s) { EXPECT_EQ(s.n_mathtbl.mode, 0); }},
     {{"-n_tantbl", "256:16:90", "-n_costbl", "1024 8:360", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.n_tantbl.mode, 2); EXPECT_EQ(s.n_tantbl.size, 256); EXPECT_EQ(s.n_tantbl.bits, 16);
@@ -95,19 +105,19 @@ const OptionCase kOptionCases[] = {
          EXPECT_EQ(s.n_mathtbl.mode, 1); EXPECT_EQ(s.n_atantbl.mode, 2); EXPECT_EQ(s.n_atantbl.size, 0);
      }},
     {{"-n_acostbl", "100:16", "-n_atan2tbl", "a.c"},
-     failing({brivan_test::bad_option("-n_acostbl"),
-              brivan_test::bad_option("-n_atan2tbl")}),
+     failing({brivan_test::bad_option("-n_acostbl", "100:16"),
+              brivan_test::bad_option("-n_atan2tbl", "a.c")}),
      [](auto &s) { EXPECT_TRUE(s.input_files.empty()); }},
     {{"-n_sqrttbl", "2", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.n_sqrttbl, 3); }},
     {{"-n_sqrttbl", "1", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.n_sqrttbl, 2); }},
-    {{"-n_sqrttbl", "x", "a.c"}, failing({brivan_test::bad_option("-n_sqrttbl")}), nullptr},
-    {{"-a_stack", "1023999", "a.c"}, failing({brivan_test::bad_option("-a_stack")}), nullptr},
+    {{"-n_sqrttbl", "x", "a.c"}, failing({brivan_test::bad_option("-n_sqrttbl", "x")}), nullptr},
+    {{"-a_stack", "1023999", "a.c"}, failing({brivan_test::bad_option("-a_stack", "1023999")}), nullptr},
     {{"-a_stack", "1024000", "-all_stack", "2000000", "-g_stack", "3000000", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.a_stack, 2000000); EXPECT_EQ(s.i_stack, 2000000); EXPECT_EQ(s.g_stack, 3000000);
      }},
-    {{"-grun_level", "21", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.grun_level, 2); }},
-    {{"-grun_level", "3", "a.c"},
-     failing({brivan_test::bad_option("-grun_level <level>")}), nullptr},
+    {{"-grun_level", "2", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.grun_level, 2); }},
+    {{"-grun_level", "21", "a.c"}, failing({brivan_test::bad_option("-grun_level <level>", "21")}), nullptr},
+    {{"-grun_level", "3", "a.c"}, failing({brivan_test::bad_option("-grun_level <level>", "3")}), nullptr},
     {{"-s", "-ansic", "a.c"}, {}, [](auto &s) { EXPECT_FALSE(s.pointer_mode); }},
     {{"-ansic", "-s", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.pointer_mode); }},
     {{"-all_dsp", "a.c"}, {}, [](auto &s) { EXPECT_TRUE(s.pointer_mode); EXPECT_TRUE(s.opt_dsp); }},
@@ -116,25 +126,34 @@ const OptionCase kOptionCases[] = {
          EXPECT_EQ(s.fdp, 1); EXPECT_TRUE(s.fdp_rnd_given); EXPECT_EQ(s.fdp_rnd, 4);
      }},
     {{"-fdp", "q", "-fdp_rnd", "x", "a.c"},
-     failing({brivan_test::bad_option("-fdp"),
-              brivan_test::bad_option("-fdp_rnd")}), nullptr},
+     failing({brivan_test::bad_option("-fdp", "q"),
+              brivan_test::bad_option("-fdp_rnd", "x")}), nullptr},
     {{"-g++", "4", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.gpp_major, 4); }},
-    {{"-g++", "5", "a.c"}, failing({brivan_test::bad_option("-g++")}), nullptr},
+    {{"-g++", "5", "a.c"}, failing({brivan_test::bad_option("-g++", "5")}), nullptr},
     {{"-ghbit", "16", "-ghrate", "0.5", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.ghbit, 16); EXPECT_TRUE(s.ghbit_given); EXPECT_EQ(s.ghrate, "0.5");
      }},
-    {{"-ghbit", "12", "a.c"}, failing({brivan_test::bad_option("-ghbit")}), nullptr},
+    {{"-ghbit", "12", "a.c"}, failing({brivan_test::bad_option("-ghbit", "12")}), nullptr},
     {{"-bx_byte", "0", "-bx_accum", "a.c"},
-     failing({brivan_test::bad_option("-bx_type"),
-              brivan_test::bad_option("-bx_accum")}), nullptr},
+     failing({brivan_test::bad_option("-bx_type", "0", "-bx_byte"),
+              brivan_test::bad_option("-bx_accum", "a.c")}), nullptr},
     {{"-bx_short", "4", "-bx_int", "8", "-bx_longlong", "16", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.bx_short, 4); EXPECT_EQ(s.bx_int, 8); EXPECT_EQ(s.bx_longlong, 16);
      }},
-    {{"a.c", "-erate"}, failing({brivan_test::bad_option("-erate")}), nullptr},
-    {{"a.c", "-ghrate"}, failing({brivan_test::bad_option("-ghrate")}), nullptr},
-    {{"a.c", "-p_tvar"}, failing({brivan_test::bad_option("-p_tvar <nameOfPrefix>")}), nullptr},
-    {{"a.c", "-p_cvar"}, failing({brivan_test::bad_option("-p_cvar <nameOfPrefix>")}), nullptr},
-    {{"a.c", "-erep_o"}, failing({brivan_test::bad_option("-erep_o <nameOfFile>")}), nullptr},
+    {{"a.c", "-erate"}, failing({brivan_test::bad_option("-erate", std::nullopt)}), nullptr},
+    // The rate as the constraint file takes it: a number above 0, then m or a.
+    {{"-erate", "0.5:a", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.erate, "0.5:a"); }},
+    {{"-erate", "-1", "a.c"}, failing({brivan_test::bad_option("-erate", "-1")}), nullptr},
+    {{"-erate", "abc", "a.c"}, failing({brivan_test::bad_option("-erate", "abc")}), nullptr},
+    {{"-erate", "0", "a.c"}, failing({brivan_test::bad_option("-erate", "0")}), nullptr},
+    {{"-erate", "1.2.3", "a.c"}, failing({brivan_test::bad_option("-erate", "1.2.3")}), nullptr},
+    {{"-erate", "0.5:x", "a.c"}, failing({brivan_test::bad_option("-erate", "0.5:x")}), nullptr},
+    {{"-time_limit", "30", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.time_limit, 30); }},
+    {{"-time_limit", "0", "a.c"}, failing({brivan_test::bad_option("-time_limit", "0")}), nullptr},
+    {{"a.c", "-ghrate"}, failing({brivan_test::bad_option("-ghrate", std::nullopt)}), nullptr},
+    {{"a.c", "-p_tvar"}, failing({brivan_test::bad_option("-p_tvar <nameOfPrefix>", std::nullopt)}), nullptr},
+    {{"a.c", "-p_cvar"}, failing({brivan_test::bad_option("-p_cvar <nameOfPrefix>", std::nullopt)}), nullptr},
+    {{"a.c", "-erep_o"}, failing({brivan_test::bad_option("-erep_o <nameOfFile>", std::nullopt)}), nullptr},
     {{"-zz", "a.c", "-s_", "--x"},
      failing({"Error : option : '-zz' No such option.", "Error : option : '-s_' No such option.",
               "Error : option : '--x' No such option."}), nullptr},
@@ -142,9 +161,11 @@ const OptionCase kOptionCases[] = {
          EXPECT_TRUE(s.simdbgf); EXPECT_EQ(s.simdbgf_func, "a.c"); EXPECT_TRUE(s.input_files.empty());
      }},
     {{"-ctf", "f.ctf", "a.c"}, {}, [](auto &s) { EXPECT_EQ(s.input_files, (Files{"a.c"})); }},
-    {{"-rnd_w", "-3", "-avar_max_size", "12", "a.c"}, {}, [](auto &s) {
-         EXPECT_EQ(s.rnd_w, 0); EXPECT_EQ(s.avar_max_size, 12);
+    {{"-rnd_w", "3", "-avar_max_size", "12", "a.c"}, {}, [](auto &s) {
+         EXPECT_EQ(s.rnd_w, 3); EXPECT_EQ(s.avar_max_size, 12);
      }},
+    {{"-rnd_w", "-3", "-avar_max_size", "65", "a.c"},
+     failing({brivan_test::bad_option("-rnd_w", "-3"), brivan_test::bad_option("-avar_max_size", "65")}), nullptr},
     {{"-p", "-s", "-run", "prog", "-arg", "1 2", "a.c"}, {}, [](auto &s) {
          EXPECT_EQ(s.prefix, "-s"); EXPECT_TRUE(s.prefix_given); EXPECT_FALSE(s.opt_s);
          EXPECT_EQ(s.run_program, "prog"); EXPECT_EQ(s.design_args, "1 2");

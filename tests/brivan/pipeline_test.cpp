@@ -123,24 +123,7 @@ const char kSystemC[] = ">>> Making output code(SystemC)...  <date>\n... SystemC
 const char kFinished[] = "command finished successfully. <date>\n\n";
 const char kStopped[] = "command stopped. <date>\n\n";
 
-// A scratch directory with stubs on PATH, the sources a.c and b.c, and
-// (unless fresh) the work directory of an earlier plain run.
-struct StubRun {
-    DriverHarness h;
-    explicit StubRun(bool prepared = true) {
-        h.install_stubs();
-        testutil::write_file(h.in_work("a.c"), "int a;\n");
-        testutil::write_file(h.in_work("b.c"), "int b;\n");
-        if (prepared) {
-            auto r = h.brivan("a.c b.c");
-            EXPECT_EQ(r.status, 0) << r.out;
-            h.clear_stub_log();
-        }
-    }
-    testutil::RunResult traced(const std::string &args, const std::string &env = "") const {
-        return h.brivan(args, "BVM=1 " + env);
-    }
-};
+using StubRun = brivan_test::StubFolder;
 
 struct PhaseRow {
     const char *args;
@@ -517,17 +500,17 @@ TEST(DriverPipeline, ResultsCopiedOut) {
 TEST(DriverPipeline, NamesAndValuesNeverRunAsCommands) {
     StubRun s(false);
     fs::create_directories(s.h.in_work("src"));
-    testutil::write_file(s.h.in_work("src/my file.c"), "int m;\n");
-    testutil::write_file(s.h.in_work("src/my file.c.p"), "x");
-    auto r = s.traced("-all_ansic -arg '1 $(touch ARG)' -ip 'inc dir' -p 'p q_' 'src/my file.c' 'x$(touch PWNED).c'");
+    testutil::write_file(s.h.in_work("src/my_file.c"), "int m;\n");
+    testutil::write_file(s.h.in_work("src/my_file.c.p"), "x");
+    auto r = s.traced("-all_ansic -arg '1 $(touch ARG)' -ip 'inc dir' -D 'N=$(touch DEF)' -p out/p_ src/my_file.c");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_FALSE(fs::exists(s.h.in_work("PWNED")));
     EXPECT_FALSE(fs::exists(s.h.in_work("ARG")));
-    EXPECT_FALSE(fs::exists(s.h.in_work("src/my file.c.p")));
+    EXPECT_FALSE(fs::exists(s.h.in_work("DEF")));
+    EXPECT_FALSE(fs::exists(s.h.in_work("src/my_file.c.p")));
     Cmds commands = traced_commands(r.out);
     ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands[0], "norvik -notitle -o qel_work/elb/norvik.cfi 'src/my file.c' 'x$(touch PWNED).c' "
-                           "-i $BRIVAN/libbrivan/include/stdinclude -i 'inc dir'  ");
+    EXPECT_EQ(commands[0], "norvik -notitle -o qel_work/elb/norvik.cfi src/my_file.c "
+                           "-i $BRIVAN/libbrivan/include/stdinclude -d 'N=$(touch DEF)' -i 'inc dir'  ");
 
     std::vector<std::string> log = s.h.stub_log();
     auto logged = [&](const std::string &start) {
@@ -535,20 +518,51 @@ TEST(DriverPipeline, NamesAndValuesNeverRunAsCommands) {
             if (line.rfind(start, 0) == 0) return line;
         return std::string("(none)");
     };
-    EXPECT_EQ(logged("norvik"), "norvik <-notitle> <-o> <qel_work/elb/norvik.cfi> <src/my file.c> "
-                                "<x$(touch PWNED).c> <-i> <" + s.h.install() +
-                                    "/libbrivan/include/stdinclude> <-i> <inc dir>");
+    EXPECT_EQ(logged("norvik"), "norvik <-notitle> <-o> <qel_work/elb/norvik.cfi> <src/my_file.c> <-i> <" +
+                                    s.h.install() +
+                                    "/libbrivan/include/stdinclude> <-d> <N=$(touch DEF)> <-i> <inc dir>");
     // Stage files are named by the sources' base names.
     EXPECT_EQ(logged("hedrin <-write> <-inc> <qel_work/infoinclude.icd> <qel_work/elb"),
-              "hedrin <-write> <-inc> <qel_work/infoinclude.icd> <qel_work/elb/elb_my file.c> "
-              "<qel_work/elb/elb_x$(touch PWNED).c> <-s> <_elb.c> <-add>");
+              "hedrin <-write> <-inc> <qel_work/infoinclude.icd> <qel_work/elb/elb_my_file.c> <-s> <_elb.c> <-add>");
     EXPECT_EQ(logged("run_bvnpa"), "run_bvnpa <1> <$(touch> <ARG)>");
     EXPECT_EQ(logged("g++ <-m32> <-O2> <-I> <" + s.h.install() + "/libbrivan/include> <-Iinc dir>")
                   .substr(0, 3),
               "g++");
-    EXPECT_TRUE(fs::exists(s.h.in_work("c/p q_my file.c")));
-    EXPECT_TRUE(fs::exists(s.h.in_work("c/p q_x$(touch PWNED).c")));
-    EXPECT_TRUE(fs::exists(s.h.in_work("p q_result.pfl")));
+    // A prefix naming a folder inside the current one: the folders are made.
+    EXPECT_TRUE(fs::exists(s.h.in_work("c/out/p_my_file.c")));
+    EXPECT_TRUE(fs::exists(s.h.in_work("out/p_result.pfl")));
+    EXPECT_TRUE(fs::exists(s.h.in_work("out/p_profile.pfl")));
+}
+
+// Source names the work tables cannot carry are refused before anything is
+// written, each with what it holds; nothing of the name runs.
+TEST(DriverPipeline, SourceNamesTheTablesCannotCarry) {
+    const struct {
+        const char *name, *holds;
+    } rows[] = {
+        {"my fir.c", "a blank"},
+        {"a'b.c", "a quote (')"},
+        {"a\"b.c", "a double quote (\")"},
+        {"x$(touch PWNED).c", "'$'"},
+        {"a;b.c", "';'"},
+        {"fir\xc3\xa9.c", "a character outside ASCII"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StubRun s(false);
+        testutil::write_file(s.h.in_work(row.name), "int a;\n");
+        std::string quoted = "'";
+        for (char c : std::string(row.name)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        auto r = s.h.brivan("-all_ansic " + quoted + "'");
+        EXPECT_EQ(r.status, 255) << r.out;
+        EXPECT_NE(r.out.find("Error : The source file name '" + std::string(row.name) + "' holds " + row.holds +
+                             ", which brivan's work tables cannot carry: rename the file"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(s.h.in_work("qel_work")));
+        EXPECT_FALSE(fs::exists(s.h.in_work("PWNED")));
+        EXPECT_TRUE(s.h.stub_log().empty());
+    }
 }
 
 } // namespace

@@ -27,9 +27,9 @@ const char kUsage[] =
     "  -all_algoc :Running all command for AlgorithmicC.\n"
     "  -all_ansic :Running all command for ANSI-C.\n"
     "  -max <maxBitSize> :Specifying default maximum allowed bitsize.\n"
-    "                     maxBitSize :Bitsize(0-64).\n"
+    "                     maxBitSize :Bitsize(1-64).\n"
     "  -maxt <maxBitSize>:Specifying mul maximum allowed bitsize.\n"
-    "                     maxBitSize :Bitsize(0-64).\n"
+    "                     maxBitSize :Bitsize(1-64).\n"
     "  -p prefix :Specifying prefix of output file name(default:`result_').\n"
     "             prefix :Connected word ahead of output file name.\n"
     "  -dsp :Output in C for DSP format.\n"
@@ -110,7 +110,8 @@ TEST(DriverStartup, OptionErrorsStopBeforeTheWorkDirectory) {
     auto r = h.brivan("-max 100 -zz a.c");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(mask_dates(r.out), kBanner + echo(" -max 100 -zz a.c") +
-                                     "Warning : option : '100' is too large(Maximum bitsize can allow [0-64]).\n"
+                                     "Warning : option : '100' is too large(Maximum bitsize can allow [0-64]). "
+                                     "The form is -max <numOfBit>, a whole number from 1 to 64.\n"
                                      "Error : option : '-zz' No such option.\n"
                                      "Displaying help: `--help'.\n");
     EXPECT_FALSE(fs::exists(h.in_work("qel_work")));
@@ -174,6 +175,7 @@ TEST(DriverWorkDir, LaterRunsWorkOnTheStoredList) {
     h.install_stubs();
     ASSERT_EQ(h.brivan("a.c b.c").status, 0);
     testutil::write_file(h.in_work("qel_work/fix/keep"), "x");
+    testutil::write_file(h.in_work("qel_work/profile.pfl"), "profile\n"); // as an earlier -i leaves it
     auto r = h.brivan("-g x.c");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(testutil::read_file(h.in_work("qel_work/input.lst")), "a.c;b.c;");
@@ -222,12 +224,16 @@ TEST(DriverWorkDir, StoredListForms) {
     EXPECT_EQ(mask_dates(empty.out), kBanner + echo(" -systemc-- z.c"));
 }
 
+// A stored name is removed as a file name: nothing in it runs. (Names like
+// it are refused on the command line, but an input list is read as it is.)
 TEST(DriverWorkDir, IntermediatesRemovedWithoutRunningNames) {
     DriverHarness h;
     h.install_stubs();
     const std::string evil = "x$(touch PWNED).c";
+    fs::create_directory(h.in_work("qel_work"));
+    testutil::write_file(h.in_work("qel_work/input.lst"), evil + ";");
     testutil::write_file(h.in_work(evil + ".p"), "x");
-    auto r = h.brivan("'" + evil + "'");
+    auto r = h.brivan("-systemc-- a.c");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_FALSE(fs::exists(h.in_work(evil + ".p")));
     EXPECT_FALSE(fs::exists(h.in_work("PWNED")));

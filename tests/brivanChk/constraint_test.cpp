@@ -106,13 +106,13 @@ TEST(ConstraintDirectives, AttachedToCallsAndDeclarations) {
          "W603:Warning:c.txt:5:. There is no target.\nW603:Warning:c.txt:4:. There is no target.\n"
          "W603:Warning:c.txt:3:. There is no target.\n\n0 error(s), 3 warning(s).\n"},
         {"scale, float and muladd_var entries without target are not reported; the scale directive attached to a "
-         "variable of converted code is refused there",
+         "variable of converted code is refused at its line of the constraint file",
          "scale a.c m nothere 4\nfloat a.c m nothere\nmuladd_var a.c m nothere\nscale a.c m t 4\n",
          "decl t [scale 4] c.txt:5\n",
-         "E507:Error:a.c:9:Directive 'scale' has not supported.\n\n1 error(s), 0 warning(s).\n"},
-        {"format directives attached to main's variables are misplaced",
+         "E507:Error:c.txt:5:Directive 'scale' has not supported.\n\n1 error(s), 0 warning(s).\n"},
+        {"format directives attached to main's variables are misplaced: the message names the constraint file's line",
          "output a.c main q\n", "decl q [output  ] c.txt:2\n",
-         "E546:Error:a.c:16:'output' directive here is invalid.\n\n1 error(s), 0 warning(s).\n"},
+         "E546:Error:c.txt:2:'output' directive here is invalid.\n\n1 error(s), 0 warning(s).\n"},
         {"unmatched entries are reported list by list",
          "fixedP a.c m x 8:4\nmodule a.c nothere\ninout a.c m x\nevFunc b.c m\n", "",
          "W603:Warning:c.txt:3:. There is no target.\nW603:Warning:c.txt:5:. There is no target.\n"

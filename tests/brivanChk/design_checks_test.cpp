@@ -562,6 +562,20 @@ std::vector<DesignCase> directive_designs(const std::vector<DirectiveCase> &rows
     return cases;
 }
 
+// The forms E514 shows after the part it refuses.
+const std::string kFixedForm =
+    " The form is fixedP [S|U] <bitW>:<fsize> [<ovf> [<rnd>]] with <bitW> from 1 to 64, <fsize> from 0 to 64 and "
+    "below <bitW>, <ovf> s or i and <rnd> t, r or e (also written <ovf>.<rnd>).\n";
+const std::string kFixedFormEc =
+    " The form is fixedP [S|U] <bitW>:<fsize> [<ovf> [<rnd>]] with <bitW> from 1 to 64, <fsize> from -64 to 64, "
+    "<ovf> s or i and <rnd> t, r or e (also written <ovf>.<rnd>).\n";
+const std::string kIntForm = " The form is int [S|U] <bitW> [<ovf>] with <bitW> from 1 to 64 and <ovf> s or i.\n";
+const std::string kVarname = "'varname' of directive 'output is unusual. The form is varname <member name> after the "
+                             "port keyword.\n";
+const std::string kDrang = "'drang' of directive 'output is unusual. The form is drang <min> <max>, two numbers.\n";
+const std::string kRate = "'rate' of directive 'output is unusual. The form is rate <number> <m|a>.\n";
+const std::string kEvfunc = "'evfunc' of directive 'output is unusual. The form is evfunc <function name>.\n";
+
 TEST(DeclarationDirectiveChecks, FormatsOfVariableDirectives) {
     const std::string at = "E514:Error:a.c:%L:";
     const std::string format = "E513:Error:a.c:%L:The format of directive ";
@@ -574,22 +588,23 @@ TEST(DeclarationDirectiveChecks, FormatsOfVariableDirectives) {
         {"float", "FIXEDP 16:8", "", {}},
         {"float", "fixedP 16", "", {format + "'fixedP' is different.\n"}},
         {"float", "fixedP", "", {format + "'fixedP' is different.\n"}},
-        {"float", "fixedP S16:8", "", {at + "'<bitW>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 65:8", "", {at + "'<bitW>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 8:8", "", {at + "'<bitW>:<fsize>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 16:8 x", "", {at + "'<ovf>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 16:8 i q", "", {at + "'<rnd>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 16:8 i.q", "", {at + "'<rnd>' of directive 'fixedP is unusual. \n"}},
-        {"float", "fixedP 8:-4", "", {at + "'<fsize>' of directive 'fixedP is unusual. \n"}},
+        {"float", "fixedP S16:8", "", {at + "'<bitW>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 65:8", "", {at + "'<bitW>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 8:8", "", {at + "'<bitW>:<fsize>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 16:8 x", "", {at + "'<ovf>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 16:8 i q", "", {at + "'<rnd>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 16:8 i.q", "", {at + "'<rnd>' of directive 'fixedP is unusual." + kFixedForm}},
+        {"float", "fixedP 8:-4", "", {at + "'<fsize>' of directive 'fixedP is unusual." + kFixedForm}},
         {"float", "fixedP 8:-4", "-Ec", {}},
-        {"float", "fixedP 8:12", "", {at + "'<bitW>:<fsize>' of directive 'fixedP is unusual. \n"}},
+        {"float", "fixedP 8:12", "", {at + "'<bitW>:<fsize>' of directive 'fixedP is unusual." + kFixedForm}},
         {"float", "fixedP 8:12", "-Ec", {}},
-        {"float", "fixedP 8:99999999999", "-Ec", {at + "'<fsize>' of directive 'fixedP is unusual. \n"}},
+        {"float", "fixedP 8:99999999999", "-Ec",
+         {at + "'<fsize>' of directive 'fixedP is unusual." + kFixedFormEc}},
         {"int", "int 16 s", "", {}},
         {"int", "int U 8", "", {}},
-        {"int", "int 65", "", {at + "'<bitW>' of directive 'int is unusual. \n"}},
-        {"int", "int 0", "", {at + "'<bitW>' of directive 'int is unusual. \n"}},
-        {"int", "int 16 x", "", {at + "'<ovf>' of directive 'int is unusual. \n"}},
+        {"int", "int 65", "", {at + "'<bitW>' of directive 'int is unusual." + kIntForm}},
+        {"int", "int 0", "", {at + "'<bitW>' of directive 'int is unusual." + kIntForm}},
+        {"int", "int 16 x", "", {at + "'<ovf>' of directive 'int is unusual." + kIntForm}},
         {"int", "int", "", {format + "'int' is different.\n"}},
         {"float", "Float", "", {}},
         {"float", "muladd_var", "", {}},
@@ -600,43 +615,53 @@ TEST(DeclarationDirectiveChecks, FormatsOfVariableDirectives) {
          {"E542:Error:a.c:%L:'output' directive, 'fixedP' and 'int' defined.\n"}},
         {"float", "output evfunc f", "", {format + "'output' is different.\n"}},
         {"float", "output fixedP 16", "", {format + "'output->fixedP' is different.\n"}},
-        {"float", "inout int 8 q", "", {at + "'<ovf>' of directive 'inout->int is unusual. \n"}},
+        {"float", "inout int 8 q", "", {at + "'<ovf>' of directive 'inout->int is unusual." + kIntForm}},
         {"int", "input fixedP 16:8", "",
          {"E543:Error:a.c:%L:'input' directive, 'fixedP' is defined as the integer type variable.\n"}},
         {"int", "input int 16", "", {}},
         {"struct pair", "input fixedP 16:8", "", {"E544:Error:a.c:%L:'input' directive, 'varname' is not defined.\n"}},
         {"struct pair", "input varname=x fixedP 16:8", "", {}},
-        {"struct pair", "output varname drang 1 2", "", {at + "'varname' of directive 'output is unusual. \n"}},
+        {"struct pair", "output varname drang 1 2", "", {at + kVarname}},
         {"float", "output drang -1.5 2.5e1", "", {}},
-        {"float", "output drang 1", "", {at + "'drang' of directive 'output is unusual. \n"}},
+        {"float", "output drang 1", "", {at + kDrang}},
         {"float", "output drang 1 x2 y", "",
-         {at + "'drang' of directive 'output is unusual. \n", at + "'drang' of directive 'output is unusual. \n"}},
+         {at + kDrang, at + kDrang}},
         {"float", "output rate 0.5 a", "", {}},
         {"float", "output rate 0.5 m x", "", {}},
         {"float", "output rate 0.5", "", {}},
-        {"float", "output rate 0.5 x", "", {at + "'rate' of directive 'output is unusual. \n"}},
-        {"float", "output rate -1 a", "", {at + "'rate' of directive 'output is unusual. \n"}},
-        {"float", "output rate 1 evfunc", "", {at + "'evfunc' of directive 'output is unusual. \n"}},
+        {"float", "output rate 0.5 x", "", {at + kRate}},
+        {"float", "output rate -1 a", "", {at + kRate}},
+        {"float", "output rate 1 evfunc", "", {at + kEvfunc}},
     };
     run_cases(directive_designs(rows));
 }
 
 // A directive from the constraint file carries the file's name and line,
-// so the messages placed at the directive point there; those placed at the
-// declaration point into the source.
+// and every message about that directive points there, not at the source
+// line of the variable it is attached to.
 TEST(DeclarationDirectiveChecks, ConstraintFileDirectivesPointIntoTheFile) {
     ScratchDir dir;
     compile(dir, std::string(R"(void m(float *o)
 {
     int k;
+    float f, g;
     k = 2;
-    *o = k;
+    f = *o;
+    g = f;
+    *o = k + g;
 }
 )") + kMain);
-    testutil::write_file(dir.file("c.txt"), "$def_directive\ninput a.c m k fixedP 16:8 int 8\n$end_directive\n");
+    testutil::write_file(dir.file("c.txt"), "$def_directive\n"
+                                            "input a.c m k fixedP 16:8 int 8\n"
+                                            "# a comment line\n"
+                                            "fixedP a.c m f 8:12\n"
+                                            "int a.c m g 99\n"
+                                            "$end_directive\n");
     RunResult r = check(dir, "-ctf c.txt norvik.cdfg out.inf");
     EXPECT_EQ(r.out, expected_output({
-                         "E542:Error:a.c:3:'input' directive, 'fixedP' and 'int' defined.\n",
+                         "E514:Error:c.txt:5:'<bitW>' of directive 'int is unusual." + kIntForm,
+                         "E514:Error:c.txt:4:'<bitW>:<fsize>' of directive 'fixedP is unusual." + kFixedForm,
+                         "E542:Error:c.txt:2:'input' directive, 'fixedP' and 'int' defined.\n",
                          "E543:Error:c.txt:2:'input' directive, 'fixedP' is defined as the integer type variable.\n",
                      }));
     EXPECT_EQ(r.status, kFailed);
@@ -1144,9 +1169,12 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"biquad_state", {"E518:Error:main.c:35:The return value of '//brivan module' function has not supported. \n"}},
     {"control_flow", {"W601:Warning:main.c:82" + kFloatIf, "W601:Warning:main.c:84" + kFloatIf}},
     {"unset_outputs", {"W601:Warning:main.c:30" + kFloatIf}},
+    {"late_decls",
+     {"W601:Warning:main.c:31" + kFloatIf, "W601:Warning:main.c:33" + kFloatIf, "W601:Warning:main.c:34" + kFloatIf}},
     {"decls_casts", {"E508:Error:main.c:31:Dynamic memory allocation has not supported.\n"}},
     {"directives_all",
-     {"W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:20:Directive 'scale' has not supported.\n"}},
+     {"E518:Error:main.c:34:The return value of '//brivan module' function has not supported. \n",
+      "W601:Warning:main.c:43" + kFloatIf, "E507:Error:main.c:21:Directive 'scale' has not supported.\n"}},
     {"functions", {"E506:Error:main.c:13:Function 'fact' is a recursive call. It is outside support.\n"}},
     {"pointers",
      {"E527:Error:main.c:36:'int (*var)[]; or int *(var*);' Variable declaration, has not been supported. 'grid'\n"}},
@@ -1155,9 +1183,33 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
       "E540:Error:main.c:10:Specification of the bit field has not been supported. 'st...count'\n",
       "E540:Error:main.c:9:Specification of the bit field has not been supported. 'st...mode'\n",
       "E540:Error:main.c:8:Specification of the bit field has not been supported. 'st...valid'\n"}},
+    // The corpus of real-code shapes: the pivot searches compare floats
+    // (lu_pivot, gj_inverse), the clamps of negative_inits, and the
+    // evaluation functions compare doubles.
+    {"cholesky", {"W601:Warning:main.c:50" + kFloatIf, "W601:Warning:main.c:51" + kFloatIf}},
+    {"covariance", {"W601:Warning:main.c:55" + kFloatIf}},
+    {"edge_filter", {"W601:Warning:main.c:104" + kFloatIf, "W601:Warning:main.c:105" + kFloatIf}},
+    {"fdtd2d", {"W601:Warning:main.c:56" + kFloatIf, "W601:Warning:main.c:57" + kFloatIf}},
+    {"gj_inverse", {"W601:Warning:main.c:21" + kFloatIf, "W601:Warning:main.c:59" + kFloatIf}},
+    {"gram_schmidt", {"W601:Warning:main.c:51" + kFloatIf, "W601:Warning:main.c:52" + kFloatIf}},
+    {"iir_volatile", {"W601:Warning:main.c:80" + kFloatIf, "W601:Warning:main.c:81" + kFloatIf}},
+    {"lms", {"W601:Warning:main.c:62" + kFloatIf}},
+    {"lpc_levinson", {"W601:Warning:main.c:65" + kFloatIf}},
+    {"lu_pivot",
+     {"W601:Warning:main.c:33" + kFloatIf, "W601:Warning:main.c:71" + kFloatIf, "W601:Warning:main.c:72" + kFloatIf}},
+    {"matmul", {"W601:Warning:main.c:45" + kFloatIf, "W601:Warning:main.c:47" + kFloatIf}},
+    {"negative_inits", {"W601:Warning:main.c:27" + kFloatIf, "W601:Warning:main.c:28" + kFloatIf}},
+    {"stencil1d",
+     {"W601:Warning:main.c:59" + kFloatIf, "W601:Warning:main.c:60" + kFloatIf, "W601:Warning:main.c:61" + kFloatIf,
+      "W601:Warning:main.c:62" + kFloatIf}},
+    {"tensor3d",
+     {"W601:Warning:main.c:48" + kFloatIf, "W601:Warning:main.c:49" + kFloatIf, "W601:Warning:main.c:53" + kFloatIf,
+      "W601:Warning:main.c:54" + kFloatIf}},
+    {"trisolve", {"W601:Warning:main.c:52" + kFloatIf, "W601:Warning:main.c:53" + kFloatIf}},
     {"const_fold",
      {"E518:Error:main.c:60:The return value of '//brivan module' function has not supported. \n",
-      "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported.\n",
+      "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported. "
+      "Computed: argument 3 of 'filter'; pass a plain variable instead, computed before the call.\n",
       "E525:Error:main.c:36:The long double type has not been supported. 'ld'\n"}},
 };
 

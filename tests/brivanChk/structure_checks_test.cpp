@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
 
 const std::string kModuleCallErrors =
     "E518:Error:a.c:13:The return value of '//brivan module' function has not supported. \n"
-    "E519:Error:a.c:14:The operation of the argument of '//brivan module' function call has not supported.\n"
+    "E519:Error:a.c:14:The operation of the argument of '//brivan module' function call has not supported. "
+    "Computed: argument 1 (from a, b) of 'm1'; pass a plain variable instead, computed before the call.\n"
     "E520:Error:a.c:15:The func call of the argument of '//brivan module' function call has not supported.\n";
 
 TEST(FunctionTree, ModuleCallArgumentsAndResult) {
@@ -118,6 +119,66 @@ TEST(FunctionTree, ModuleCallArgumentsAndResult) {
     run_cases(cases, std::size(cases));
 }
 
+// A module call whose value initialises a declaration, among the leading
+// declarations and after a statement, alone in the design and beside a
+// module called as a statement: each is refused where it stands.
+const char *kModuleInitialisers = R"(float m(const float *x) { return x[0]; }
+void n(float *o) { *o = 1.0f; }
+int main(int argc, char *argv[])
+{
+    float x[2] = {1.0f, 2.0f};
+    float a = m(x); //brivan module
+    x[1] = a;
+    float b = 2.0f * m(x); //brivan module
+    return 0;
+}
+)";
+
+const char *kModuleInitialiserAndStatement = R"(float m(const float *x) { return x[0]; }
+void n(float *o) { *o = 1.0f; }
+int main(int argc, char *argv[])
+{
+    float x[2] = {1.0f, 2.0f}, r;
+    n(&r); //brivan module
+    float a = m(x); //brivan module
+    return 0;
+}
+)";
+
+TEST(FunctionTree, ModuleCallsInInitialisers) {
+    const std::string e518 = "The return value of '//brivan module' function has not supported. \n";
+    const CheckCase cases[] = {
+        {"initialisers", kModuleInitialisers, "",
+         "E518:Error:a.c:6:" + e518 + "E518:Error:a.c:8:" + e518 + "\n2 error(s), 0 warning(s).\n", kFailed},
+        {"initialiser and statement", kModuleInitialiserAndStatement, "",
+         "E518:Error:a.c:7:" + e518 + "\n1 error(s), 0 warning(s).\n", kFailed},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+// One E519 per call, naming every computed argument and what it is
+// computed from.
+const char *kComputedArguments = R"(void m(float x, float y, int n, float *o) { *o = x * y + n; }
+int main(int argc, char *argv[])
+{
+    float a = 1.0f, b = 2.0f, r;
+    int n = 3;
+    m(a + b, r, n * 2, &r); //brivan module
+    return 0;
+}
+)";
+
+TEST(FunctionTree, ComputedArgumentsNamedInOneMessage) {
+    const CheckCase cases[] = {
+        {"computed arguments", kComputedArguments, "",
+         "E519:Error:a.c:6:The operation of the argument of '//brivan module' function call has not supported. "
+         "Computed: argument 1 (from a, b) and argument 3 (from n) of 'm'; pass a plain variable instead, computed "
+         "before the call.\n\n1 error(s), 0 warning(s).\n",
+         kFailed},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 TEST(CallStructure, MainParameters) {
     const char *body = R"(
 {
@@ -127,7 +188,8 @@ TEST(CallStructure, MainParameters) {
 }
 )";
     const std::string header = "void m(float *o) { *o = 1.0f; }\n";
-    const std::string bad = "E504:Error:::The argument of a main function is 'main (int argc and char *argv[])'.\n"
+    const std::string bad = "E504:Error:::The argument of a main function is 'main (int argc and char *argv[])'. "
+                            "'main' is at a.c:2.\n"
                             "\n1 error(s), 0 warning(s).\n";
     const struct {
         const char *main, *out;

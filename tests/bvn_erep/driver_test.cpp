@@ -148,6 +148,7 @@ TEST(ErepBranch, FirFailureWritesTheReport) {
     testutil::write_file(b.file("fir.c"), kFir);
     testutil::RunResult r = b.brivan("fir.c");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    testutil::write_file(b.file("qel_work/profile.pfl"), ""); // as a -i run leaves it; the stub selvik ignores it
     // The simulation's tables: the constant of acc = 0.0f became a declaration.
     int line = 0;
     std::vector<std::string> source = lines_of(kFir);
@@ -209,6 +210,7 @@ TEST(ErepBranch, EveryShapeOfCallBuildsAndRuns) {
     testutil::write_file(b.file("f.c"), erep_design::kDesign);
     testutil::RunResult r = b.brivan("f.c");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    testutil::write_file(b.file("qel_work/profile.pfl"), ""); // as a -i run leaves it; the stub selvik ignores it
     std::string elaborated = testutil::read_file(b.file("qel_work/elb/elb_f.c_elb.c"));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(elaborated, m, std::regex(R"((__brivan_mul_\d+) \* (__brivan_mul_\d+))")));

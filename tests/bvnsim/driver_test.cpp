@@ -42,6 +42,7 @@ TEST(DriverRunsTheSimulation, StatusDecidesThePhase) {
         auto prepared = h.brivan("m.c");
         ASSERT_EQ(prepared.status, 0) << prepared.out;
         h.clear_stub_log();
+        testutil::write_file(h.in_work("qel_work/profile.pfl"), ""); // an earlier -i left it; the stubs ignore it
         testutil::write_file(h.in_work("qel_work/simopt.txt"), r.simopt);
         testutil::write_file(h.in_work("qel_work/simvar.lst"), r.simvar);
 

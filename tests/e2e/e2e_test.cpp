@@ -10,11 +10,21 @@
 // the port's name ("y 0.25", "a 1 0 0.5", or "y[ 8] = 0.25" in the example);
 // the numbers on such a line are the port's values. The float program's
 // output is the design's expected.out.
+//
+// Exact outputs: each style's output is also built optimised (-O2) with
+// every floating-point value printed in hexadecimal (exact_printf.h), and
+// what it prints must equal, bit for bit, the golden recorded beside the
+// row file (golden/<row>.<style>). A row without a golden is reported and
+// not judged there. To record the missing ones, run the rows with
+// BRIVAN_E2E_GOLDEN=record; an existing golden is never overwritten, so a
+// changed output fails until its golden is deleted and recorded again (a
+// change that shows in the history).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -189,6 +199,48 @@ std::string floating_types_in(const std::string &definition) {
     return found;
 }
 
+std::string golden_path(const Design &d, Style s) {
+    return (fs::path(d.file).parent_path() / "golden" / (d.name + "." + style_name(s))).string();
+}
+
+// What the optimised builds of the output print, each value exact, one
+// section per build.
+std::string exact_outputs(const std::string &dir, const std::string &outputs, Style style) {
+    std::string include = std::string(" -include '") + BRIVAN_TESTS_SRC + "/e2e/exact_printf.h'";
+    std::vector<std::pair<std::string, std::string>> builds;
+    if (style == Style::AlgoC)
+        builds = {{"g++ -O2 -x c++ -I '" + ac_include() + "' -I c", "ac"}};
+    else
+        builds = {{"gcc -O2 -m32 -I c", "m32"}, {"gcc -O2 -I c", "m64"}};
+    std::string text;
+    for (const auto &[compiler, name] : builds) {
+        RunResult b = run(compiler + include + outputs + " -o exact_" + name + " -lm", dir);
+        if (b.status != 0) return "build " + name + " failed:\n" + b.err;
+        RunResult p = run("./exact_" + name + " < /dev/null", dir);
+        text += "== " + name + " exit " + std::to_string(p.status) + "\n" + p.out;
+    }
+    return text;
+}
+
+// The exact outputs against the row's golden (see the top of the file).
+void check_golden(const Design &d, Style style, const std::string &dir, const std::string &outputs) {
+    std::string path = golden_path(d, style), got = exact_outputs(dir, outputs, style);
+    bool record = std::getenv("BRIVAN_E2E_GOLDEN") && std::string(std::getenv("BRIVAN_E2E_GOLDEN")) == "record";
+    if (!fs::exists(path)) {
+        if (record && got.rfind("== ", 0) == 0) {
+            fs::create_directories(fs::path(path).parent_path());
+            testutil::write_file(path, got);
+            std::cout << "[ golden   ] recorded " << path << "\n";
+        } else {
+            std::cout << "[ golden   ] none yet for " << d.name << " -all_" << style_name(style)
+                      << " (record with BRIVAN_E2E_GOLDEN=record)\n";
+            ::testing::Test::RecordProperty("golden", "none");
+        }
+        return;
+    }
+    EXPECT_EQ(testutil::read_file(path), got) << "the exact outputs differ from " << path;
+}
+
 struct Row {
     const Design *design;
     Style style;
@@ -217,6 +269,7 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     RunResult r = run(env() + "brivan " + option + " " + d.options + joined(sources), dir.path());
     bool bench = d.options.find("-amdl") != std::string::npos;
     std::string shown = r.out + r.err;
+    EXPECT_EQ(r.survivors, std::vector<std::string>{}); // nothing brivan started outlives it
 
     if (!d.refused.empty()) {
         EXPECT_EQ(r.status, 254) << shown; // the check phase's code, -2
@@ -269,6 +322,8 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
             EXPECT_EQ(within(d, simulation_output(r.out, lines), p.out, d.sim_bound), "");
         }
     }
+
+    check_golden(d, style, dir.path(), outputs);
 
     if (style == Style::AlgoC) {
         for (const std::string &f : d.converted) {

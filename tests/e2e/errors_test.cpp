@@ -45,7 +45,10 @@ TEST(EndToEndErrors, MissingTool) {
     RunResult r = run(env(dir.file("inst")) + "brivan -all_ansic main.c smooth.c", dir.file("d"));
     EXPECT_EQ(r.status, 254) << r.out << r.err;
     EXPECT_NE(r.err.find("tessel: not found"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("command stopped."), std::string::npos);
+    EXPECT_NE(r.out.find("brivan: the check phase stopped: the program tessel was not found; check that "
+                         "$BRIVAN/bin is on PATH and that the installation is complete.\ncommand stopped."),
+              std::string::npos)
+        << r.out;
     EXPECT_FALSE(fs::exists(dir.file("d/qel_work/elb/norvik.cdfg")));
     EXPECT_FALSE(fs::exists(dir.file("d/c")));
 }

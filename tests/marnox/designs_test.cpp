@@ -1,11 +1,17 @@
 // Every design under tests/designs/, with all its functions converted, goes
 // through the elaborate phase (front end, marnox, gastor): the elaborated
-// program must print what the original prints and end the same way. A design
-// that is also valid C++ must stay so, since the profile and simulation
-// stages compile the elaborated program as C++.
+// program must print what the original prints (numbers within 1e-5 of their
+// size) and end the same way. A design that is also valid C++ must stay so,
+// since the profile and simulation stages compile the elaborated program as
+// C++.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +62,34 @@ std::vector<std::string> statements_with_several_operations(const std::string &c
     return found;
 }
 
+// Where the elaborated program's output first differs from the original's,
+// or "" when it does not: the same lines and words, numbers within 1e-5 of
+// their size. On the x87 unit (-m32) the original keeps the intermediate
+// results of a chain like a * b + c * d + e at 64-bit precision, while the
+// elaborated program stores each in a double temporary, so a value may come
+// out a float step apart, and a recursion (an adaptive filter's weights)
+// carries such steps on.
+std::string first_difference(const std::string &got, const std::string &want) {
+    std::istringstream g(got), w(want);
+    std::string gl, wl;
+    for (int line = 1;; ++line) {
+        bool more_g = bool(std::getline(g, gl)), more_w = bool(std::getline(w, wl));
+        if (!more_g && !more_w) return "";
+        if (more_g != more_w) return "line " + std::to_string(line) + ": '" + gl + "' against '" + wl + "'";
+        std::istringstream gw(gl), ww(wl);
+        std::vector<std::string> a{std::istream_iterator<std::string>(gw), {}};
+        std::vector<std::string> b{std::istream_iterator<std::string>(ww), {}};
+        bool same = a.size() == b.size();
+        for (size_t i = 0; same && i < a.size(); ++i) {
+            if (a[i] == b[i]) continue;
+            char *end_a = nullptr, *end_b = nullptr;
+            double x = std::strtod(a[i].c_str(), &end_a), y = std::strtod(b[i].c_str(), &end_b);
+            same = *end_a == '\0' && *end_b == '\0' && std::fabs(x - y) <= 1e-5 * std::max(std::fabs(x), std::fabs(y));
+        }
+        if (!same) return "line " + std::to_string(line) + ": '" + gl + "' against '" + wl + "'";
+    }
+}
+
 class ElaboratedDesign : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
@@ -75,7 +109,7 @@ TEST_P(ElaboratedDesign, BehavesLikeTheOriginal) {
     EXPECT_EQ(statements_with_several_operations(dir.file("elb_elb.cdfg")), std::vector<std::string>{});
     RunResult again = elab_pipeline::build_and_run(dir.path(), elaborated.sources, "elaborated");
     EXPECT_EQ(again.status, original.status);
-    EXPECT_EQ(again.out, original.out);
+    EXPECT_EQ(first_difference(again.out, original.out), "");
     if (cpp_clean) {
         EXPECT_TRUE(elab_pipeline::compiles_as_cpp(dir.path(), elaborated.sources));
     }

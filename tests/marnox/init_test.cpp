@@ -66,19 +66,24 @@ TEST_F(InitTest, InnerLevelInitialisersAllMoveExceptStaticAndConst) {
     int32_t top = c.function(file, "top");
     int32_t n = c.param(top, "n", DECL_VALTYPE_INT);
     int32_t k = c.decl("k"), s = c.decl("s"), q = c.decl("q"), st = c.decl("st", DECL_VALTYPE_STRUCT);
+    // const on a pointer qualifies what it points to: the pointer moves
+    int32_t p = c.decl("p");
+    cdfg_set_int(c.g, p, CfgDecl_POINTERCNT, 1);
+    cdfg_set_int(c.g, p, CfgDecl_QUALITI, CDFG_QUAL_CONST);
+    c.init(p, c.ref(n));
     c.init(k, c.num("1.5"));
     c.init(s, c.num("0"));
     cdfg_set_int(c.g, s, CfgDecl_CLASS, CDFG_CLASS_STATIC);
     c.init(q, c.num("2"));
     cdfg_set_int(c.g, q, CfgDecl_QUALITI, CDFG_QUAL_CONST);
     c.init(st, c.brace({c.num("1")}));
-    int32_t loop = c.loop(0, c.ref(n), 0, {c.block({c.decl_def({k, s, q, st}), c.expr_stmt(c.op(63, c.ref(n)))})}, 3);
+    int32_t loop = c.loop(0, c.ref(n), 0, {c.block({c.decl_def({k, s, q, st, p}), c.expr_stmt(c.op(63, c.ref(n)))})}, 3);
     int32_t t = c.decl("t");
     c.init(t, c.ref(n));
     int32_t branch = c.if_(c.ref(n), {c.decl_def({t})});
     c.body(top, {loop, branch});
     run(top);
-    EXPECT_EQ(c.loop_body(loop), (Lines{"{", "decl k s=0 q=2 st={..}", "k = 1.5;", "(n--);", "}"}));
+    EXPECT_EQ(c.loop_body(loop), (Lines{"{", "decl k s=0 q=2 st={..} p", "k = 1.5;", "p = n;", "(n--);", "}"}));
     int32_t then_part = cdfg_get_node(c.g, branch, CfgStateIf_STATOPE);
     EXPECT_EQ(c.statements(cdfg_get_node(c.g, then_part, CfgIfThen_CFG)), (Lines{"decl t", "t = n;"}));
 }

@@ -34,6 +34,8 @@ float f, g, h, fa[8], *pf;
 float fx; //brivan fixedP S 16:8
 float fy; //brivan float
 double d, e;
+const float *cp;
+volatile float *vp;
 int f1(int v) { return v; }
 static int outside(void) { x += f1(y); return x; }
 )";
@@ -65,6 +67,9 @@ const SplitCase kCases[] = {
     {"store_through_sum", "*(p + i) = 3;", "int *t1; t1 = p + i; *t1 = 3;"},
     // The unused value is read where p pointed before the step.
     {"postincrement_dereferenced", "*p++;", "int t2; int *t1; t1 = p; p = p + 1; t2 = *t1;"},
+    // A pointer temporary keeps what its pointee is qualified with.
+    {"walk_const_data", "f = *cp++;", "const float *t1; t1 = cp; cp = cp + 1; f = *t1;"},
+    {"walk_volatile_data", "f = *vp++;", "volatile float *t1; t1 = vp; vp = vp + 1; f = *t1;"},
     {"pointer_difference", "n = (q - p) / 2;", "int t1; t1 = q - p; n = t1 / 2;"},
     {"sizeof_operand", "u = sizeof(int) * 2 - 10;", "unsigned int t1; t1 = sizeof(int) * 2; u = t1 - 10;"},
     // Casts go through cast temporaries; each conversion of a cast of a

@@ -58,8 +58,8 @@ TEST(OrmakDump, PrintCallsAfterAssignments) {
         ASSERT_EQ(sites.size(), 5u);
         std::vector<int> status;
         for (const AssignmentSite &site : sites) status.push_back(acb_dump_assignment(run.ctx, site.target, site.statement));
-        // arr[k + 1] cannot be copied: no calls, and the others go on
-        EXPECT_EQ(status, (std::vector<int>{0, 0, -1, 0, 0}));
+        // arr[k + 1] is printed with its index computed again
+        EXPECT_EQ(status, (std::vector<int>{0, 0, 0, 0, 0}));
 
         // Every print statement carries the mark that the statement
         // conversion passes over, so prints never get prints of their own;
@@ -76,7 +76,7 @@ TEST(OrmakDump, PrintCallsAfterAssignments) {
                 EXPECT_EQ(*static_cast<int *>(mark), 1);
             }
         }
-        EXPECT_EQ(prints, 2 + 6 + 1 + 1 + 1);
+        EXPECT_EQ(prints, 2 + 6 + 1 + 1 + 1 + 1);
         ASSERT_EQ(c.save("out.cdfg"), 0);
         run.leave();
     }
@@ -87,7 +87,7 @@ TEST(OrmakDump, PrintCallsAfterAssignments) {
                                 "AC_PRINT_F(s.m[0][0]); AC_PRINT_F(s.m[0][1]); AC_PRINT_F(s.m[0][2]);"
                                 "AC_PRINT_F(s.m[1][0]); AC_PRINT_F(s.m[1][1]); AC_PRINT_F(s.m[1][2]);"
                                 "arr[k] = v; AC_PRINT_F(arr[k]);"
-                                "arr[(k + 1)] = v; xx = (a + b); AC_PRINT_F(xx);"
+                                "arr[(k + 1)] = v; AC_PRINT_F(arr[(k + 1)]); xx = (a + b); AC_PRINT_F(xx);"
                                 "n = (j + 1); AC_PRINT_I(n); }");
     EXPECT_NE(written.find(want), std::string::npos) << testutil::read_file(work.file("qel_work/c/d.c"));
 }

@@ -247,9 +247,13 @@ TEST(OstrinCallBuilders, OperandCopies) {
     // Two references, the index reference, its edge and the dimension.
     EXPECT_EQ(created.size(), 5u);
     EXPECT_EQ(g.print(ansi_call_syn_itof(c, original, 3)), "__syn_itof(s.v[i],3);");
-    // An index that is an operation cannot be copied: the builder gives 0.
+    // An index computed in place (i + 1) is copied whole; an operation as
+    // the operand itself is not copied.
     int sum = a.create_node(DFG_OPERATION);
-    EXPECT_EQ(ansi_call_syn_itof(c, member_ref(sum), 3), 0);
+    a.set_int(sum, DfgOpe_TYPE, CALC_Add);
+    a.set_child(sum, DfgOpe_LEFT, a.new_precedence_edge(g.ref("i")));
+    a.set_child(sum, DfgOpe_RIGHT, a.new_precedence_edge(g.constant("1", 1)));
+    EXPECT_EQ(g.print(ansi_call_syn_itof(c, member_ref(sum), 3)), "__syn_itof(s.v[(i+1)],3);");
     EXPECT_EQ(be_copy_operand(c, sum, nullptr, &outer, &inner), -1);
     EXPECT_EQ(g.print(ansi_call_syn_itof(c, member_ref(g.constant("2", 2)), 3)), "__syn_itof(s.v[2],3);");
 }

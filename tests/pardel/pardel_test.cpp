@@ -122,20 +122,20 @@ TEST(Pardel, BlockFileNotWritable) {
     EXPECT_EQ(r.err, "pardel: cannot write 'nodir/info.txt'\n");
 }
 
-// The bit-size phase with -bsim_mode runs pardel on the elaborated graph;
-// the simulation inserter that follows is not built yet, so the phase then
-// stops with its code.
+// The bit-size phase with -bsim_mode runs pardel on the elaborated graph,
+// and the simulation inserter reads the partitioned graph in its place.
 TEST(Pardel, InTheDriversPartitionedBitSizePhase) {
     testutil::ScratchDir dir;
     fs::copy_file(fs::path(BRIVAN_TESTS_SRC).parent_path() / "examples/fir/fir.c", dir.file("fir.c"));
     std::string env = "export BRIVAN=" + q(BRIVAN_STAGE) + " PATH=" + q(BRIVAN_BIN) + ":\"$PATH\" BVM=1 && ";
-    ASSERT_EQ(testutil::run(env + "brivan fir.c", dir.path()).status, 0);
+    ASSERT_EQ(testutil::run(env + "brivan fir.c && brivan -i fir.c", dir.path()).status, 0);
     testutil::RunResult r = testutil::run(env + "brivan -g -bsim_mode fir.c", dir.path());
-    EXPECT_EQ(r.status, 256 - 5) << r.out << r.err;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("=>pardel qel_work/elb/elb_norvik.cdfg qel_work/elb/prt_norvik.cdfg -out_info "
                          "qel_work/bs_info.txt \n"),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find("=>selvik qel_work/elb/prt_norvik.cdfg "), std::string::npos) << r.out;
     EXPECT_EQ(dump(dir.file("qel_work/elb/prt_norvik.cdfg"), dir.file("prt.txt")),
               dump(dir.file("qel_work/elb/elb_norvik.cdfg"), dir.file("elb.txt")));
     EXPECT_EQ(keyword_lines(testutil::read_file(dir.file("qel_work/bs_info.txt"))), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "driver.h"
+#include "results.h"
 #include "shell.h"
 
 namespace {
@@ -43,32 +44,13 @@ std::string objects_and_output(const std::string &program) {
 }
 
 int compile_and_run(const std::string &compile, const std::string &program) {
-    if (drv_run_command(compile) != 0) return -1;
+    if (drv_run_command(compile, CommandKind::Compile) != 0) return -1;
     std::string run = "./qel_work/" + program;
     if (!S.design_args.empty()) {
         run += ' ';
         run += drv_quote_words(S.design_args);
     }
-    return drv_run_command(run) == 0 ? 0 : -1;
-}
-
-// Copies one file byte for byte; false when either side fails.
-bool copy_bytes(const std::string &from, const std::string &to) {
-    FILE *in = std::fopen(from.c_str(), "rb");
-    if (!in) return false;
-    FILE *out = std::fopen(to.c_str(), "wb");
-    if (!out) {
-        std::fclose(in);
-        return false;
-    }
-    char buffer[8192];
-    bool ok = true;
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-        if (std::fwrite(buffer, 1, n, out) != n) ok = false;
-    if (std::ferror(in)) ok = false;
-    std::fclose(in);
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    return drv_run_design(run, program) == 0 ? 0 : -1;
 }
 
 } // namespace
@@ -78,7 +60,7 @@ int drv_copy_stage_sources(const std::string &stage_dir, const std::string &stag
                            const std::string &work_dir, const std::string &copy_prefix) {
     for (const std::string &source : sources) {
         std::string name = drv_base_name(source);
-        if (!copy_bytes(drv_dir(stage_dir) + stage_prefix + name + suffix, drv_dir(work_dir) + copy_prefix + name))
+        if (!drv_copy_file(drv_dir(stage_dir) + stage_prefix + name + suffix, drv_dir(work_dir) + copy_prefix + name))
             return -1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "driver.h"
 #include "messages.h"
 #include "shell.h"
+#include "time_limit.h"
 
 bool drv_gastor_toff = false;
 
@@ -339,15 +340,50 @@ std::string drv_cmd_ormak(const std::string &in_dir, const std::string &out_dir,
     return line + math_tables_short();
 }
 
-int drv_run_command(const std::string &line) {
-    if (S.trace) {
-        const std::string dashes(msg::kTraceDashes, '-');
-        std::printf("%s\n", dashes.c_str());
-        std::printf(msg::kTraceStart, drv_now_text().c_str(), line.c_str());
-        std::printf("%s\n", dashes.c_str());
-        std::fflush(stdout);
+namespace {
+
+void trace(const std::string &line) {
+    if (!S.trace) return;
+    const std::string dashes(msg::kTraceDashes, '-');
+    std::printf("%s\n", dashes.c_str());
+    std::printf(msg::kTraceStart, drv_now_text().c_str(), line.c_str());
+    std::printf("%s\n", dashes.c_str());
+    std::fflush(stdout);
+}
+
+// The program a command line starts, its first word; for a compile line
+// the program it builds.
+std::string program_of(const std::string &line, CommandKind kind) {
+    const std::string output = "-o qel_work/";
+    size_t at = line.find(output);
+    if (kind == CommandKind::Compile && at != std::string::npos) {
+        at += output.size();
+        return line.substr(at, line.find(' ', at) - at);
     }
-    return drv_shell(line);
+    return line.substr(0, line.find(' '));
+}
+
+} // namespace
+
+int drv_run_command(const std::string &line, CommandKind kind) {
+    trace(line);
+    const SpawnOutcome &outcome = drv_spawn(line, SpawnOptions{});
+    if (outcome.status != 0) drv_stop_after(drv_current_phase(), kind, program_of(line, kind), outcome);
+    return outcome.status;
+}
+
+int drv_run_design(const std::string &line, const std::string &program) {
+    trace(line);
+    DesignTimeLimit limit = drv_design_time_limit();
+    SpawnOptions options;
+    options.design_program = true;
+    options.time_limit = limit.seconds;
+    // The shell gives way to the program, so that its status (a signal
+    // above all) is the program's own and not the shell's report of it.
+    const SpawnOutcome &outcome = drv_spawn("exec " + line, options);
+    if (outcome.status != 0 || outcome.timed_out || outcome.interrupted_by)
+        drv_stop_after(drv_current_phase(), CommandKind::DesignProgram, program, outcome, limit.how);
+    return outcome.timed_out || outcome.interrupted_by ? -1 : outcome.status;
 }
 
 int drv_cmd_remove_files(const std::string &directory, const Sources &names) {

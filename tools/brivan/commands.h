@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stop_reasons.h"
+
 using Sources = std::vector<std::string>;
 
 // Set by the pipeline around the source-writer lines of the stages whose
@@ -52,9 +54,12 @@ std::string drv_cmd_ostrin(const std::string &in_dir, const std::string &out_dir
 std::string drv_cmd_ormak(const std::string &in_dir, const std::string &out_dir, const std::string &in_graph,
                           const std::string &out_graph);
 
-// Runs one tool, compiler or program line (framed by trace lines when BVM
-// is 1); the shell's status, 0 for success.
-int drv_run_command(const std::string &line);
+// Runs one tool or compiler line (framed by trace lines when BVM is 1); the
+// shell's status, 0 for success. A failure records the run's stop line.
+int drv_run_command(const std::string &line, CommandKind kind = CommandKind::Tool);
+// Runs the design's program (a generated one, or the -run program) on the
+// design's input and within its time limit; 0 for success.
+int drv_run_design(const std::string &line, const std::string &program);
 // Removes each named file of a directory; 0, or -1 at the first failure.
 int drv_cmd_remove_files(const std::string &directory, const Sources &names);
 int drv_has_math_sw_header();

@@ -30,16 +30,32 @@ void drv_add_macro(const char *text);
 // Appends to a list of directories; ends the process when memory runs out.
 void drv_append_dir(std::vector<std::string> &list, const std::string &dir);
 int drv_parse_math_table(const char *text, MathTableSetting &setting, bool with_angle);
+// The form an option's value takes, for the message of a refused value.
+const char *drv_option_form(const char *option);
 
 // ---- Constraint-file options and option checks (option_checks.cpp) --------
 int drv_find_ctf_arg(int argc, char **argv);
 int drv_apply_constraint_options(int argc, char **argv);
 int drv_check_option_combination();
 
+// ---- Checks before the work directory is touched (start_checks.cpp) -------
+int drv_check_source_names();
+int drv_check_prefix();
+int drv_read_env_time_limit();
+
 // ---- Work directory and input list (work_dir.cpp) -------------------------
 int drv_remove_tree(const std::string &path);
 int drv_make_work_dir();
 int drv_prepare_file_list();
+// Takes the lock of qel_work/ for the rest of the run (creating the folder
+// for a fresh run); -1 after the message when another run holds it.
+int drv_lock_work_dir(bool fresh);
+// The lock file's name inside qel_work/, which clearing the folder keeps.
+const char *drv_lock_file_name();
+// The names qel_work/input.lst holds (none when it cannot be read).
+std::vector<std::string> drv_read_stored_sources();
+// Whether the options ask for a fresh work directory.
+bool drv_fresh_run();
 
 // ---- Phase pipeline (pipeline.cpp) ------------------------------------------
 int drv_run_pipeline();

@@ -10,6 +10,8 @@
 #include "constraint_file.h"
 #include "driver.h"
 #include "messages.h"
+#include "shell.h"
+#include "stop_reasons.h"
 
 DriverSettings g_settings;
 
@@ -86,8 +88,7 @@ int drv_probe_gpp_version() {
     if (g_settings.gpp_major != 0) return 0;
     char command[128];
     std::snprintf(command, sizeof command, msg::kGppProbe, msg::kGppLog);
-    std::fflush(stdout);
-    if (std::system(command) != 0) return -1;
+    if (drv_shell(command) != 0) return -1;
     FILE *log = std::fopen(msg::kGppLog, "r");
     if (!log) return -1;
     char line[500];
@@ -109,6 +110,7 @@ int drv_probe_gpp_version() {
 }
 
 int drv_main(int argc, char **argv) {
+    drv_install_signal_handlers();
     drv_print_banner();
     drv_read_env_trace();
     drv_read_env_dump();
@@ -122,7 +124,13 @@ int drv_main(int argc, char **argv) {
         return -1;
     }
     if (drv_check_option_combination() == -1) return -1;
-    if (!s.input_files.empty() && drv_prepare_file_list() == -1) return -1;
+    // Every value is checked before qel_work/ is touched, and only one run
+    // at a time works in it.
+    if (!s.input_files.empty()) {
+        if (drv_read_env_time_limit() == -1 || drv_check_source_names() == -1 || drv_check_prefix() == -1) return -1;
+        if (drv_lock_work_dir(drv_fresh_run()) == -1) return -1;
+        if (drv_prepare_file_list() == -1) return -1;
+    }
     if (s.version) drv_print_version();
     if (s.help) drv_print_usage();
     if (s.input_files.empty()) return 0;
@@ -131,6 +139,12 @@ int drv_main(int argc, char **argv) {
     int code = drv_run_pipeline();
     ctf_free_all();
 
+    if (code != 0) {
+        if (drv_stop_reason().empty())
+            drv_set_stop_reason(std::string("brivan: the ") + drv_current_phase().phase +
+                                " phase stopped; the messages above say why.");
+        drv_print_stop_reason();
+    }
     std::printf(code != 0 ? msg::kStopped : msg::kFinished, drv_now_text().c_str());
     std::fflush(stdout);
     drv_remove_intermediates();

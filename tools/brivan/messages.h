@@ -36,6 +36,59 @@ inline constexpr const char *kAlgocDsp =
     "An AlgorithmicC output and a DSP output cannot be specified simultaneously.";
 inline constexpr const char *kMistake = "A mistake is in specification of \"%s\" option.";
 
+// The form each option with a value takes, added to the message of a
+// refused value.
+struct OptionForm {
+    const char *option;
+    const char *form;
+};
+inline constexpr OptionForm kOptionForms[] = {
+    {"-D", "-D <nameOfMacro>"},
+    {"-max", "-max <numOfBit>, a whole number from 1 to 64"},
+    {"-maxt", "-maxt <numOfBit>[d], a whole number from 1 to 64"},
+    {"-rnd", "-rnd <t|r|e|c|f>"},
+    {"-ovf", "-ovf <i|s>"},
+    {"-rnd_w", "-rnd_w <numOfBit>, a whole number from 0 to 64"},
+    {"-n_mathtbl", "-n_mathtbl <off|on|<numOfTblSize>:<numOfRetBit>:<numOfAngle>> with a size of 64 to 4096 "
+                   "(a power of two), 8, 16, 24 or 32 bits and an angle of 90, 180 or 360"},
+    {"-n_costbl", "-n_costbl <off|on|<numOfTblSize>:<numOfRetBit>:<numOfAngle>> with a size of 64 to 4096 "
+                  "(a power of two), 8, 16, 24 or 32 bits and an angle of 90, 180 or 360"},
+    {"-n_tantbl", "-n_tantbl <off|on|<numOfTblSize>:<numOfRetBit>> with a size of 64 to 4096 (a power of two) "
+                  "and 8, 16, 24 or 32 bits"},
+    {"-n_acostbl", "-n_acostbl <off|on|<numOfTblSize>:<numOfRetBit>> with a size of 64 to 4096 (a power of two) "
+                   "and 8, 16, 24 or 32 bits"},
+    {"-n_atantbl", "-n_atantbl <off|on|<numOfTblSize>:<numOfRetBit>> with a size of 64 to 4096 (a power of two) "
+                   "and 8, 16, 24 or 32 bits"},
+    {"-n_atan2tbl", "-n_atan2tbl <off|on|<numOfTblSize>:<numOfRetBit>> with a size of 64 to 4096 (a power of two) "
+                    "and 8, 16, 24 or 32 bits"},
+    {"-n_sqrttbl", "-n_sqrttbl <on|off|1|2>"},
+    {"-fdp", "-fdp <y|n|m>"},
+    {"-fdp_rnd", "-fdp_rnd <t|r|e|c|f>"},
+    {"-avar_max_size", "-avar_max_size <numOfSize>, a whole number up to 64"},
+    {"-erate", "-erate <numOfRate>[:<m|a>], a rate above 0: a percentage of each output's peak value, "
+               "or with :a an absolute error"},
+    {"-g++", "-g++ <3|4>"},
+    {"-ghbit", "-ghbit <2|4|8|16|32|64>"},
+    {"-ghrate", "-ghrate <numOfRate>"},
+    {"-bx_byte", "-bx_byte <widthOfBits>, a whole number above 0"},
+    {"-bx_short", "-bx_short <widthOfBits>, a whole number above 0"},
+    {"-bx_int", "-bx_int <widthOfBits>, a whole number above 0"},
+    {"-bx_longlong", "-bx_longlong <widthOfBits>, a whole number above 0"},
+    {"-bx_accum", "-bx_accum <widthOfBits>, a whole number above 0"},
+    {"-bx_bits", "-bx_bits <value1, value2, value3, ..>, rising whole numbers, the first above 0"},
+    {"-grun_level", "-grun_level <0|1|2>"},
+    {"-p_tvar", "-p_tvar <nameOfPrefix>"},
+    {"-p_cvar", "-p_cvar <nameOfPrefix>"},
+    {"-erep_o", "-erep_o <nameOfFile>"},
+    {"-a_stack", "-a_stack <numOfByte>, a whole number of at least 1024000"},
+    {"-i_stack", "-i_stack <numOfByte>, a whole number of at least 1024000"},
+    {"-g_stack", "-g_stack <numOfByte>, a whole number of at least 1024000"},
+    {"-all_stack", "-all_stack <numOfByte>, a whole number of at least 1024000"},
+    {"-ctf", "-ctf <fname>, a readable constraint file"},
+    {"-time_limit", "-time_limit <seconds>, a whole number above 0"},
+    {"-p", "-p <prefix> made of letters, digits and _ . - #, with / only to name a folder inside the current one"},
+};
+
 // Option combinations.
 inline constexpr const char *kEcDsp = "-Ec option has not supported DSP.";
 inline constexpr const char *kFloatDsp = "-float option has not supported DSP.";
@@ -52,12 +105,38 @@ inline constexpr const char *kExMode2Ec = "Combined use of '-ex_mode2' and '-Ec'
 inline constexpr const char *kExMode2Float =
     "Combined use of '-ex_mode2' and '-float' option has not been supported.";
 
+// Checks before the work directory is touched.
+inline constexpr const char *kBadSourceName =
+    "The source file name '%s' holds %s, which brivan's work tables cannot carry: rename the file using "
+    "letters, digits and _ . - # only (with / between folders).";
+inline constexpr const char *kPrefixBadChar =
+    "A mistake is in specification of \"-p\" option. '%s' was given, which holds %s; the form is -p <prefix> "
+    "made of letters, digits and _ . - #, with / only to name a folder inside the current one.";
+inline constexpr const char *kPrefixOutside =
+    "A mistake is in specification of \"-p\" option. '%s' was given, which would write the output outside the "
+    "current folder; give a prefix such as out_, or a folder inside the current one such as out/.";
+inline constexpr const char *kPrefixOverSource =
+    "A mistake is in specification of \"-p\" option. '%s' was given, which would write %s over the source %s; "
+    "choose another prefix.";
+inline constexpr const char *kPrefixEmpty =
+    "A mistake is in specification of \"-p\" option. '%s' was given, which leaves the output files with the "
+    "names of intermediate files that brivan removes; give a prefix such as out_.";
+inline constexpr const char *kBadEnvTimeLimit =
+    "The environment variable BRIVAN_TIME_LIMIT is '%s'; the form is a whole number of seconds above 0 "
+    "(or leave it unset).";
+
 // Constraint file.
 inline constexpr const char *kCheckingCtf = ">>> Checking constarint file ... '%s'\n";
 inline constexpr const char *kCtfReadFailed = "Reading of a file went wrong. '%s'\n";
 
 // Work directory.
 inline constexpr const char *kPretreatment = "The pretreatment is not performed.";
+inline constexpr const char *kWorkDirBusy =
+    "qel_work/ is in use by another brivan run in this folder (pid %ld); wait until it ends, or stop it, "
+    "then run this command again.";
+inline constexpr const char *kWorkDirBusyNoPid =
+    "qel_work/ is in use by another brivan run in this folder; wait until it ends, or stop it, then run this "
+    "command again.";
 
 // The frame of a traced command (BVM=1): a line of 89 dashes above and below.
 inline constexpr const char *kTraceStart = "cmd start:%s=>%s\n";
@@ -76,7 +155,8 @@ inline constexpr const char *kSystemcStart = ">>> Making output code(SystemC)...
 inline constexpr const char *kSystemcDate = " %s";
 inline constexpr const char *kSystemcDone = "... SystemC code was created.\n\n";
 
-// The usage text, one item per output string.
+// The usage text, one item per output string. A width of 0 bits is refused
+// like any other bad width, so the help says 1-64.
 inline constexpr const char *kUsage[] = {
     ">>brivan [option(s)] C-files ...\n",
     "option(s) :(default:-s)\n",
@@ -87,9 +167,9 @@ inline constexpr const char *kUsage[] = {
     "  -all_algoc :Running all command for AlgorithmicC.\n",
     "  -all_ansic :Running all command for ANSI-C.\n",
     "  -max <maxBitSize> :Specifying default maximum allowed bitsize.\n",
-    "                     maxBitSize :Bitsize(0-64).\n",
+    "                     maxBitSize :Bitsize(1-64).\n",
     "  -maxt <maxBitSize>:Specifying mul maximum allowed bitsize.\n",
-    "                     maxBitSize :Bitsize(0-64).\n",
+    "                     maxBitSize :Bitsize(1-64).\n",
     nullptr, // the -p line, filled with the default prefix
     "             prefix :Connected word ahead of output file name.\n",
     "  -dsp :Output in C for DSP format.\n",

@@ -18,7 +18,7 @@ int drv_find_ctf_arg(int argc, char **argv) {
         }
         char text[80];
         std::snprintf(text, sizeof text, msg::kMistake, "-ctf <fname>");
-        drv_error(text);
+        drv_error(std::string(text) + " No value was given; the form is " + drv_option_form("-ctf") + ".");
         return -1;
     }
     return 0;

@@ -2,6 +2,7 @@
 // command line reported in one pass.
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,15 @@ int drv_parse_math_table(const char *text, MathTableSetting &setting, bool with_
     return 0;
 }
 
+const char *drv_option_form(const char *option) {
+    // The Part's name of an option may carry its value's name after a blank.
+    std::string name = option;
+    name = name.substr(0, name.find(' '));
+    for (const msg::OptionForm &f : msg::kOptionForms)
+        if (name == f.option) return f.form;
+    return option;
+}
+
 namespace {
 
 DriverSettings &S = g_settings;
@@ -82,21 +92,29 @@ struct Cursor {
     const char *take() { return i + 1 < argc ? argv[++i] : nullptr; }
 };
 
-void mistake(const char *what) {
+// A refused option value: the Part's sentence, then the value given and the
+// form the option takes. `what` is the option as that sentence names it,
+// `option` the option as written.
+void bad_value(const char *what, const char *option, const char *value) {
     char text[160];
     std::snprintf(text, sizeof text, msg::kMistake, what);
-    drv_error(text);
+    std::string line = text;
+    line += value ? std::string(" '") + value + "' was given; " : std::string(" No value was given; ");
+    line += std::string("the form is ") + drv_option_form(option) + ".";
+    drv_error(line);
 }
 
-void problem(const char *argument, const char *reason, bool warning) {
+void mistake(const char *what, const char *value) { bad_value(what, what, value); }
+
+// `option`, when given, adds the form the option takes after the reason.
+void problem(const char *argument, const char *reason, bool warning, const char *option = nullptr) {
     std::string text = std::string("option : '") + argument + "' " + reason;
+    if (option) text += std::string(" The form is ") + drv_option_form(option) + ".";
     if (warning)
         drv_warning(text);
     else
         drv_error(text);
 }
-
-bool starts_with_digit(const char *text) { return text && std::isdigit(static_cast<unsigned char>(text[0])); }
 
 bool is(const char *text, const char *word) { return text && std::strcmp(text, word) == 0; }
 
@@ -118,60 +136,98 @@ void opt_macro(Cursor &c) {
     }
     const char *name = c.take();
     if (!name || name[0] == '-')
-        mistake("-D");
+        mistake("-D", name);
     else
         drv_add_macro(name);
 }
 
+// The widths take their value whatever it looks like, so that a mistyped
+// width stops the run at once instead of becoming a source file name.
 void opt_max(Cursor &c) {
-    if (starts_with_digit(c.peek())) {
-        S.max_bits = drv_atoi(c.take());
-        if (!S.maxt_given) S.maxt_bits = S.max_bits;
-    }
-    if (S.max_bits > 64) {
-        problem(c.arg(), msg::kMaxTooLarge, true);
+    const char *value = c.take();
+    int n;
+    if (value && drv_whole_number(value, 65, INT_MAX, &n)) {
+        problem(value, msg::kMaxTooLarge, true, "-max");
         S.max_bits = 64;
+    } else if (value && drv_whole_number(value, 1, 64, &n)) {
+        S.max_bits = n;
+        if (!S.maxt_given) S.maxt_bits = S.max_bits;
+    } else {
+        mistake("-max", value);
     }
 }
 
 void opt_maxt(Cursor &c) {
-    if (starts_with_digit(c.peek())) {
-        std::string value = c.take();
-        bool suffix = value.back() == 'd';
-        if (suffix) value.pop_back();
-        if (value.find_first_not_of("0123456789") != std::string::npos) {
-            mistake("-maxt");
-        } else {
-            S.maxt_bits = drv_atoi(value.c_str());
-            S.maxt_given = true;
-            if (suffix) S.maxt_suffix = 'd';
-        }
-    }
-    if (S.maxt_bits > 64) {
-        problem(c.arg(), msg::kMaxtTooLarge, true);
+    const char *value = c.take();
+    std::string digits = value ? value : "";
+    bool suffix = !digits.empty() && digits.back() == 'd';
+    if (suffix) digits.pop_back();
+    int n;
+    if (value && drv_whole_number(digits.c_str(), 65, INT_MAX, &n)) {
+        problem(value, msg::kMaxtTooLarge, true, "-maxt");
         S.maxt_bits = 64;
+    } else if (value && drv_whole_number(digits.c_str(), 1, 64, &n)) {
+        S.maxt_bits = n;
+        S.maxt_given = true;
+        if (suffix) S.maxt_suffix = 'd';
+    } else {
+        mistake("-maxt", value);
     }
 }
 
 void opt_rnd(Cursor &c) {
-    int code = rounding_code(c.peek());
-    if (code < 0) return; // not a rounding letter: parsed as an argument of its own
-    c.take();
-    S.rnd_mode = code;
+    const char *value = c.take();
+    int code = rounding_code(value);
+    if (code < 0)
+        mistake("-rnd", value);
+    else
+        S.rnd_mode = code;
 }
 
 void opt_ovf(Cursor &c) {
-    if (is(c.peek(), "i"))
+    const char *value = c.take();
+    if (is(value, "i"))
         S.ovf_mode = 1;
-    else if (is(c.peek(), "s"))
+    else if (is(value, "s"))
         S.ovf_mode = 0;
     else
-        return;
-    c.take();
+        mistake("-ovf", value);
+}
+
+// -erate V, V:m or V:a, by the rule of the constraint file.
+void opt_erate(Cursor &c) {
+    const char *value = c.take();
+    std::string text = value ? value : "";
+    size_t colon = text.find(':');
+    std::string unit = colon == std::string::npos ? "" : text.substr(colon + 1);
+    if (value && drv_valid_rate(text.substr(0, colon).c_str()) && (unit.empty() || unit == "m" || unit == "a") &&
+        !(colon != std::string::npos && unit.empty()))
+        S.erate = text;
+    else
+        mistake("-erate", value);
+}
+
+void whole_number(Cursor &c, int &field, long low, long high, const char *what) {
+    const char *value = c.take();
+    int n;
+    if (value && drv_whole_number(value, low, high, &n))
+        field = n;
+    else
+        mistake(what, value);
+}
+
+void opt_time_limit(Cursor &c) {
+    const char *value = c.take();
+    int n;
+    if (value && drv_whole_number(value, 1, INT_MAX, &n))
+        S.time_limit = n;
+    else
+        mistake("-time_limit", value);
 }
 
 void math_table(Cursor &c, MathTableSetting &setting, bool with_angle, const char *name) {
-    if (drv_parse_math_table(c.take(), setting, with_angle) != 0) mistake(name);
+    const char *value = c.take();
+    if (drv_parse_math_table(value, setting, with_angle) != 0) mistake(name, value);
 }
 
 void opt_sqrttbl(Cursor &c) {
@@ -183,7 +239,7 @@ void opt_sqrttbl(Cursor &c) {
     else if (is(v, "2"))
         S.n_sqrttbl = 3;
     else
-        mistake("-n_sqrttbl");
+        mistake("-n_sqrttbl", v);
 }
 
 void opt_fdp(Cursor &c) {
@@ -196,13 +252,14 @@ void opt_fdp(Cursor &c) {
     else if (letter == 'm')
         S.fdp = 2;
     else
-        mistake("-fdp");
+        mistake("-fdp", v);
 }
 
 void opt_fdp_rnd(Cursor &c) {
-    int code = rounding_code(c.take());
+    const char *v = c.take();
+    int code = rounding_code(v);
     if (code < 0) {
-        mistake("-fdp_rnd");
+        mistake("-fdp_rnd", v);
         return;
     }
     S.fdp_rnd_given = true;
@@ -214,7 +271,7 @@ void required_text(Cursor &c, std::optional<std::string> &field, const char *wha
     if (const char *v = c.take())
         field = v;
     else
-        mistake(what);
+        mistake(what, nullptr);
 }
 
 void opt_gpp(Cursor &c) {
@@ -223,7 +280,7 @@ void opt_gpp(Cursor &c) {
     if (v && (n == 3 || n == 4))
         S.gpp_major = n;
     else
-        mistake("-g++");
+        mistake("-g++", v);
 }
 
 void opt_ghbit(Cursor &c) {
@@ -233,17 +290,17 @@ void opt_ghbit(Cursor &c) {
         S.ghbit = n;
         S.ghbit_given = true;
     } else {
-        mistake("-ghbit");
+        mistake("-ghbit", v);
     }
 }
 
-void positive(Cursor &c, int &field, const char *what) {
+void positive(Cursor &c, int &field, const char *what, const char *option) {
     const char *v = c.take();
     int n = drv_atoi(v);
     if (v && n > 0)
         field = n;
     else
-        mistake(what);
+        bad_value(what, option, v);
 }
 
 // Widths that must rise strictly, the first above 0.
@@ -264,30 +321,30 @@ void opt_bx_bits(Cursor &c) {
     if (v && valid_bx_bits(v))
         S.bx_bits = v;
     else
-        mistake("-bx_bits");
+        mistake("-bx_bits", v);
 }
 
 void opt_grun_level(Cursor &c) {
     const char *v = c.take();
-    if (v && v[0] >= '0' && v[0] <= '2')
+    if (is(v, "0") || is(v, "1") || is(v, "2"))
         S.grun_level = v[0] - '0';
     else
-        mistake("-grun_level <level>");
+        bad_value("-grun_level <level>", "-grun_level", v);
 }
 
 // Stack sizes below about a megabyte are refused.
-bool stack_size(Cursor &c, int &n) {
-    const char *v = c.take();
+bool stack_size(const char *v, int &n) {
     n = drv_atoi(v);
     return v && n > 1023999;
 }
 
 void opt_stack(Cursor &c, int &field, const char *what) {
+    const char *v = c.take();
     int n;
-    if (stack_size(c, n))
+    if (stack_size(v, n))
         field = n;
     else
-        mistake(what);
+        mistake(what, v);
 }
 
 using Apply = void (*)(Cursor &);
@@ -323,7 +380,7 @@ const OptionEntry kOptions[] = {
     {"-ovf", opt_ovf},
     {"-run", [](Cursor &c) { if (const char *v = c.take()) S.run_program = v; }},
     {"-arg", [](Cursor &c) { if (const char *v = c.take()) S.design_args = v; }},
-    {"-rnd_w", [](Cursor &c) { if (const char *v = c.take()) S.rnd_w = std::max(0, drv_atoi(v)); }},
+    {"-rnd_w", [](Cursor &c) { whole_number(c, S.rnd_w, 0, 64, "-rnd_w"); }},
     {"-stdmath", [](Cursor &) { S.stdmath = true; }},
     {"-s_mathtbl", [](Cursor &) { S.s_mathtbl = true; }},
     {"-n_mathtbl", [](Cursor &c) { math_table(c, S.n_mathtbl, true, "-n_mathtbl"); }},
@@ -352,9 +409,9 @@ const OptionEntry kOptions[] = {
     {"-simdbg", [](Cursor &) { S.simdbg = true; }},
     {"-simdbg3", [](Cursor &) { S.simdbg3 = true; }},
     {"-simdbgf", [](Cursor &c) { S.simdbgf = true; if (const char *v = c.take()) S.simdbgf_func = v; }},
-    {"-avar_max_size", [](Cursor &c) { if (const char *v = c.take()) S.avar_max_size = drv_atoi(v); }},
+    {"-avar_max_size", [](Cursor &c) { whole_number(c, S.avar_max_size, INT_MIN, 64, "-avar_max_size"); }},
     {"-ctf", [](Cursor &c) { c.take(); }}, // read before the command line
-    {"-erate", [](Cursor &c) { required_text(c, S.erate, "-erate"); }},
+    {"-erate", opt_erate},
     {"-g++", opt_gpp},
     {"-gwl", [](Cursor &) { S.gwl = true; }},
     {"-gm0", [](Cursor &) { S.gm0 = true; }},
@@ -373,11 +430,11 @@ const OptionEntry kOptions[] = {
     {"-ex_mode", [](Cursor &) { S.ex_mode = 1; }},
     {"-bx_mode", [](Cursor &) { S.ex_mode = 2; }},
     {"-bx_mode2", [](Cursor &) { S.ex_mode = 3; }},
-    {"-bx_byte", [](Cursor &c) { positive(c, S.bx_byte, "-bx_type"); }},
-    {"-bx_short", [](Cursor &c) { positive(c, S.bx_short, "-bx_short"); }},
-    {"-bx_int", [](Cursor &c) { positive(c, S.bx_int, "-bx_int"); }},
-    {"-bx_longlong", [](Cursor &c) { positive(c, S.bx_longlong, "-bx_longlong"); }},
-    {"-bx_accum", [](Cursor &c) { positive(c, S.bx_accum, "-bx_accum"); }},
+    {"-bx_byte", [](Cursor &c) { positive(c, S.bx_byte, "-bx_type", "-bx_byte"); }},
+    {"-bx_short", [](Cursor &c) { positive(c, S.bx_short, "-bx_short", "-bx_short"); }},
+    {"-bx_int", [](Cursor &c) { positive(c, S.bx_int, "-bx_int", "-bx_int"); }},
+    {"-bx_longlong", [](Cursor &c) { positive(c, S.bx_longlong, "-bx_longlong", "-bx_longlong"); }},
+    {"-bx_accum", [](Cursor &c) { positive(c, S.bx_accum, "-bx_accum", "-bx_accum"); }},
     {"-bx_bits", opt_bx_bits},
     {"-grun_level", opt_grun_level},
     {"-grun_float", [](Cursor &) { S.grun_float = true; }},
@@ -394,17 +451,19 @@ const OptionEntry kOptions[] = {
     {"-i_stack", [](Cursor &c) { opt_stack(c, S.i_stack, "-i_stack"); }},
     {"-g_stack", [](Cursor &c) { opt_stack(c, S.g_stack, "-g_stack"); }},
     {"-all_stack", [](Cursor &c) {
+         const char *v = c.take();
          int n;
-         if (stack_size(c, n))
+         if (stack_size(v, n))
              S.a_stack = S.i_stack = S.g_stack = n;
          else
-             mistake("-all_stack");
+             mistake("-all_stack", v);
      }},
     {"-stack_check", [](Cursor &) { S.stack_check = true; }},
     {"-no_stack_check", [](Cursor &) { S.stack_check = false; }},
+    {"-time_limit", opt_time_limit},
 };
 
-static_assert(std::size(kOptions) == 98, "the driver knows 98 options");
+static_assert(std::size(kOptions) == 99, "the driver knows 99 options");
 
 const OptionEntry *find_option(const char *arg) {
     for (const OptionEntry &entry : kOptions) {

@@ -89,6 +89,10 @@ struct DriverSettings {
     int ex_mode = 0; // 1 -ex_mode/-simple_mode/-lite_mode, 2 -bx_mode, 3 -bx_mode2
     int bx_byte = 0, bx_short = 0, bx_int = 0, bx_longlong = 0, bx_accum = 0;
     bool bvndat = false;
+    // Seconds a run of the design's program may take; 0: chosen from the
+    // profiling run's own time (-time_limit, else BRIVAN_TIME_LIMIT).
+    int time_limit = 0;
+    bool time_limit_from_env = false;
 
     bool trace = false, dump_step = false;
     int error_count = 0, warning_count = 0;

@@ -56,7 +56,22 @@ int drv_remove_tree(const std::string &path) {
 }
 
 int drv_make_work_dir() {
-    drv_remove_tree(kWorkDir);
+    // The lock file stays: the run that clears the folder holds it.
+    struct stat st;
+    if (::lstat("qel_work", &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (DIR *dir = ::opendir("qel_work")) {
+            while (struct dirent *entry = ::readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name == "." || name == ".." || name == drv_lock_file_name()) continue;
+                std::string child = std::string(kWorkDir) + name;
+                drv_remove_tree(child);
+                std::remove(child.c_str());
+            }
+            ::closedir(dir);
+        }
+    } else {
+        drv_remove_tree(kWorkDir);
+    }
     ::mkdir(kWorkDir, 0755);
     for (const char *sub : kSubDirs) ::mkdir((std::string(kWorkDir) + sub).c_str(), 0755);
     return 0;
@@ -107,14 +122,32 @@ int write_input_list(const std::vector<std::string> &names) {
     return 0;
 }
 
+// Without any phase or output option a run checks and elaborates (-s).
+bool implies_s(const DriverSettings &s) {
+    return !(s.opt_v || s.opt_a || s.opt_i_na || s.opt_g || s.opt_ansic || s.opt_algoc || s.opt_dsp ||
+             s.opt_systemc || any_full_run(s));
+}
+
 } // namespace
+
+std::vector<std::string> drv_read_stored_sources() {
+    std::vector<std::string> names;
+    if (FILE *list = std::fopen(kInputList, "r")) {
+        names = read_input_list(list);
+        std::fclose(list);
+    }
+    return names;
+}
+
+bool drv_fresh_run() {
+    const DriverSettings &s = g_settings;
+    return (s.opt_s || implies_s(s) || any_full_run(s)) && !s.opt_na;
+}
 
 int drv_prepare_file_list() {
     DriverSettings &s = g_settings;
-    if (!(s.opt_v || s.opt_a || s.opt_i_na || s.opt_g || s.opt_ansic || s.opt_algoc || s.opt_dsp ||
-          s.opt_systemc || any_full_run(s)))
-        s.opt_s = true;
-    if ((s.opt_s || any_full_run(s)) && !s.opt_na) drv_make_work_dir();
+    if (implies_s(s)) s.opt_s = true;
+    if (drv_fresh_run()) drv_make_work_dir();
 
     if (FILE *list = std::fopen(kInputList, "r")) {
         s.input_files = read_input_list(list);

@@ -159,7 +159,7 @@ int chk_check_main_args(CdfgGraph *g) {
     std::vector<int32_t> params;
     for (int32_t p = cdfg_get_node(g, main, CfgFunc_ARGLIST); p; p = cdfg_next(g, p)) params.push_back(p);
     if (params.size() == 2 && is_int_parameter(g, params[0]) && is_string_array_parameter(g, params[1])) return 0;
-    chk_message(E_MAIN_ARGS);
+    chk_message(E_MAIN_ARGS, chk_file_of(g, main), cdfg_line(g, main));
     return -1;
 }
 

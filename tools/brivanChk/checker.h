@@ -84,5 +84,9 @@ void chk_show_finish(const char *tool, int errors);
 // ---- Helpers of the checks ---------------------------------------------------------
 // The node's source file name for a message: the empty text when it has none.
 const char *chk_file_of(CdfgGraph *graph, int32_t node);
+// Where a message about a directive points: the directive itself when it
+// knows its place (a constraint-file directive knows the file's line),
+// else the declaration or call that carries it.
+int32_t chk_directive_place(CdfgGraph *graph, int32_t directive, int32_t owner);
 // A text attribute for a message: the empty text when it is missing.
 const char *chk_text_of(CdfgGraph *graph, int32_t node, int32_t attr);

@@ -188,19 +188,21 @@ int chk_check_float_logic(CdfgGraph *g, int32_t op) {
 int chk_check_call(CdfgGraph *g, int32_t call) {
     int result = 0;
     const char *text = nullptr;
-    if (cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text) && text) {
+    int32_t directive = cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text);
+    if (directive && text) {
+        int32_t at = chk_directive_place(g, directive, call);
         std::string copy = text;
         char *words[2] = {nullptr, nullptr};
         if (tk_split_rest(2, words, copy.data(), " \t,") >= 1) {
             if (std::strcmp(words[0], "unroll") == 0) {
-                chk_message(E_DIRECTIVE_UNSUPPORTED, chk_file_of(g, call), cdfg_line(g, call), "unroll");
+                chk_message(E_DIRECTIVE_UNSUPPORTED, chk_file_of(g, at), cdfg_line(g, at), "unroll");
                 result = -1;
             } else if (std::strcmp(words[0], "unmodule") == 0) {
                 // unmodule float keeps the callee in floating point, which
                 // the conversion supports; any other form does not.
                 char *next[1] = {nullptr};
                 if (!words[1] || tk_split(1, next, words[1], " \t") < 1 || std::strcmp(next[0], "float") != 0) {
-                    chk_message(E_DIRECTIVE_UNSUPPORTED, chk_file_of(g, call), cdfg_line(g, call), "unmodule");
+                    chk_message(E_DIRECTIVE_UNSUPPORTED, chk_file_of(g, at), cdfg_line(g, at), "unmodule");
                     result = -1;
                 }
             }

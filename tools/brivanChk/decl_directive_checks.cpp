@@ -49,6 +49,31 @@ int report(int code, CdfgGraph *g, int32_t at, const char *a, const char *b) {
     return -1;
 }
 
+// The form a directive's part must take, shown with a refused part.
+const char *expected_form(const char *part, const char *label) {
+    std::string l = label;
+    bool fixed = l.size() >= 6 && l.compare(l.size() - 6, 6, "fixedP") == 0;
+    bool integer = l == "int" || (l.size() >= 5 && l.compare(l.size() - 5, 5, "->int") == 0);
+    if (fixed)
+        return chk_settings().ec_mode != 0
+                   ? "fixedP [S|U] <bitW>:<fsize> [<ovf> [<rnd>]] with <bitW> from 1 to 64, <fsize> from -64 to 64, "
+                     "<ovf> s or i and <rnd> t, r or e (also written <ovf>.<rnd>)"
+                   : "fixedP [S|U] <bitW>:<fsize> [<ovf> [<rnd>]] with <bitW> from 1 to 64, <fsize> from 0 to 64 and "
+                     "below <bitW>, <ovf> s or i and <rnd> t, r or e (also written <ovf>.<rnd>)";
+    if (integer) return "int [S|U] <bitW> [<ovf>] with <bitW> from 1 to 64 and <ovf> s or i";
+    std::string p = part;
+    if (p == "varname") return "varname <member name> after the port keyword";
+    if (p == "drang") return "drang <min> <max>, two numbers";
+    if (p == "rate") return "rate <number> <m|a>";
+    if (p == "evfunc") return "evfunc <function name>";
+    return "the one the directive's description gives";
+}
+
+int report_part(CdfgGraph *g, int32_t at, const char *part, const char *label) {
+    chk_message(E_DIRECTIVE_PART, chk_file_of(g, at), cdfg_line(g, at), part, label, expected_form(part, label));
+    return -1;
+}
+
 // The index of the width word: after a sign word of its own, else word 1.
 int width_index(int n, char **words) { return n > 1 && (is(words[1], "u") || is(words[1], "s")) ? 2 : 1; }
 
@@ -106,28 +131,28 @@ int chk_check_fixedp_format(CdfgGraph *g, int32_t at, int n, char **words, const
     lower_words(n, words);
     int w = width_index(n, words);
     if (w >= n) return report(E_DIRECTIVE_FORMAT, g, at, label);
-    if (!valid_width(words[w])) return report(E_DIRECTIVE_PART, g, at, "<bitW>", label);
+    if (!valid_width(words[w])) return report_part(g, at, "<bitW>", label);
     if (w + 1 >= n) return report(E_DIRECTIVE_FORMAT, g, at, label);
     // What follows a '_' in the fraction word is not examined.
     std::string fraction = words[w + 1];
     fraction = fraction.substr(0, fraction.find('_'));
     bool ec = chk_settings().ec_mode != 0;
-    if (!only_chars(fraction.c_str(), ec ? "-" : "")) return report(E_DIRECTIVE_PART, g, at, "<fsize>", label);
+    if (!only_chars(fraction.c_str(), ec ? "-" : "")) return report_part(g, at, "<fsize>", label);
     long frac = word_value(fraction.c_str());
-    if (frac > 64 || frac < (ec ? -64 : 0)) return report(E_DIRECTIVE_PART, g, at, "<fsize>", label);
-    if (!ec && word_value(words[w]) - frac <= 0) return report(E_DIRECTIVE_PART, g, at, "<bitW>:<fsize>", label);
+    if (frac > 64 || frac < (ec ? -64 : 0)) return report_part(g, at, "<fsize>", label);
+    if (!ec && word_value(words[w]) - frac <= 0) return report_part(g, at, "<bitW>:<fsize>", label);
     int next = w + 2;
     if (next >= n) return 0;
     std::string mode = words[next];
     size_t point = mode.find('.');
     if (point != std::string::npos) {
-        if (!is_overflow_mode(mode.substr(0, point))) return report(E_DIRECTIVE_PART, g, at, "<ovf>", label);
-        if (!is_rounding_mode(mode.substr(point + 1))) return report(E_DIRECTIVE_PART, g, at, "<rnd>", label);
+        if (!is_overflow_mode(mode.substr(0, point))) return report_part(g, at, "<ovf>", label);
+        if (!is_rounding_mode(mode.substr(point + 1))) return report_part(g, at, "<rnd>", label);
         return 0;
     }
-    if (mode != "s" && mode != "i") return report(E_DIRECTIVE_PART, g, at, "<ovf>", label);
+    if (mode != "s" && mode != "i") return report_part(g, at, "<ovf>", label);
     if (next + 1 < n && !(is(words[next + 1], "t") || is(words[next + 1], "r") || is(words[next + 1], "e")))
-        return report(E_DIRECTIVE_PART, g, at, "<rnd>", label);
+        return report_part(g, at, "<rnd>", label);
     return 0;
 }
 
@@ -136,9 +161,9 @@ int chk_check_int_format(CdfgGraph *g, int32_t at, int n, char **words, const ch
     lower_words(n, words);
     int w = width_index(n, words);
     if (w >= n) return report(E_DIRECTIVE_FORMAT, g, at, label);
-    if (!valid_width(words[w])) return report(E_DIRECTIVE_PART, g, at, "<bitW>", label);
+    if (!valid_width(words[w])) return report_part(g, at, "<bitW>", label);
     if (w + 1 < n && !is(words[w + 1], "s") && !is(words[w + 1], "i"))
-        return report(E_DIRECTIVE_PART, g, at, "<ovf>", label);
+        return report_part(g, at, "<ovf>", label);
     return 0;
 }
 
@@ -152,7 +177,8 @@ int chk_check_port_directive(CdfgGraph *g, int32_t decl, int32_t directive, int 
         return n >= 2 ? report(E_DIRECTIVE_FORMAT, g, directive, keyword) : 0;
     }
     int result = 0;
-    if (s.has(P::kFixedP) && s.has(P::kInt)) result = report(E_FIXEDP_AND_INT, g, decl, keyword);
+    if (s.has(P::kFixedP) && s.has(P::kInt))
+        result = report(E_FIXEDP_AND_INT, g, chk_directive_place(g, directive, decl), keyword);
     switch (cdfg_get_int(g, decl, CfgDecl_VALTYPE)) {
     case DECL_VALTYPE_FLOAT:
     case DECL_VALTYPE_DOUBLE:
@@ -165,7 +191,7 @@ int chk_check_port_directive(CdfgGraph *g, int32_t decl, int32_t directive, int 
         break;
     }
     if (s.has(P::kVarname) && s.values(P::kVarname) < 1)
-        result = report(E_DIRECTIVE_PART, g, directive, "varname", keyword);
+        result = report_part(g, directive, "varname", keyword);
     if (s.has(P::kFixedP)) {
         std::string label = std::string(keyword) + "->fixedP";
         result |= chk_check_fixedp_format(g, directive, s.length[P::kFixedP], words + s.start[P::kFixedP], label.c_str());
@@ -175,19 +201,19 @@ int chk_check_port_directive(CdfgGraph *g, int32_t decl, int32_t directive, int 
         result |= chk_check_int_format(g, directive, s.length[P::kInt], words + s.start[P::kInt], label.c_str());
     }
     if (s.has(P::kDrang)) {
-        if (s.values(P::kDrang) < 2) result = report(E_DIRECTIVE_PART, g, directive, "drang", keyword);
+        if (s.values(P::kDrang) < 2) result = report_part(g, directive, "drang", keyword);
         for (int i = 1; i <= s.values(P::kDrang); ++i)
             if (!only_chars(words[s.start[P::kDrang] + i], ".-Ee"))
-                result = report(E_DIRECTIVE_PART, g, directive, "drang", keyword);
+                result = report_part(g, directive, "drang", keyword);
     }
     if (s.has(P::kRate) && s.values(P::kRate) >= 2) {
         const char *value = words[s.start[P::kRate] + 1];
         const char *mode = words[s.start[P::kRate] + 2];
-        if (!only_chars(value, ".")) result = report(E_DIRECTIVE_PART, g, directive, "rate", keyword);
-        if (!is(mode, "a") && !is(mode, "m")) result = report(E_DIRECTIVE_PART, g, directive, "rate", keyword);
+        if (!only_chars(value, ".")) result = report_part(g, directive, "rate", keyword);
+        if (!is(mode, "a") && !is(mode, "m")) result = report_part(g, directive, "rate", keyword);
     }
     if (s.has(P::kEvfunc) && s.values(P::kEvfunc) < 1)
-        result = report(E_DIRECTIVE_PART, g, directive, "evfunc", keyword);
+        result = report_part(g, directive, "evfunc", keyword);
     return result;
 }
 
@@ -203,16 +229,17 @@ int chk_check_decl_directives(CdfgGraph *g, int32_t decl) {
         if (n < 1) continue;
         tk_to_lower(words[0]);
         const char *k = words[0];
+        int32_t at = chk_directive_place(g, d, decl);
         if (is(k, "int")) {
-            result |= chk_check_int_format(g, decl, n, words, "int");
+            result |= chk_check_int_format(g, at, n, words, "int");
         } else if (is(k, "fixedp")) {
-            result |= chk_check_fixedp_format(g, decl, n, words, "fixedP");
+            result |= chk_check_fixedp_format(g, at, n, words, "fixedP");
         } else if (is(k, "input") || is(k, "output") || is(k, "inout")) {
             result |= chk_check_port_directive(g, decl, d, n, words);
         } else if (is(k, "scale")) {
-            result = report(E_DIRECTIVE_UNSUPPORTED, g, decl, "scale");
+            result = report(E_DIRECTIVE_UNSUPPORTED, g, at, "scale");
         } else if (!is(k, "float") && !is(k, "muladd_var") && !is(k, "fixeda") && !is(k, "inta")) {
-            result = report(E_NOT_DIRECTIVE, g, decl, k);
+            result = report(E_NOT_DIRECTIVE, g, at, k);
         }
     }
     return result;

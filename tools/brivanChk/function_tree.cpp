@@ -5,8 +5,11 @@
 // visitors: the first call of each module is checked for its arguments and
 // for the use of its value, and prefixed modules get clones as they will in
 // the pre-elaborator (kept in memory only: the graph was written back before).
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cdfg_edit.h"
 #include "checker.h"
@@ -18,6 +21,8 @@ namespace {
 
 int32_t g_main = 0;
 int32_t g_evaluation = 0;
+// Set while the calls of a plain initialiser are visited.
+bool g_in_initialiser = false;
 
 bool same_text(const char *a, const char *b) { return (a && b) ? std::strcmp(a, b) == 0 : a == b; }
 
@@ -43,12 +48,30 @@ int32_t find_main(CdfgGraph *g) {
     return 0;
 }
 
+// The module calls in plain initialisers of a declaration chain (brace
+// lists are the register walk's): a call's value that initialises a
+// declaration is refused like an assigned one, and the module is still
+// registered so the design is not also told it has no module call.
+void scan_initialisers(CdfgGraph *g, int32_t first) {
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        if (cdfg_kind(g, d) != CFG_DECLARE) continue;
+        int32_t init = cdfg_get_node(g, d, CfgDecl_INIT);
+        if (!init || cdfg_kind(g, init) == CFG_MEMBER_LIST) continue;
+        g_in_initialiser = true;
+        modtab_scan_expr(g, init);
+        g_in_initialiser = false;
+    }
+}
+
 void register_modules(CdfgGraph *g) {
     int32_t root = cdfg_find_root(g);
     for (int32_t file = cdfg_get_node(g, root, CfgRoot_ELEMENT); file; file = cdfg_next(g, file)) {
         if (cdfg_kind(g, file) != CFG_FILEINFO) continue;
-        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
-            if (cdfg_kind(g, e) == CFG_FUNCTION) chk_scan_statements(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
+        for (int32_t e = cdfg_get_node(g, file, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e)) {
+            if (cdfg_kind(g, e) != CFG_FUNCTION) continue;
+            scan_initialisers(g, cdfg_get_node(g, e, CfgFunc_DECLARE));
+            chk_scan_statements(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
+        }
     }
 }
 
@@ -87,14 +110,52 @@ int module_reference_check(CdfgGraph *g, int32_t call, int32_t reference) {
     return 0;
 }
 
+// The variables an argument's expression reads, in order, each once.
+void variables_in(CdfgGraph *g, int32_t first, std::vector<std::string> &names) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        switch (cdfg_kind(g, n)) {
+        case DFG_OPERATION:
+            variables_in(g, cdfg_get_node(g, n, DfgOpe_LEFT), names);
+            variables_in(g, cdfg_get_node(g, n, DfgOpe_RIGHT), names);
+            variables_in(g, cdfg_get_node(g, n, DfgOpe_COND), names);
+            break;
+        case DFG_INPUT_VAR:
+        case DFG_OUTPUT_VAR: {
+            const char *name = chk_text_of(g, cdfg_get_node(g, n, DfgPort_DECL), CfgDecl_NAME);
+            if (*name && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// "argument 2 (from x, k)" for each computed argument, joined into one text.
+std::string describe_arguments(const std::vector<std::pair<int, std::vector<std::string>>> &computed) {
+    std::string text;
+    for (size_t i = 0; i < computed.size(); ++i) {
+        if (i > 0) text += i + 1 == computed.size() ? " and " : ", ";
+        text += "argument " + std::to_string(computed[i].first);
+        const std::vector<std::string> &names = computed[i].second;
+        for (size_t k = 0; k < names.size(); ++k) text += (k == 0 ? " (from " : ", ") + names[k];
+        if (!names.empty()) text += ")";
+    }
+    return text;
+}
+
 int module_args_check(CdfgGraph *g, int32_t call) {
     int result = 0;
+    int position = 0;
+    // One message per call names every argument that is computed.
+    std::vector<std::pair<int, std::vector<std::string>>> computed;
     for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg)) {
         if (cdfg_kind(g, arg) != DFG_PORT_INFO) continue;
+        ++position;
         int32_t value = cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
         switch (cdfg_kind(g, value)) {
         case DFG_OPERATION:
-            chk_message(E_MODULE_ARG_OPERATION, chk_file_of(g, call), cdfg_line(g, call));
+            computed.emplace_back(position, std::vector<std::string>{});
+            variables_in(g, value, computed.back().second);
             result = -1;
             break;
         case DFG_FUNC_CALL:
@@ -106,6 +167,9 @@ int module_args_check(CdfgGraph *g, int32_t call) {
         default: break;
         }
     }
+    if (!computed.empty())
+        chk_message(E_MODULE_ARG_OPERATION, chk_file_of(g, call), cdfg_line(g, call),
+                    describe_arguments(computed).c_str(), chk_text_of(g, call, DfgFuncCall_NAME));
     return result;
 }
 
@@ -125,7 +189,10 @@ int chk_scan_module_call(CdfgGraph *g, int32_t call) {
     char *rest = copy.data();
     const char *first = cut_word(rest, " \t,");
     if (!first) return 0;
-    if (std::strcmp(first, "evFunc") == 0) {
+    if (g_in_initialiser) {
+        if (std::strcmp(first, "module") != 0) return 0;
+        chk_message(E_MODULE_RETURN, chk_file_of(g, call), cdfg_line(g, call));
+    } else if (std::strcmp(first, "evFunc") == 0) {
         g_evaluation = callee;
         return 0;
     }
@@ -143,7 +210,10 @@ int chk_scan_module_call(CdfgGraph *g, int32_t call) {
 }
 
 int chk_scan_statements(CdfgGraph *g, int32_t first) {
-    for (int32_t s = first; s; s = cdfg_next(g, s)) modtab_scan_statement(g, s);
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        if (cdfg_kind(g, s) == CFG_DECLARE_DEF) scan_initialisers(g, cdfg_get_node(g, s, CfgDeclDef_DECL));
+        modtab_scan_statement(g, s);
+    }
     return 0;
 }
 

@@ -23,7 +23,7 @@ const CheckMessage kTable[] = {
     {501, CHK_ERROR, "::A main function is not found.\n"},
     {502, CHK_ERROR, "::A module directive specification function call is not found.\n"},
     {503, CHK_ERROR, "::An evaluation function is not found.(evFunc directive)\n"},
-    {504, CHK_ERROR, "::The argument of a main function is 'main (int argc and char *argv[])'.\n"},
+    {504, CHK_ERROR, "::The argument of a main function is 'main (int argc and char *argv[])'. 'main' is at %s:%d.\n"},
     {505, CHK_ERROR, "%s:%d:Function '%s' is a pointer type. It is outside support.\n"},
     {506, CHK_ERROR, "%s:%d:Function '%s' is a recursive call. It is outside support.\n"},
     {507, CHK_ERROR, "%s:%d:Directive '%s' has not supported.\n"},
@@ -33,13 +33,14 @@ const CheckMessage kTable[] = {
     {511, CHK_ERROR, "%s:%d:Array size of variable '%s' cannot be decided.\n"},
     {512, CHK_ERROR, "%s:%d:Directive '%s' is not a directive.\n"},
     {513, CHK_ERROR, "%s:%d:The format of directive '%s' is different.\n"},
-    {514, CHK_ERROR, "%s:%d:'%s' of directive '%s is unusual. \n"},
+    {514, CHK_ERROR, "%s:%d:'%s' of directive '%s is unusual. The form is %s.\n"},
     {515, CHK_ERROR, "%s:%d:Global variable '%s' is updated out of the object for analysis.\n"},
     {516, CHK_ERROR, "%s:%d:Function '%s' is called from the outside of the object for analysis.\n"},
     {517, CHK_ERROR, "%s:%d:There is no %s directive to a translate_off %s.\n"},
     {518, CHK_ERROR, "%s:%d:The return value of '//brivan module' function has not supported. \n"},
     {519, CHK_ERROR,
-     "%s:%d:The operation of the argument of '//brivan module' function call has not supported.\n"},
+     "%s:%d:The operation of the argument of '//brivan module' function call has not supported. Computed: %s of "
+     "'%s'; pass a plain variable instead, computed before the call.\n"},
     {520, CHK_ERROR,
      "%s:%d:The func call of the argument of '//brivan module' function call has not supported.\n"},
     {521, CHK_ERROR,
@@ -166,6 +167,11 @@ void chk_show_finish(const char *tool, int errors) {
 const char *chk_file_of(CdfgGraph *graph, int32_t node) {
     const char *name = cdfg_file_name(graph, node);
     return name ? name : "";
+}
+
+int32_t chk_directive_place(CdfgGraph *graph, int32_t directive, int32_t owner) {
+    const char *file = directive ? cdfg_file_name(graph, directive) : nullptr;
+    return file && *file && cdfg_line(graph, directive) > 0 ? directive : owner;
 }
 
 const char *chk_text_of(CdfgGraph *graph, int32_t node, int32_t attr) {

@@ -51,7 +51,8 @@ int chk_check_decl_placement(CdfgGraph *g, int32_t decl) {
     for (int32_t d = cdfg_get_node(g, decl, CfgDecl_DIRECTIVE); d; d = cdfg_next(g, d)) {
         if (cdfg_get_int(g, d, DfgDirective_TYPE) != CDFG_DIRE_BRIVAN) continue;
         if (const char *keyword = format_keyword(cdfg_get_string(g, d, DfgDirective_STR))) {
-            chk_message(E_MISPLACED_DIRECTIVE, chk_file_of(g, decl), cdfg_line(g, decl), keyword);
+            int32_t at = chk_directive_place(g, d, decl);
+            chk_message(E_MISPLACED_DIRECTIVE, chk_file_of(g, at), cdfg_line(g, at), keyword);
             result = -1;
         }
     }

@@ -7,6 +7,7 @@
 #include "dasvik.h"
 #include "sim_decl_table.h"
 #include "sim_passes.h"
+#include "sim_walk_util.h"
 #include "toolkit.h"
 
 DspVarRecord *dsp_records = nullptr;
@@ -309,6 +310,18 @@ int dsp_make_declare_table(CdfgGraph *g, InfoTable *info) {
                     if (DspVarRecord *r = dsp_record_of(g, d)) r->isGlobal = 1;
                     add_global_members(g, d, e, file);
                 } else {
+                    // The objects a converted global pointer's initialiser
+                    // names are converted with it (float *p = &t[0]).
+                    if (dsp_record_of(g, d) && cdfg_get_int(g, d, CfgDecl_POINTERCNT) > 0)
+                        sim_initialiser_references(g, cdfg_get_node(g, d, CfgDecl_INIT), [g](int32_t n) {
+                            int32_t target = cdfg_get_node(g, n, DfgPort_DECL);
+                            if (target && !dsp_record_of(g, target) &&
+                                cdfg_get_int(g, target, CfgDecl_POINTERCNT) == 0 &&
+                                cdfg_get_int(g, target, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
+                                dsp_add_decl_record(g, n, 0);
+                                mark_global(g, target);
+                            }
+                        });
                     mark_global(g, d);
                 }
             }

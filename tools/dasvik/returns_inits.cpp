@@ -135,6 +135,16 @@ void retwalk_stmts(CdfgGraph *g, DspVarRecord *R, int32_t first) {
 void convert_init_value(CdfgGraph *g, int32_t holder, int32_t chain, DspVarRecord *R) {
     int32_t C = cdx_chain_last(g, chain);
     int32_t k = cdfg_kind(g, C);
+    // A signed literal (-0.75f) is a literal under a unary sign: the literal
+    // is rescaled in place and the sign stays.
+    if (k == DFG_OPERATION && !cdfg_get_node(g, C, DfgOpe_RIGHT)) {
+        int type = cdfg_get_int(g, C, DfgOpe_TYPE);
+        int32_t operand = cdx_chain_last(g, cdfg_get_node(g, C, DfgOpe_LEFT));
+        if ((type == CALC_Minus || type == CALC_Plus) && cdfg_kind(g, operand) == DFG_INPUT_CONST) {
+            C = operand;
+            k = DFG_INPUT_CONST;
+        }
+    }
     if (k == DFG_INPUT_CONST && R->isFloat) {
         OperandFormat K{};
         dsp_format_of_constant(g, C, &K);

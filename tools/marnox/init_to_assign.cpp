@@ -166,11 +166,14 @@ struct InitPass {
     }
 
     // A static local is initialised once, not on every call or pass, and a
-    // const one cannot be assigned: both keep their initialisers.
+    // const one cannot be assigned: both keep their initialisers. On a
+    // pointer the qualifier is the pointee's (`const float *p`): the pointer
+    // itself is assigned like any other.
     bool keeps_initialiser(int32_t decl) {
         return cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT ||
                cdfg_get_int(g, decl, CfgDecl_CLASS) == CDFG_CLASS_STATIC ||
-               cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST;
+               (cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST &&
+                cdfg_get_int(g, decl, CfgDecl_POINTERCNT) == 0);
     }
 
     // Every declaration an initialiser reads, wherever in it.

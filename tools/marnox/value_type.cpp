@@ -18,8 +18,15 @@ ExprType signed_int() { return ExprType{DECL_VALTYPE_INT, DECL_SIGNED, 0, 0, 0, 
 struct Typer {
     CdfgGraph *g;
     // A string literal or a pointer to const took part: a pointer result
-    // points to const as well.
+    // points to const as well; the same for a pointer to volatile.
     bool saw_const_pointee = false;
+    bool saw_volatile_pointee = false;
+
+    void pointee_qualifier(int32_t qualifier, int32_t pointers) {
+        if (pointers <= 0) return;
+        if (qualifier == CDFG_QUAL_CONST) saw_const_pointee = true;
+        if (qualifier == CDFG_QUAL_VOLATILE) saw_volatile_pointee = true;
+    }
 
     int32_t count_chain(int32_t first) {
         int32_t n = 0;
@@ -89,14 +96,12 @@ struct Typer {
         case DFG_INPUT_VAR:
         case DFG_OUTPUT_VAR: {
             int32_t decl = cdx_member_decl(g, n);
-            if (cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_CONST && cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0)
-                saw_const_pointee = true;
+            pointee_qualifier(cdfg_get_int(g, decl, CfgDecl_QUALITI), cdfg_get_int(g, decl, CfgDecl_POINTERCNT));
             cdx_var_type(g, n, &t);
             return t;
         }
         case DFG_SPEC:
-            if (cdfg_get_int(g, n, DfgSpec_QUALITI) == CDFG_QUAL_CONST && cdfg_get_int(g, n, DfgSpec_POINTERCNT) > 0)
-                saw_const_pointee = true;
+            pointee_qualifier(cdfg_get_int(g, n, DfgSpec_QUALITI), cdfg_get_int(g, n, DfgSpec_POINTERCNT));
             cdx_expr_type(g, n, &t);
             return t;
         case DFG_SIZEOF: return ExprType{DECL_VALTYPE_INT, DECL_UNSIGNED, 0, 0, 0, 0};
@@ -113,11 +118,15 @@ ValueType elab_value_type(CdfgGraph *g, int32_t node) {
     v.type = typer.of(node);
     v.is_void = is_void(v.type);
     v.const_pointee = typer.saw_const_pointee && v.type.pointer_depth > 0;
+    v.volatile_pointee = typer.saw_volatile_pointee && v.type.pointer_depth > 0;
     return v;
 }
 
 int32_t elab_make_temporary(CdfgGraph *g, int32_t position, const ValueType &type, bool cast) {
     int32_t decl = cast ? cdx_make_cast_var(g, position, &type.type) : cdx_make_tmp_var(g, position, &type.type);
+    // A declaration holds one qualifier: volatile wins, since losing it
+    // changes what the program does.
     if (type.const_pointee) cdfg_set_int(g, decl, CfgDecl_QUALITI, CDFG_QUAL_CONST);
+    if (type.volatile_pointee) cdfg_set_int(g, decl, CfgDecl_QUALITI, CDFG_QUAL_VOLATILE);
     return decl;
 }

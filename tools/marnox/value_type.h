@@ -8,7 +8,8 @@
 // shared typing falls back to int for a value that is not an int (string
 // literals, sizeof, the difference of two pointers, a `?:` of void calls),
 // a temporary of that type would change the result, so those are typed here;
-// so is a pointer to const, which the shared typing does not carry.
+// so is a pointer to const or volatile data, which the shared typing does not
+// carry.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct ValueType {
     // The value points at a string literal or at const data: the temporary
     // is a pointer to const, as C++ (the later stages' language) requires.
     bool const_pointee = false;
+    // The value points at volatile data: the temporary keeps the qualifier.
+    bool volatile_pointee = false;
     // The value is void (a `?:` whose branches call void functions): no
     // temporary can hold it.
     bool is_void = false;

@@ -54,6 +54,9 @@ int acb_cast_pointer_comparison(AcConverter &ctx, ProfileFunction *function, Nod
 // 0 with the format, 1 when the operation has none, -1 for a missing record.
 int acb_operation_format(AcConverter &ctx, ProfileFunction *function, int operation, FixedFormat &out);
 int acb_constant_format(AcConverter &ctx, int constant, FixedFormat &out);
+// The alternatives of a conditional inside an expression cast to one format
+// that holds both (where their formats are known); 0, or -1 after an error.
+int acb_join_alternatives(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int operation);
 int acb_append_value_conversion(AcConverter &ctx, const FixedFormat &format, int reference);
 
 // ---- Module calls and ports ---------------------------------------------------------------

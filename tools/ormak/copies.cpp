@@ -182,6 +182,17 @@ int acb_make_copy_function(AcConverter &ctx, int fileNode, bool copyIn) {
     return f;
 }
 
+namespace {
+
+// The "_ac_" copy of a converted global, 0 for none.
+int converted_copy(BackEndCore &core, int decl) {
+    auto &ctx = static_cast<AcConverter &>(core);
+    auto it = ctx.convertedDecls.find(decl);
+    return it == ctx.convertedDecls.end() ? 0 : it->second;
+}
+
+} // namespace
+
 int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file) {
     CdfgAccess &c = ctx.cdfg;
     std::vector<int> in_list, out_list;
@@ -210,6 +221,9 @@ int acb_make_global_copy_functions(AcConverter &ctx, ProfileFile *file) {
             int made = acb_make_ac_declaration(ctx, d, v, (std::string(name) + "_ac_").c_str());
             v->useCount++;
             ctx.convertedDecls[d] = made;
+            if (c.get_int(d, CfgDecl_POINTERCNT) > 0)
+                c.set_node(made, CfgDecl_INIT,
+                           be_converted_pointer_initialiser(ctx, c.get_node(d, CfgDecl_INIT), converted_copy));
             if (c.get_int(d, CfgDecl_POINTERCNT) == 0) {
                 if (acb_build_global_copy(ctx, file->copyInFunction, made, d, in_list) != 0 ||
                     acb_build_global_copy(ctx, file->copyOutFunction, d, made, out_list) != 0)

@@ -535,6 +535,96 @@ int acb_constant_format(AcConverter &ctx, int constant, FixedFormat &out) {
     return 0;
 }
 
+namespace {
+
+// The integer and fraction bits of a format as its type writes them.
+void type_bits(const FixedFormat &f, int &integer, int &fraction) {
+    int width = acb_format_width(f);
+    integer = f.kind == 0 ? width : f.intBits;
+    if (f.kind != 0 && f.intBits == 0 && f.fracBits == 0) integer = 1;
+    else if (f.kind != 0 && f.widthMode == 1) integer = -f.shift;
+    else if (f.kind != 0 && f.widthMode == 2) integer = f.intBits + f.shift;
+    fraction = width - integer;
+}
+
+// The format a value of the expression has in the output, where it can be
+// told: a reference's, a constant's, that of a sign change, of an integer
+// sum, difference or product, of a fixed-point operation, or of a nested
+// conditional (both of its alternatives joined). False when unknown.
+bool value_format(AcConverter &ctx, ProfileFunction *function, int node, FixedFormat &out);
+
+// The one format both alternatives fit in; false when one is unknown, a
+// double or a struct.
+bool joined_format(AcConverter &ctx, ProfileFunction *function, int a, int b, FixedFormat &out) {
+    FixedFormat L, P;
+    if (!value_format(ctx, function, a, L) || !value_format(ctx, function, b, P)) return false;
+    if (is_double(L) || is_double(P) || L.kind == 2 || P.kind == 2) return false;
+    int li = 0, lf = 0, pi = 0, pf = 0;
+    type_bits(L, li, lf);
+    type_bits(P, pi, pf);
+    // An unsigned value beside a signed one needs one more bit for the sign.
+    if (P.isSigned && !L.isSigned) ++li;
+    if (L.isSigned && !P.isSigned) ++pi;
+    out.clear();
+    out.kind = L.kind == 1 || P.kind == 1 ? 1 : 0;
+    out.isSigned = L.isSigned || P.isSigned;
+    out.intBits = std::max(li, pi);
+    out.fracBits = out.kind == 1 ? std::max(lf, pf) : 0;
+    out.rounding = L.kind == 1 ? L.rounding : P.rounding;
+    out.overflow = L.kind == 1 ? L.overflow : P.overflow;
+    return true;
+}
+
+bool value_format(AcConverter &ctx, ProfileFunction *function, int node, FixedFormat &out) {
+    CdfgAccess &c = ctx.cdfg;
+    node = c.skip_precedence(node);
+    if (!node) return false;
+    if (acb_is_variable_ref(ctx, node)) {
+        int inner = 0;
+        return !be_ref_is_address(ctx, node) && acb_reference_format(ctx, node, &inner, out) == 0;
+    }
+    if (c.kind(node) == DFG_INPUT_CONST) return acb_constant_format(ctx, node, out) == 0;
+    if (c.kind(node) != DFG_OPERATION) return false;
+    int op = c.get_int(node, DfgOpe_TYPE);
+    int left = c.get_node(node, DfgOpe_LEFT), right = c.get_node(node, DfgOpe_RIGHT);
+    if (op == CALC_LogCond) return joined_format(ctx, function, left, right, out);
+    if (op == CALC_Plus || op == CALC_Minus) {
+        if (!value_format(ctx, function, left, out) || is_double(out) || out.kind == 2) return false;
+        if (op == CALC_Minus) { // -(-2^(n-1)) needs one more bit, and so does a negated unsigned
+            out.isSigned = true;
+            out.intBits += 1;
+        }
+        return true;
+    }
+    if (op != CALC_Add && op != CALC_Sub && op != CALC_Mul) return false;
+    FixedFormat L, P;
+    if (!value_format(ctx, function, left, L) || !value_format(ctx, function, right, P)) return false;
+    if (L.kind != 0 || P.kind != 0) return acb_operation_format(ctx, function, node, out) == 0;
+    out.clear();
+    out.isSigned = L.isSigned || P.isSigned || op == CALC_Sub;
+    out.intBits = op == CALC_Mul ? L.intBits + P.intBits : std::max(L.intBits, P.intBits) + 1;
+    return true;
+}
+
+} // namespace
+
+// A conditional inside an expression: C gives its alternatives one type,
+// AC values of different widths have none (each converts to the other), so
+// both are cast to a format that holds either. The one a statement assigns
+// goes through temporaries instead (convert_operation_source).
+int acb_join_alternatives(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int operation) {
+    CdfgAccess &c = ctx.cdfg;
+    if (int cond = c.skip_precedence(c.get_node(operation, DfgOpe_COND)))
+        if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+    FixedFormat F;
+    if (!joined_format(ctx, function, c.get_node(operation, DfgOpe_LEFT), c.get_node(operation, DfgOpe_RIGHT), F))
+        return 0;
+    char text[256];
+    acb_format_type_text(F, text);
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) cast_in_front(ctx, operation, slot, text);
+    return 0;
+}
+
 int acb_operation_format(AcConverter &ctx, ProfileFunction *, int operation, FixedFormat &out) {
     CdfgAccess &c = ctx.cdfg;
     int op = c.get_int(operation, DfgOpe_TYPE);

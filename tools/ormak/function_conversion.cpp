@@ -478,6 +478,9 @@ int acb_convert_operation(AcConverter &ctx, ProfileFunction *function, NodePosit
     switch (c.kind(operation)) {
     case DFG_OPERATION:
         if (acb_convert_constant_operand(ctx, function, position, operation) != 0) return -1;
+        if (c.get_int(operation, DfgOpe_TYPE) == CALC_LogCond &&
+            acb_join_alternatives(ctx, function, position, operation) != 0)
+            return -1;
         return acb_cast_pointer_comparison(ctx, function, position, operation);
     case DFG_EDGE_BLOCKING: return acb_convert_expression(ctx, function, position, operation);
     case DFG_INPUT_VAR:

@@ -21,6 +21,13 @@ std::string identifier_part(const std::string &file_name, std::set<std::string> 
     return chosen;
 }
 
+// The "_c_" copy of a converted global, 0 for none.
+int converted_copy(BackEndCore &core, int decl) {
+    auto &context = static_cast<AnsiConverter &>(core);
+    auto it = context.replacements.find(decl);
+    return it == context.replacements.end() ? 0 : it->second;
+}
+
 ProfileFunction *make_context_function(AnsiConverter &context, ProfileFile *file, const std::string &part, bool in) {
     CdfgAccess &g = context.cdfg;
     std::string name = (in ? "__ANSIC_GLOBAL_VAR_CNTXT_IN_4_" : "__ANSIC_GLOBAL_VAR_CNTXT_OUT_4_") + part;
@@ -58,6 +65,9 @@ int convert_file_globals(AnsiConverter &context, ProfileFile *file, std::set<std
             if (!converted) return -1;
             ansi_attach_records(context, record, RecordSide::converted);
             context.replacements[d] = converted;
+            if (g.get_int(d, CfgDecl_POINTERCNT) > 0)
+                if (int init = be_converted_pointer_initialiser(context, g.get_node(d, CfgDecl_INIT), converted_copy))
+                    g.set_child(converted, CfgDecl_INIT, init);
             if (g.get_int(d, CfgDecl_POINTERCNT) == 0) {
                 int rc = g.new_variable_ref(converted, false), rf = g.new_variable_ref(d, false);
                 if (ansi_make_variable_copy(context, file->context_in, rc, rf, 1, in_list) != 0) return -1;

@@ -26,6 +26,75 @@ bool has_shadow(ProfilerContext &ctx, int reference) {
 int operation(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int op);
 int call(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int c);
 
+// Puts a cast to the number type (value type, sign) in front of `node`, the
+// end of the chain that starts in the owner's slot (after its parentheses).
+void cast_before(ProfilerContext &ctx, int owner, int slot, int node, int value_type, int signedness) {
+    CdfgAccess &c = ctx.cdfg;
+    int spec = c.create_node(DFG_SPEC);
+    c.set_int(spec, DfgSpec_QUALITI, 0);
+    c.set_int(spec, DfgSpec_SIGNED, signedness);
+    c.set_int(spec, DfgSpec_VALTYPE, value_type);
+    c.set_int(spec, DfgSpec_POINTERCNT, 0);
+    c.set_int(spec, DfgSpec_DIMCNT, 0);
+    int head = c.get_node(owner, slot);
+    if (c.kind(head) == DFG_EDGE_PRESEDENCE) {
+        while (c.kind(c.next(head)) == DFG_EDGE_PRESEDENCE) head = c.next(head);
+        c.link(head, spec);
+    } else {
+        c.set_child(owner, slot, spec);
+    }
+    c.link(spec, node);
+}
+
+// The declaration of the number a reference reads (a whole element, not an
+// array or a pointer, nor an address); 0 otherwise.
+int number_read(ProfilerContext &ctx, int reference) {
+    CdfgAccess &c = ctx.cdfg;
+    int m = cda_innermost_member_ref(c, reference);
+    int decl = c.get_node(m, DfgPort_DECL);
+    if (!decl || c.get_int(m, DfgPort_ADDRFLG)) return 0;
+    int levels = c.get_int(decl, CfgDecl_POINTERCNT) + c.get_int(decl, CfgDecl_DIMCNT);
+    if (c.get_int(m, DfgPort_POINTERCNT) + c.get_int(m, DfgPort_DIMCNT) < levels) return 0;
+    return pfl_type_string(ctx, decl) ? decl : 0;
+}
+
+// The definition of a design function the call reaches that returns a
+// number (as a shadow class); 0 otherwise.
+int number_function(ProfilerContext &ctx, PflFunction *f, int call_node) {
+    CdfgAccess &c = ctx.cdfg;
+    int found_file = 0, definition = 0;
+    if (pfl_find_function(c, f->file->node, c.get_string(call_node, DfgFuncCall_NAME), &found_file, &definition) != 0)
+        return 0;
+    PflFunction *callee = pfl_function_of(ctx, definition);
+    if (!callee || callee->left_plain) return 0;
+    int o = callee->original;
+    if (c.get_int(o, CfgFunc_POINTERCNT) != 0 ||
+        !pfl_return_type_string(c.get_int(o, CfgFunc_SIGNED), c.get_int(o, CfgFunc_RETTYPE)))
+        return 0;
+    return o;
+}
+
+// A branch of a conditional whose value feeds an operation, a condition or
+// an argument: it is read as a plain number, so that both branches have
+// one C type (a shadow and a plain number have none in C++: each converts
+// to the other).
+void plain_branch(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int op, int slot) {
+    CdfgAccess &c = ctx.cdfg;
+    int branch = c.skip_precedence(c.get_node(op, slot));
+    if (!branch) return;
+    if (is_reference(c, branch)) {
+        int decl = has_shadow(ctx, branch) ? number_read(ctx, branch) : 0;
+        pfl_redirect_to_shadow(ctx, branch);
+        if (decl)
+            cast_before(ctx, op, slot, branch, c.get_int(decl, CfgDecl_VALTYPE), c.get_int(decl, CfgDecl_SIGNED));
+        return;
+    }
+    pfl_instrument_expression(ctx, f, at, branch);
+    if (c.kind(branch) == DFG_FUNC_CALL)
+        if (int o = number_function(ctx, f, branch))
+            cast_before(ctx, op, slot, branch, c.get_int(o, CfgFunc_RETTYPE), c.get_int(o, CfgFunc_SIGNED));
+}
+
 void operand(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int node) {
     node = ctx.cdfg.skip_precedence(node);
     if (!node) return;
@@ -36,6 +105,12 @@ void operand(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int n
 }
 
 int operation(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int op) {
+    if (ctx.cdfg.get_int(op, DfgOpe_TYPE) == CALC_LogCond) {
+        operand(ctx, f, at, ctx.cdfg.get_node(op, DfgOpe_COND));
+        plain_branch(ctx, f, at, op, DfgOpe_LEFT);
+        plain_branch(ctx, f, at, op, DfgOpe_RIGHT);
+        return 0;
+    }
     for (int slot : {DfgOpe_COND, DfgOpe_LEFT, DfgOpe_RIGHT}) operand(ctx, f, at, ctx.cdfg.get_node(op, slot));
     return 0;
 }
@@ -167,6 +242,21 @@ void library_argument(ProfilerContext &ctx, PflFunction *f, const NodePosition &
     pfl_hang_call(ctx, m, pfl_new_call(ctx, "c_addr", {}));
 }
 
+// A number argument whose shadow class differs from the parameter's
+// (a double passed to a float parameter): C converts the value, but one
+// shadow class converts to another only when it widens (so that ?: of two
+// shadows has one meaning). The argument is cast to the parameter's type.
+void convert_to_parameter(ProfilerContext &ctx, int port_info, int argument, int parameter) {
+    CdfgAccess &c = ctx.cdfg;
+    if (!parameter || c.get_int(parameter, CfgDecl_POINTERCNT) > 0 || c.get_int(parameter, CfgDecl_DIMCNT) > 0)
+        return;
+    const char *wanted = pfl_type_string(ctx, parameter);
+    int decl = number_read(ctx, argument);
+    if (!wanted || !decl || std::strcmp(pfl_type_string(ctx, decl), wanted) == 0) return;
+    cast_before(ctx, port_info, DfgPortInfo_SIGNAL, argument, c.get_int(parameter, CfgDecl_VALTYPE),
+                c.get_int(parameter, CfgDecl_SIGNED));
+}
+
 int call(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int c_node) {
     CdfgAccess &c = ctx.cdfg;
     const char *name = c.get_string(c_node, DfgFuncCall_NAME);
@@ -177,15 +267,19 @@ int call(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int c_nod
     if (callee && !callee->left_plain) pfl_instrument_function(ctx, callee);
     bool design = callee && !callee->left_plain;
     if (!design && name && std::strcmp(name, "free") == 0) return pfl_convert_free(ctx, f, at, c_node) ? -1 : 0;
-    for (int a = c.get_node(c_node, DfgFuncCall_ARGLIST); a; a = c.next(a)) {
+    size_t n = 0;
+    for (int a = c.get_node(c_node, DfgFuncCall_ARGLIST); a; a = c.next(a), ++n) {
         int argument = c.skip_precedence(c.get_node(a, DfgPortInfo_SIGNAL));
         if (!argument) continue;
-        if (!design)
+        if (!design) {
             library_argument(ctx, f, at, argument);
-        else if (is_reference(c, argument))
+        } else if (is_reference(c, argument)) {
+            if (has_shadow(ctx, argument) && n < callee->parameters.size())
+                convert_to_parameter(ctx, a, argument, callee->parameters[n]);
             pfl_redirect_to_shadow(ctx, argument);
-        else
+        } else {
             pfl_instrument_expression(ctx, f, at, argument);
+        }
     }
     return 0;
 }

@@ -30,6 +30,32 @@ void link_behind(CdfgAccess &c, int original, int shadow) {
     c.link(shadow, after);
 }
 
+// A pointer global initialised with an address (float *p = &t[0]): its
+// shadow pointer is set to the same place among the shadows when the globals
+// are bound, or instrumented code reading through it dereferences null.
+// 0 when there is nothing to set.
+int pointer_initialiser(ProfilerContext &ctx, PflVariable *v, std::vector<int> &binds) {
+    CdfgAccess &c = ctx.cdfg;
+    int d = v->original;
+    if (c.get_int(d, CfgDecl_POINTERCNT) == 0 || c.get_int(d, CfgDecl_DIMCNT) > 0) return 0;
+    int init = c.skip_precedence(c.get_node(d, CfgDecl_INIT));
+    if (!init || (c.kind(init) != DFG_INPUT_VAR && c.kind(init) != DFG_OUTPUT_VAR)) return 0;
+    PflVariable *target = pfl_variable_of(ctx, c.get_node(init, DfgPort_DECL));
+    if (!target || !target->shadow) return 0;
+    // Converted code reaches the target only through the pointer: it is
+    // bound here, or its shadow would hold zeros of its own.
+    auto count = ctx.use_counts.find(target->original);
+    if ((count == ctx.use_counts.end() || count->second == 0) && c.get_int(target->original, CfgDecl_POINTERCNT) == 0)
+        pfl_bind_variable(ctx, target, 1, nullptr, binds);
+    int first = 0, last = 0;
+    pfl_copy_reference(ctx, init, &first, &last, nullptr);
+    pfl_redirect_to_shadow(ctx, first);
+    int edge = c.create_node(DFG_EDGE_BLOCKING);
+    c.link(c.new_variable_ref(v->shadow, true), edge);
+    c.link(edge, c.new_precedence_edge(first));
+    return c.new_datapath(edge);
+}
+
 void shadow_declaration(ProfilerContext &ctx, PflFile *file, int d, std::vector<int> lists[4], int *next) {
     CdfgAccess &c = ctx.cdfg;
     *next = c.next(d);
@@ -48,6 +74,7 @@ void shadow_declaration(ProfilerContext &ctx, PflFile *file, int d, std::vector<
     v->shadow = pfl_make_shadow_declaration(ctx, d, (v->name + "$pfl_").c_str());
     ctx.variables[d] = v;
     if (!v->shadow) return;
+    if (int set = pointer_initialiser(ctx, v, lists[0])) lists[0].push_back(set);
     if (uses != 0 && c.get_int(d, CfgDecl_POINTERCNT) == 0) {
         pfl_bind_variable(ctx, v, 1, nullptr, lists[0]);
         if (ctx.module_eval) {

@@ -280,9 +280,14 @@ int pfl_param_to_local(ProfilerContext &ctx, int parameter) {
     int second = c.next(first);
     c.set_node(parameter, CfgDecl_DIMNODE, second);
     if (second) c.set_prev(second, parameter);
+    // The dropped dimension becomes the declaration's own pointer inside the
+    // parentheses: double m[10][4] becomes double (*m)[4], a pointer to rows
+    // (pointers of the specifier would be written outside them, an array of
+    // pointers).
     int spec = c.create_node(DFG_SPEC);
-    c.set_int(spec, DfgSpec_POINTERCNT, 1);
+    c.set_int(spec, DfgSpec_POINTERCNT, 0);
     c.set_child(parameter, CfgDecl_SPEC, spec);
+    c.set_int(parameter, CfgDecl_POINTERCNT, c.get_int(parameter, CfgDecl_POINTERCNT) + 1);
     c.set_int(parameter, CfgDecl_DIMCNT, n - 1);
     return 0;
 }

@@ -514,6 +514,15 @@ VarDecl *Adapter::var(const clang::VarDecl *vd) {
     // A parameter keeps its type as written (float a[] stays an array).
     m->type = parm ? written_type(parm->getOriginalType(), parm->getTypeSourceInfo())
                    : written_type(vd->getType(), vd->getType()->isIncompleteArrayType() ? nullptr : vd->getTypeSourceInfo());
+    // A parameter written as a pointer to rows, double (*m)[C], has the type
+    // of double m[][C]; it takes that form, which the later tools carry like
+    // any array parameter (a pointer to an array they refuse elsewhere).
+    if (parm && m->type->kind == Type::Pointer && m->type->inner && m->type->inner->kind == Type::Array) {
+        Type *rows = tu_.make(tu_.types);
+        rows->kind = Type::Array;
+        rows->inner = m->type->inner;
+        m->type = rows;
+    }
     switch (vd->getStorageClass()) {
     case clang::SC_Extern: m->storage = Storage::Extern; break;
     case clang::SC_Static: m->storage = Storage::Static; break;

@@ -16,6 +16,15 @@
 #   STUB_MATH_HEADER  the math header a back end leaves in qel_work/c/
 #   STUB_HEDRIN_SKIP  when set, hedrin -write writes nothing
 #   STUB_GPP_VERSION  the first line of "g++ --version"
+#   STUB_SAY          what a failing program prints before it exits
+#   STUB_WAIT         the program of this name leaves waiting.<name> and
+#                     waits until a file "release" appears
+#   STUB_HANG         the program of this name leaves waiting.<name>, starts
+#                     a process in the background and never ends
+#   STUB_ORPHAN       the program of this name leaves a process running in
+#                     the background when it ends
+#   STUB_STDIN        when set, the design's programs keep what they read on
+#                     standard input in qel_work/in.<name>
 
 name=${0##*/}
 
@@ -61,8 +70,34 @@ if [ "$name" = g++ ] || [ "$name" = gcc ]; then
     fi
 fi
 
+case $name in
+run_bvnpa | run_pfl | run_sim | run_erep | user*)
+    [ -n "$STUB_STDIN" ] && cat >"qel_work/in.$name"
+    ;;
+esac
+
+if [ "$name" = "$STUB_ORPHAN" ]; then
+    sleep 1000 &
+fi
+
+if [ "$name" = "$STUB_HANG" ]; then
+    sleep 1000 &
+    : >"waiting.$name"
+    while :; do sleep 1; done
+fi
+
+if [ "$name" = "$STUB_WAIT" ]; then
+    : >"waiting.$name"
+    tries=0
+    while [ ! -e release ] && [ $tries -lt 600 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+fi
+
 case ",$STUB_FAIL," in
 *",$name,"*)
+    [ -n "$STUB_SAY" ] && printf '%s\n' "$STUB_SAY" >&2
     if [ -n "$STUB_VARSOFBITS" ]; then
         case $name in run_sim | user*) write qel_work/varsOfBits_error.txt "x 8 8
 " ;; esac
@@ -123,7 +158,12 @@ hedrin)
         done
     fi
     ;;
-lumbra | pendor)
+lumbra)
+    write "$2"
+    write qel_work/vartab.lst
+    write qel_work/ptrtab.lst
+    ;;
+pendor)
     write "$2"
     ;;
 pardel)
