@@ -369,7 +369,10 @@ int32_t sim_model_fread(CdfgGraph *g, int32_t ref, int count, const char *file) 
     char text[128];
     if (count > 0) std::snprintf(text, sizeof text, "%s*%d, 1, %s", size, count, file);
     else std::snprintf(text, sizeof text, "%s, 1, %s", size, file);
-    int32_t read = holder(g, call(g, "sysRet = fread", {c, text_var(g, text, DFG_INPUT_PORT)}));
+    // fread takes no pointer to volatile data: the record's bytes go in
+    // through a plain pointer.
+    int32_t into = cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_VOLATILE ? void_cast(g, c) : c;
+    int32_t read = holder(g, call(g, "sysRet = fread", {into, text_var(g, text, DFG_INPUT_PORT)}));
     std::string check = sim_model.global_port ? std::string("if( sysRet < 1 ) return -1")
                                               : "if( sysRet < 1 ) goto " + sim_model.end_label;
     cdfg_insert_after(g, read, holder(g, text_var(g, check.c_str(), DFG_INPUT_PORT)));
