@@ -5,7 +5,10 @@ BUILD     := build
 TESTBUILD := build-test
 DIST      := $(CURDIR)/dist
 
-.PHONY: all install test demo setup bench clean fuzz-e2e soak
+FUZZBUILD := build-fuzz
+SECONDS   := 300
+
+.PHONY: all install test soak demo setup bench fuzz fuzz-e2e clean
 
 all: install
 
@@ -27,16 +30,6 @@ test: setup
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: install
-	sh examples/run-demo.sh "$(DIST)"
-
-# The scale benchmark runs the staged tools of the Release build, so everything
-# is built first.
-bench: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake --build $(BUILD) -j 1 --target bench
-
 # Generated designs (tests/gen): N designs from seed SEED through brivan in
 # every style, each output judged against the float program; failures are
 # sorted into classes, the failing designs kept in fuzz-out/SEED/ with their
@@ -51,14 +44,37 @@ fuzz-e2e: setup
 	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SEED) --n $(N) --jobs $(FUZZ_JOBS) \
 	  --avoid "$(AVOID)" --out fuzz-out/$(SEED)
 
-# As many generated designs as N says, from a new first seed each time unless
-# SEED is given; prints only the table of classes.
+# The long runs, too long for `make test`: the wide differential sweep (every
+# design under every option that changes the DSP arithmetic), then N
+# generated designs from a new first seed each time unless SEED is given
+# (only the table of classes is printed).
 SOAK_SEED := $(if $(filter command line environment,$(origin SEED)),$(SEED),$(shell date +%s))
 soak: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
+	sh scripts/soak.sh $(TESTBUILD) $(JOBS)
 	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SOAK_SEED) --n $(N) --jobs $(FUZZ_JOBS) \
 	  --avoid "$(AVOID)" --out fuzz-out/soak-$(SOAK_SEED) --quiet
 
+demo: install
+	sh examples/run-demo.sh "$(DIST)"
+
+# The scale benchmark runs the staged tools of the Release build, so everything
+# is built first.
+bench: setup
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRIVAN_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j 1 --target bench
+
+# The table readers under libFuzzer (clang), each for SECONDS seconds with its
+# seed corpus and the dictionary of edge numbers; fails on a crash, a hang of
+# 10 s or memory above 2 GB. Not part of `make test`.
+fuzz:
+	@EXTRA_PACKAGES=clang-14 sh scripts/setup.sh
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBRIVAN_FUZZ=ON -DBRIVAN_TESTS=OFF
+	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzz_targets
+	sh scripts/fuzz.sh $(FUZZBUILD)/fuzz tests/fuzz $(SECONDS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) dist
+	rm -rf $(BUILD) $(TESTBUILD) $(FUZZBUILD) dist

@@ -75,3 +75,18 @@ paste original_all.out fixed_all.out | awk -F '\t' '$1 ~ /^y\[/ {
      END { printf "  y: %d values, peak %.6f, largest error %.6f = %.3f%% of the peak (the run asked for 0.5%%)\n",
                   n, peak, err, 100 * err / peak }'
 
+
+echo
+echo "demo: the DSP style at a 16-bit word (brivan -all_dsp -max 16): products of two 16-bit values are formed"
+echo "      in a long and sums into the wider accumulator in the double word, so the C computes what was simulated"
+mkdir dsp16 && cp "$here/fir/fir.c" dsp16/ && cd dsp16
+brivan -all_dsp -max 16 fir.c > brivan.log
+echo "  the simulation: $(grep -B20 '^bvnsim: ' brivan.log | grep '^SNR' | tail -1)"
+grep '^bvnsim: ' brivan.log | sed 's/^/  /'
+echo "  the product and the sum in c/result_fir.c:"
+sed -n '/^void fir(/,/^}/p' c/result_fir.c | grep -E ' = .*(\*|acc \+)' | sed 's/^ */    /'
+gcc -m32 -I c c/result_fir.c -o fir_dsp16 -lm
+./fir_dsp16 > dsp16.out
+echo "  the DSP program: $(grep '^SNR' dsp16.out)"
+awk '/^SNR/ { if ($2 < 40) { print "demo: the DSP program misses the evaluation" > "/dev/stderr"; exit 1 } }' dsp16.out
+echo "demo: the DSP program's evaluation passed"

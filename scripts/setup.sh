@@ -5,7 +5,9 @@
 set -e
 
 PACKAGES="cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev \
-llvm-14-dev libclang-14-dev libclang-cpp14-dev python3 libgmp-dev valgrind"
+llvm-14-dev libclang-14-dev libclang-cpp14-dev python3 libgmp-dev valgrind mandoc"
+# A target that needs more (the fuzz build needs clang) names it in EXTRA_PACKAGES.
+PACKAGES="$PACKAGES ${EXTRA_PACKAGES:-}"
 
 as_root() {
     if [ "$(id -u)" = 0 ]; then "$@"; elif command -v sudo >/dev/null 2>&1; then sudo "$@"; else

@@ -119,11 +119,15 @@ bool be_is_option_word(const char *text);
 
 // Reads the simulation-constant table (lines "<literal> <variable> <id>").
 // A missing file gives 0 and an empty table; a line without exactly three
-// words, an id of 0 or less or a repeated id gives -1. No message.
+// words or a repeated id gives -1 without a message; an id that is not a
+// whole number from 1 to the largest int, a NUL byte or an over-long line
+// gives -1 after "error: <file>:<line>: <why>".
 int be_read_simconst(BackEndCore &ctx, const char *path);
 // Reads qel_work/blktab.lst (lines "<block id> <count>"); a later line for
 // the same block replaces the count. -1 for a missing file or a line of more
-// than two words; lines of fewer words carry no count and are skipped.
+// than two words; lines of fewer words carry no count and are skipped. An id
+// or count that is not a whole number from 0 to the largest int, a NUL byte
+// or an over-long line gives -1 after "error: <file>:<line>: <why>".
 int be_read_block_counts(BackEndCore &ctx);
 
 // ---- Directives --------------------------------------------------------------------

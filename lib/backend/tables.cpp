@@ -1,21 +1,14 @@
 // The side tables the back ends read besides the result file: simulation
 // constants and block execution counts.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "backend.h"
+#include "tabread.h"
 
 namespace {
-
-constexpr int kLineBuffer = 4096;
-
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Splits a line in place into its words.
 std::vector<char *> words_of(char *line, const char *delimiters) {
@@ -31,31 +24,54 @@ std::vector<char *> words_of(char *line, const char *delimiters) {
 bool be_is_option_word(const char *text) { return text && text[0] == '-'; }
 
 int be_read_simconst(BackEndCore &ctx, const char *path) {
-    File f(std::fopen(path, "r"));
-    if (!f) return 0;
-    std::vector<char> buffer(kLineBuffer);
-    while (std::fgets(buffer.data(), kLineBuffer, f.get())) {
+    TabReader r;
+    if (tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) return 0;
+    int result = 0, got;
+    while (result == 0 && (got = tabread_next(&r)) != 0) {
+        if (got < 0) {
+            std::printf("error: %s\n", r.message);
+            result = -1;
+            break;
+        }
         // Tabs are no separators here: a tab-separated line is one short.
-        std::vector<char *> words = words_of(buffer.data(), " \r\n");
-        if (words.size() != 3) return -1;
-        int id = std::atoi(words[2]);
-        if (id <= 0 || ctx.simConsts.count(id)) return -1;
-        ctx.simConsts[id] = words[1];
+        std::vector<char *> words = words_of(r.text, " \r");
+        if (words.size() != 3) {
+            result = -1;
+            break;
+        }
+        int id;
+        if (tabread_i32(&r, words[2], "the constant's node id", 1, INT32_MAX, &id) != 0) {
+            std::printf("error: %s\n", r.message);
+            result = -1;
+        } else if (ctx.simConsts.count(id)) {
+            result = -1;
+        } else {
+            ctx.simConsts[id] = words[1];
+        }
     }
-    return 0;
+    tabread_close(&r);
+    return result;
 }
 
 int be_read_block_counts(BackEndCore &ctx) {
-    std::vector<char> buffer(kLineBuffer);
-    std::snprintf(buffer.data(), kLineBuffer, "%s%s", "qel_work/", "blktab.lst");
-    File f(std::fopen(buffer.data(), "r"));
-    if (!f) return -1;
-    while (std::fgets(buffer.data(), kLineBuffer, f.get())) {
-        std::vector<char *> words = words_of(buffer.data(), " \t\r\n");
-        if (words.size() > 2) return -1;
+    const char *path = "qel_work/blktab.lst";
+    TabReader r;
+    if (tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) return -1;
+    int result = 0, got;
+    while (result == 0 && (got = tabread_next(&r)) != 0) {
+        std::vector<char *> words = got > 0 ? words_of(r.text, " \t\r") : std::vector<char *>();
+        int id = 0, count = 0;
+        if (got < 0 || (words.size() == 2 && (tabread_i32(&r, words[0], "the block id", 0, INT32_MAX, &id) != 0 ||
+                                               tabread_i32(&r, words[1], "the block count", 0, INT32_MAX, &count) != 0))) {
+            std::printf("error: %s\n", r.message);
+            result = -1;
+        } else if (words.size() > 2) {
+            result = -1;
+        } else if (words.size() == 2) {
+            ctx.blockCounts[id] = count;
+        }
         // A line without a count says nothing about its block.
-        if (words.size() < 2) continue;
-        ctx.blockCounts[std::atoi(words[0])] = std::atoi(words[1]);
     }
-    return 0;
+    tabread_close(&r);
+    return result;
 }

@@ -60,6 +60,11 @@ int32_t cdx_var_type(CdfgGraph *g, int32_t port, ExprType *type);
 int32_t cdx_call_type(CdfgGraph *g, int32_t call, ExprType *type);
 // The value type of a DFG_INPUT_CONST from its text; *sign gets its signedness.
 int32_t cdx_literal_type(CdfgGraph *g, int32_t constant, int32_t *sign);
+
+// The double function whose float spelling the name is ("sinf" gives "sin")
+// when that spelling is converted like the double function, else null. The
+// hyperbolic functions' float spellings stay calls of the library.
+const char *cdx_math_double_name(const char *name);
 // C's usual arithmetic conversions of two operand types.
 int32_t cdx_promote_types(const ExprType *left, const ExprType *right, ExprType *result);
 

@@ -252,3 +252,15 @@ int32_t cdx_expr_type(CdfgGraph *g, int32_t node, ExprType *t) {
     default: return t->valtype;
     }
 }
+
+const char *cdx_math_double_name(const char *name) {
+    static const char *const kConverted[] = {"acos",  "asin", "atan2", "atan", "ceil",  "cos",  "exp",
+                                             "fabs",  "floor", "fmod", "frexp", "ldexp", "log10", "log",
+                                             "modf",  "pow",  "sin",   "sqrt", "tan"};
+    if (!name) return nullptr;
+    size_t n = std::strlen(name);
+    if (n < 2 || name[n - 1] != 'f') return nullptr;
+    for (const char *f : kConverted)
+        if (std::strlen(f) == n - 1 && !std::strncmp(f, name, n - 1)) return f;
+    return nullptr;
+}

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "profile_result.h"
+#include "tabread.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ struct Token {
     std::string text;   // "" at the end of the input
     double number = 0;
     int line = 0;       // newlines read before the token
+    const char *refused = nullptr; // why the scanner stops here
 };
+
+// No name or number the writers produce comes near this length.
+constexpr size_t kMaxWord = TABREAD_LINE_LIMIT;
 
 class Scanner {
 public:
@@ -70,12 +75,22 @@ public:
         Token t;
         t.line = newlines_;
         if (c == EOF) return t;
+        if (c == '\0') {
+            t.refused = "a NUL byte";
+            return t;
+        }
         t.text.push_back(char(c));
         if (!is_name_char(c)) {
             t.kind = Tok::Char;
             return t;
         }
-        while (is_name_char(c = std::getc(in_))) t.text.push_back(char(c));
+        while (is_name_char(c = std::getc(in_))) {
+            if (t.text.size() == kMaxWord) {
+                t.refused = "a word longer than 65536 characters";
+                return t;
+            }
+            t.text.push_back(char(c));
+        }
         if (c != EOF) std::ungetc(c, in_);
         if (is_number_text(t.text)) {
             t.kind = Tok::Number;
@@ -91,28 +106,55 @@ private:
     int newlines_ = 0;
 };
 
-// A number read into an int32 field: truncated toward zero, clamped to the
-// range so that an absurd value cannot overflow.
-int32_t to_int32(double v) {
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return int32_t(std::trunc(v));
-}
+// Ends the parse at a token the scanner refused.
+struct Stop {};
 
 class Parser {
 public:
-    Parser(FILE *in, ProfileTable *table) : scanner_(in), table_(table) {}
+    Parser(FILE *in, const char *path, ProfileTable *table) : scanner_(in), path_(path), table_(table) {}
 
     // Parses records to the end of the input or the first syntax error; the
     // number of errors reported.
     int run() {
-        for (advance(); tok_.kind != Tok::End;)
-            if (!record()) break;
+        try {
+            for (advance(); tok_.kind != Tok::End;)
+                if (!record()) break;
+        } catch (const Stop &) {
+        }
         return errors_;
     }
 
 private:
-    void advance() { tok_ = scanner_.next(); }
+    void advance() {
+        tok_ = scanner_.next();
+        if (tok_.refused) {
+            refuse(tok_.line, tok_.refused);
+            throw Stop();
+        }
+    }
+
+    // An error beyond the grammar, with the file and its line from 1.
+    void refuse(int newlines, const char *detail) {
+        std::fprintf(stderr, "error: %s:%d: %s\n", path_, newlines + 1, detail);
+        ++errors_;
+    }
+
+    // A number of an int field: whole and within the range, else an error.
+    int32_t whole(const Token &t, long long low, long long high, const char *what) {
+        long long v = 0;
+        if (tabnum_int(t.text.c_str(), low, high, &v) == TABNUM_OK) return int32_t(v);
+        char detail[TABREAD_MESSAGE_SIZE];
+        tabnum_describe_int(detail, sizeof detail, what, t.text.c_str(), low, high);
+        refuse(t.line, detail);
+        return 0;
+    }
+
+    // A number that must fit a double.
+    double finite(const Token &t) {
+        if (std::isfinite(t.number)) return t.number;
+        refuse(t.line, ("the number " + t.text.substr(0, 40) + " is too large").c_str());
+        return 0;
+    }
 
     void error(const char *detail) {
         std::fprintf(stderr, "error '%s': %d (%s)\n", tok_.text.c_str(), tok_.line, detail);
@@ -154,7 +196,7 @@ private:
     // as 0 for the positive bounds and -1 for the negative ones.
     bool bound(double absent, double *out) {
         if (tok_.kind == Tok::Number)
-            *out = tok_.number;
+            *out = finite(tok_);
         else if (tok_.kind == Tok::Name)
             *out = absent;
         else
@@ -168,32 +210,37 @@ private:
         if (!is_char('!') && !is_char('?')) return syntax_error();
         r.mark = is_char('?') ? 1 : 0;
         advance();
-        Token var, fn, file, type, t;
-        if (!take(Tok::Name, &var) || !take(Tok::Number, &t)) return false;
-        double numbers[4] = {t.number, -1, 0, 0};
-        for (int n = 1; n < 4 && tok_.kind == Tok::Number; ++n, advance()) numbers[n] = tok_.number;
+        Token var, fn, file, type, t, line;
+        Token numbers[4];
+        if (!take(Tok::Name, &var) || !take(Tok::Number, &numbers[0])) return false;
+        int count = 1;
+        for (; count < 4 && tok_.kind == Tok::Number; ++count, advance()) numbers[count] = tok_;
         if (tok_.kind != Tok::Name) return syntax_error();
         type_word(tok_.text, &r);
         advance();
-        if (!take(Tok::Number, &t)) return false;
-        r.line = to_int32(t.number);
+        if (!take(Tok::Number, &line)) return false;
         if (!take(Tok::Name, &fn) || !take(Tok::Name, &file)) return false;
         if (!bound(0, &r.max_pos) || !bound(0, &r.min_pos) || !bound(-1, &r.max_neg) || !bound(-1, &r.min_neg))
             return false;
         if (tok_.kind == Tok::Number) {
-            r.trailing = tok_.number;
+            r.trailing = finite(tok_);
+            r.tail |= 1;
             advance();
         }
         if (is_char(':')) {
             advance();
             if (!take(Tok::Number, &t)) return false;
-            r.colon = t.number;
+            r.colon = finite(t);
+            r.tail |= 2;
         }
         if (!is_char(';')) return syntax_error();
-        r.int_bits = to_int32(numbers[0]);
-        r.frac_bits = to_int32(numbers[1]);
-        r.width_mode = to_int32(numbers[2]);
-        r.shift = to_int32(numbers[3]);
+        r.line = whole(line, 0, TABREAD_INT_MAX, "the line");
+        r.int_bits = whole(numbers[0], -PROF_MAX_BITS, PROF_MAX_BITS, "the integer bits");
+        r.frac_bits = count > 1 ? whole(numbers[1], -PROF_MAX_BITS, PROF_MAX_BITS, "the fraction bits") : -1;
+        r.width_mode = count > 2 ? whole(numbers[2], 0, 3, "the width mode") : 0;
+        r.shift = count > 3 ? whole(numbers[3], -PROF_MAX_BITS, PROF_MAX_BITS, "the shift") : 0;
+        r.numbers = count;
+        r.file_line = tok_.line + 1;
         r.variable = keep_text(var.text);
         r.function = keep_text(fn.text);
         r.file = keep_text(file.text);
@@ -204,6 +251,7 @@ private:
     }
 
     Scanner scanner_;
+    const char *path_;
     ProfileTable *table_;
     Token tok_;
     int errors_ = 0;
@@ -223,7 +271,7 @@ ProfileTable *prof_read(const char *path) {
         tk_hash_free(table);
         return nullptr;
     }
-    int errors = Parser(in, table).run();
+    int errors = Parser(in, path ? path : "standard input", table).run();
     if (in != stdin) std::fclose(in);
     if (errors > 0) {
         std::fprintf(stderr, "%d error(s).\n\n", errors);
@@ -231,6 +279,54 @@ ProfileTable *prof_read(const char *path) {
         return nullptr;
     }
     return table;
+}
+
+namespace {
+
+// The widest format the outputs hold.
+constexpr int kMaxWidth = 64;
+
+// Why the record is no format an output can hold; empty when it is one.
+std::string result_format_fault(const ProfileRecord &r) {
+    auto outside = [](int32_t v, int32_t low, int32_t high) { return v < low || v > high; };
+    if (r.tail) return "a result record has no number after its bounds";
+    if (!r.is_float) {
+        if (r.numbers != 1) return "an integer record has one number, its width";
+        if (outside(r.int_bits, 1, kMaxWidth)) return "the width " + std::to_string(r.int_bits) + " is not from 1 to 64";
+        return "";
+    }
+    if (r.numbers != 2 && r.numbers != 4) return "a fixed-point record has two numbers or four";
+    if (outside(r.int_bits, 0, kMaxWidth)) return "the integer bits " + std::to_string(r.int_bits) + " are not from 0 to 64";
+    if (outside(r.frac_bits, 0, kMaxWidth))
+        return "the fraction bits " + std::to_string(r.frac_bits) + " are not from 0 to 64";
+    if (outside(r.shift, 0, kMaxWidth)) return "the shift " + std::to_string(r.shift) + " is not from 0 to 64";
+    int32_t width = r.width_mode == 1 ? r.frac_bits : r.width_mode == 2 ? r.int_bits : r.int_bits + r.frac_bits;
+    // 0 and 0 is a value with no bits of its own, which the back ends give one.
+    bool no_bits = r.width_mode == 0 && r.int_bits == 0 && r.frac_bits == 0;
+    if (r.width_mode != 3 && !no_bits && outside(width, 1, kMaxWidth))
+        return "the width " + std::to_string(width) + " is not from 1 to 64";
+    return "";
+}
+
+} // namespace
+
+ProfileTable *prof_read_result(const char *path) {
+    ProfileTable *table = prof_read(path);
+    if (!table) return nullptr;
+    int errors = 0;
+    for (int32_t i = 0; i < table->keys->count; ++i) {
+        auto *key = static_cast<ProfileKey *>(tk_array_get(table->keys, i));
+        const ProfileRecord *r = prof_lookup(table, key->variable, key->function, key->file);
+        std::string fault = result_format_fault(*r);
+        if (fault.empty()) continue;
+        std::fprintf(stderr, "error: %s:%d: %s: %s\n", path ? path : "standard input", r->file_line, r->variable,
+                     fault.c_str());
+        ++errors;
+    }
+    if (errors == 0) return table;
+    std::fprintf(stderr, "%d error(s).\n\n", errors);
+    tk_hash_free(table);
+    return nullptr;
 }
 
 ProfileRecord *prof_lookup(ProfileTable *table, const char *variable, const char *function, const char *file) {

@@ -2,20 +2,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tabread.h"
 #include "var_table.h"
 
 namespace {
 
 // Numbers below this always go to the dense table; larger ones to the map.
 constexpr int32_t kDenseLimit = 1 << 16;
-
-// A size in decimal as the reader takes it: leading digits, clamped.
-int64_t decimal(const char *text) {
-    int64_t v = 0;
-    for (const char *p = text; *p >= '0' && *p <= '9'; ++p)
-        if ((v = v * 10 + (*p - '0')) > INT32_MAX) return INT32_MAX;
-    return v;
-}
 
 } // namespace
 
@@ -115,12 +108,14 @@ VartabEntry *vartab_parse_dims(VartabEntry *entry, const char *text) {
             continue;
         }
         if (count == VARTAB_MAX_DIMS) return nullptr;
-        int64_t size = decimal(p);
-        if (size <= 0) return nullptr;
+        size_t length = std::strcspn(p, "/");
+        std::string piece(p, length);
+        long long size = 0;
         // No array of a 32-bit program has more elements than this.
-        if ((elements *= size) > INT32_MAX) return nullptr;
+        if (tabnum_int(piece.c_str(), 1, INT32_MAX, &size) != TABNUM_OK || (elements *= size) > INT32_MAX)
+            return nullptr;
         sizes[count++] = int32_t(size);
-        while (*p && *p != '/') ++p;
+        p += length;
     }
     if (count == 0) return nullptr;
     entry->dim_count = count;

@@ -119,7 +119,7 @@ const char *vartab_intern(VartabTables *tables, const char *text);
 VartabEntry *vartab_new_entry(VartabTables *tables, const char *dotted_name);
 VartabEntry *vartab_alloc_entry(VartabTables *tables);
 // "-" sets no dimensions; otherwise '/'-separated decimal sizes. Null when
-// there is no size, a size is not above 0, there are more than 32 sizes or
+// there is no size, a size is not a whole number above 0, there are more than 32 sizes or
 // the element count passes the 32-bit range.
 VartabEntry *vartab_parse_dims(VartabEntry *entry, const char *text);
 VartabEntry *vartab_put_entry(VartabTables *tables, int32_t number, VartabEntry *entry);

@@ -238,6 +238,13 @@ int CdfgAccess::link_member(int struct_ref, int member_ref) {
     return 0;
 }
 
+std::vector<int> CdfgAccess::node_ids() {
+    std::vector<int> ids;
+    for (CdfgHolder *h = graph_ ? graph_->head : nullptr; h; h = h->next)
+        if (h->node) ids.push_back(h->node->id);
+    return ids;
+}
+
 // ---- Graph helpers --------------------------------------------------------------------
 
 int cda_element_count(CdfgAccess &cdfg, int declaration, std::vector<int> &sizes) {

@@ -111,6 +111,9 @@ public:
     int new_variable_ref(int declaration, bool output);
     int link_member(int struct_ref, int member_ref);
 
+    // Every node of the graph, in the order they were made.
+    std::vector<int> node_ids();
+
 private:
     CdfgGraph *graph_ = nullptr;
 };

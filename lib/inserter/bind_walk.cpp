@@ -110,14 +110,14 @@ const SimMathRow kMathTable[] = {
 
 constexpr int kSupported = 22;
 
-// Under the ANSI-C output the float variants of the supported functions are
-// converted by the back end, so the simulation computes them as the output will.
+// The float spellings of the supported functions are converted by every
+// back end like their double functions, so the simulation computes them as
+// the output will.
 const SimMathRow *float_variant(const char *name) {
-    size_t n = std::strlen(name);
-    if (n < 2 || name[n - 1] != 'f') return nullptr;
-    std::string base(name, n - 1);
+    const char *base = cdx_math_double_name(name);
+    if (!base) return nullptr;
     for (int i = 0; i < kSupported; ++i)
-        if (base == kMathTable[i].name) return &kMathTable[i];
+        if (!std::strcmp(base, kMathTable[i].name)) return &kMathTable[i];
     return nullptr;
 }
 
@@ -133,7 +133,7 @@ const SimMathRow *sim_math_lookup(const char *name) {
 int sim_math_rewrite(CdfgGraph *g, int32_t call) {
     const char *name = cdfg_get_string(g, call, DfgFuncCall_NAME);
     if (!name) return 0;
-    const SimMathRow *row = sim_opt.target_style == 2 ? float_variant(name) : nullptr;
+    const SimMathRow *row = float_variant(name);
     if (!row) row = sim_math_lookup(name);
     if (!row) return 0;
     if (!row->replacement) {

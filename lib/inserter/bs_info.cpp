@@ -1,6 +1,6 @@
 // The bit-size block information: read, constants mapped, written.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -41,15 +41,19 @@ struct ReadState {
 
 BitSizeBlock &current(void *context) { return static_cast<ReadState *>(context)->blocks->back(); }
 
-int block_value(KeyLineReader &, char *rest, int selector, void *context) {
+// The numbers the partitioner writes: block numbers, lines and node ids are
+// never negative; types and entry values are any int.
+constexpr long long kIntMin = INT32_MIN, kIntMax = INT32_MAX;
+
+int block_value(KeyLineReader &reader, char *rest, int selector, void *context) {
     Fields v(rest, kValueDelimiters);
     if (v.count() < 1) return -1;
     BitSizeBlock &b = current(context);
     switch (selector) {
-    case 0: b.type = std::atoi(v[0]); break;
+    case 0: return key_int(reader, v[0], "the block type", kIntMin, kIntMax, &b.type);
     case 1: b.function = v[0]; break;
     case 2: b.file = v[0]; break;
-    default: b.line = std::atoi(v[0]); break;
+    default: return key_int(reader, v[0], "the line", 0, kIntMax, &b.line);
     }
     return 0;
 }
@@ -68,18 +72,22 @@ int block_list(KeyLineReader &reader, char *, int selector, void *context) {
             e.words[0] = word;
             e.words[1] = v[0];
             e.words[2] = v[1];
-            e.value = std::atoi(v[2]);
+            if (key_int(reader, v[2], "the entry value", kIntMin, kIntMax, &e.value) != 0) return -1;
             b.lists[selector].push_back(e);
             continue;
         }
         if (v.count() < 4) return -1;
-        const char *name = sim_const_decl_name(std::atoi(v[3]));
+        int value, node;
+        if (key_int(reader, v[2], "the entry value", kIntMin, kIntMax, &value) != 0 ||
+            key_int(reader, v[3], "the constant's node id", 0, kIntMax, &node) != 0)
+            return -1;
+        const char *name = sim_const_decl_name(node);
         if (!name) continue;
         BitSizeEntry e;
         e.words[0] = name;
         e.words[1] = v[0];
         e.words[2] = v[1];
-        e.value = std::atoi(v[2]);
+        e.value = value;
         b.lists[2].push_back(e);
     }
     return 0;
@@ -89,8 +97,10 @@ int block_begin(KeyLineReader &reader, char *rest, int, void *context) {
     Fields v(rest, kValueDelimiters);
     if (v.count() < 1) return -1;
     auto *state = static_cast<ReadState *>(context);
+    int number;
+    if (key_int(reader, v[0], "the block number", 0, kIntMax, &number) != 0) return -1;
     state->blocks->emplace_back();
-    state->blocks->back().number = std::atoi(v[0]);
+    state->blocks->back().number = number;
     static const KeyRow kBlock[] = {
         {"$type", 0, block_value},        {"$func", 1, block_value},        {"$file", 2, block_value},
         {"$line", 3, block_value},        {"$input_begin", 0, block_list},  {"$output_begin", 1, block_list},
@@ -113,10 +123,15 @@ int sim_read_bs_info(const char *path, std::vector<BitSizeBlock> &blocks) {
     };
     KeyLineReader reader;
     reader.file = file;
+    reader.path = path;
     ReadState state{&blocks};
     int result = key_run_level(reader, kTop, std::size(kTop), &state);
     std::fclose(file);
     if (result != 0) std::printf("selvik:syntax error '%s' line=%d\n", path, reader.line_number);
+    if (!reader.refused.empty()) {
+        std::printf("selvik : Error : %s\n", reader.refused.c_str());
+        return -2;
+    }
     return result;
 }
 
@@ -151,6 +166,8 @@ int sim_write_bs_info(const char *path, const std::vector<BitSizeBlock> &blocks)
 int sim_convert_bs_info() {
     std::vector<BitSizeBlock> blocks;
     int read = sim_read_bs_info("./qel_work/bs_info.txt", blocks);
+    // A damaged number or line is no block information to pass on.
+    if (read == -2) return -2;
     int written = sim_write_bs_info("./qel_work/bs2_info.txt", blocks);
     return read || written ? -1 : 0;
 }

@@ -73,13 +73,31 @@ TargetGlobal *target_global(CdfgGraph *g, int32_t decl, MemberListEntry *entry) 
     return t;
 }
 
+// The operand hands out the address of (part of) its variable: `&g[0]`, or an
+// array named without an index. Whatever is written through that pointer
+// lands in the variable, so it counts as written.
+bool address_escapes(CdfgGraph *g, int32_t operand) {
+    int32_t last = operand;
+    for (int32_t n = operand; n; n = cdfg_get_node(g, n, DfgPort_STRSON)) last = n;
+    if (cdfg_get_int(g, last, DfgPort_ADDRFLG)) return true;
+    int32_t decl = cdfg_get_node(g, last, DfgPort_DECL);
+    if (!decl || cdfg_get_int(g, decl, CfgDecl_POINTERCNT) > 0) return false;
+    ExprType type{};
+    cdx_expr_type(g, operand, &type);
+    return type.pointer_depth > 0;
+}
+
 void collect_operand(CdfgGraph *g, int32_t operand, int written, const MevWalk *) {
     int32_t decl = cdfg_get_node(g, operand, DfgPort_DECL);
     MemberListEntry *entry = decl ? sim_member_list_find(decl) : nullptr;
     if (!entry) return;
     TargetGlobal *t = target_global(g, decl, entry);
-    if (written) t->written = 1;
-    else t->read = 1;
+    if (written) {
+        t->written = 1;
+    } else {
+        t->read = 1;
+        if (address_escapes(g, operand)) t->written = 1;
+    }
 }
 
 void walk_function_once(CdfgGraph *g, int32_t function, const MevWalk *walk) {

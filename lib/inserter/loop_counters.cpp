@@ -4,7 +4,6 @@
 // collected on the way.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "sim_options.h"
 #include "sim_passes.h"
 #include "sim_walk_util.h"
+#include "tabread.h"
 
 namespace {
 
@@ -40,6 +40,11 @@ std::string format_escaped(const char *s) {
         out += *s;
     }
     return out;
+}
+
+// A value the counter is compared with, as a literal of its type.
+std::string counter_literal(uint32_t value) {
+    return std::to_string(value) + (value > static_cast<uint32_t>(INT32_MAX) ? "u" : "");
 }
 
 void add_cond_var(int32_t decl) {
@@ -87,18 +92,21 @@ void add_counter(CdfgGraph *g, int32_t loop) {
     cdfg_set_next(g, reset, loop);
     cdfg_set_prev(g, loop, reset);
 
+    // The counter is an unsigned int: at a saturated count the warning and
+    // the limit lie above the largest int and are written as unsigned.
     uint32_t limit = static_cast<uint32_t>(count) + kLoopSlack;
     if (limit < static_cast<uint32_t>(count)) limit = static_cast<uint32_t>(count);
+    uint32_t warn_at = static_cast<uint32_t>(count) + 1u;
     int32_t ops = 0, ops_last = 0;
     sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, ("++" + std::string(name)).c_str(), 0));
     if (!sim_opt.gwl) {
         const char *file = cdfg_file_name(g, loop);
-        std::string text = "if( " + std::string(name) + " == " + std::to_string(count + 1) +
+        std::string text = "if( " + std::string(name) + " == " + counter_literal(warn_at) +
                            " ){ printf( \"Sim Warning : Over profile loop counter '" + format_escaped(file) + ":" +
                            std::to_string(cdfg_line(g, loop)) + "', " + std::to_string(count) + "\\n\" ); }\n";
         sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, text.c_str(), 1));
     }
-    std::string guard = "if( " + std::string(name) + " >= " + std::to_string(limit) +
+    std::string guard = "if( " + std::string(name) + " >= " + counter_literal(limit) +
                         " ){ __bvnsim_error |= 1; break; }\n";
     sim_chain_append(g, ops, ops_last, sim_make_text_stmt(g, guard.c_str(), 1));
     int32_t inc = sim_datapath_holding(g, ops);
@@ -157,36 +165,36 @@ void walk(CdfgGraph *g, int32_t first) {
 
 int sim_read_loop_counts(const char *path) {
     loop_counts.clear();
-    FILE *in = std::fopen(path, "r");
-    if (!in) return 0;
-    std::string line;
-    for (int c = 0; c != EOF;) {
-        line.clear();
-        while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
-        if (line.empty() && c == EOF) break;
-        std::vector<std::string> fields;
-        size_t at = 0;
-        while (fields.size() < 3) {
-            at = line.find_first_not_of(" ,\t\r\n", at);
-            if (at == std::string::npos) break;
-            size_t end = line.find_first_of(" ,\t\r\n", at);
-            fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end;
+    TabReader r;
+    if (tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) return 0;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
+        char *fields[3];
+        int n = tabread_words(r.text, " ,\t", fields, 3);
+        if (n == 0 || fields[0][0] == '#' || !std::strncmp(fields[0], "//", 2)) continue;
+        if (n == 1) break;
+        // The profiling run writes loop node ids and counts saturated at the
+        // largest int.
+        int32_t id, count;
+        if (tabread_i32(&r, fields[0], "the loop id", 0, INT32_MAX, &id) != 0 ||
+            tabread_i32(&r, fields[1], "the loop count", 0, INT32_MAX, &count) != 0) {
+            got = -1;
+            break;
         }
-        if (fields.empty() || fields[0].compare(0, 1, "#") == 0 || fields[0].compare(0, 2, "//") == 0) continue;
-        if (fields.size() == 1) break;
-        loop_counts.insert(loop_counts.begin(),
-                           {static_cast<int32_t>(std::atol(fields[0].c_str())),
-                            static_cast<int32_t>(std::strtoul(fields[1].c_str(), nullptr, 10))});
+        loop_counts.insert(loop_counts.begin(), {id, count});
     }
-    std::fclose(in);
-    return static_cast<int>(loop_counts.size());
+    if (got < 0) {
+        std::printf("selvik : Error : %s\n", r.message);
+        loop_counts.clear();
+    }
+    tabread_close(&r);
+    return got < 0 ? -1 : static_cast<int>(loop_counts.size());
 }
 
 int32_t sim_loop_count_of(int32_t loop) { return count_of(loop); }
 
 int sim_add_loop_counters(CdfgGraph *g, InfoTable *info) {
-    sim_read_loop_counts("qel_work/loop.lst");
+    if (sim_read_loop_counts("qel_work/loop.lst") < 0) return -1;
     sim_for_converted_functions(g, info, [&](int32_t f, const char *) {
         current_function = f;
         walk(g, cdfg_get_node(g, f, CfgFunc_STARTCFG));

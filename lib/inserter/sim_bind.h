@@ -124,7 +124,9 @@ int32_t sim_restore_stmts(CdfgGraph *g, int32_t decl, const char *name, const ch
 // ---- Loop counters --------------------------------------------------------------------------
 
 // Reads "<loop node id> <count>" lines (the last line of an id wins); the
-// number of lines kept. A missing file keeps none.
+// number of lines kept. A missing file keeps none. -1, after a message with
+// the file and line, for a line whose id or count is not a whole number from
+// 0 to the largest int, or for a NUL byte or an over-long line.
 int sim_read_loop_counts(const char *path);
 // The count read for a loop node id, 0 when none.
 int32_t sim_loop_count_of(int32_t loop);

@@ -21,7 +21,9 @@ struct BitSizeBlock {
 };
 
 // Reads the blocks (those read before a syntax error stay); 0, or -1 after
-// the message of an unreadable file or of a syntax error.
+// the message of an unreadable file or of a syntax error, or -2 after the
+// messages of a refused line (a number that is not a whole number in its
+// range, a NUL byte, an over-long line).
 int sim_read_bs_info(const char *path, std::vector<BitSizeBlock> &blocks);
 // 0, or -1 after the message when the file cannot be written.
 int sim_write_bs_info(const char *path, const std::vector<BitSizeBlock> &blocks);

@@ -78,9 +78,13 @@ int sim_sort_declare_table();
 int sim_move_arg_inits_to_stmts(CdfgGraph *g, InfoTable *info);
 int sim_write_division_list(CdfgGraph *g, InfoTable *info);
 int sim_bind_source_data(CdfgGraph *g, InfoTable *info);
+// 0, or -1 when qel_work/loop.lst is damaged (nothing is added then).
 int sim_add_loop_counters(CdfgGraph *g, InfoTable *info);
 int sim_insert_debug_calls(CdfgGraph *g, InfoTable *info);
 int insertStackCheck(CdfgGraph *g);
+// 0; -1 when bs_info.txt could not be read whole or bs2_info.txt not be
+// written (what was read is written); -2 for a damaged bs_info.txt, and then
+// nothing is written.
 int sim_convert_bs_info();
 void sim_loop_cond_vars_free();
 // 1 when the declaration is read in a loop condition (known after the loop counters).

@@ -8,6 +8,7 @@
 #include "sim_directive.h"
 #include "sim_options.h"
 #include "sim_ports.h"
+#include "tabread.h"
 #include "toolkit.h"
 
 std::vector<TargetModule *> sim_target_modules;
@@ -149,22 +150,26 @@ void sim_make_argument_ports(CdfgGraph *g) {
 }
 
 int sim_read_port_list(const char *path) {
-    FILE *f = std::fopen(path, "r");
-    if (!f) {
+    TabReader r;
+    if (tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) {
         std::printf("selvik:Error:Cat't open '%s'\n", path);
         return -1;
     }
-    std::string line;
-    for (int c = 0; c != EOF;) {
-        line.clear();
-        while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        if (line.empty()) continue;
-        char *copy = tk_strdup(line.c_str());
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
         char *w[5] = {};
-        int n = tk_split(5, w, copy, " ,\t\n\r{}:;");
+        int n = tk_split(5, w, r.text, " ,\t\n\r{}:;");
         if (n >= 2 && !std::strcmp(w[0], "$port_def")) {
-            auto *m = new PortModule{tk_strdup(w[1]), 0, {}};
-            if (const char *u = std::strrchr(w[1], '_')) m->number = std::atoi(u + 1);
+            // An instance is named by its function and its call's node id.
+            const char *u = std::strrchr(w[1], '_');
+            int number = 0;
+            if (!u || tabread_i32(&r, u + 1, "the call's node id after the instance name's last '_'", 0, INT32_MAX,
+                                  &number) != 0) {
+                if (!u) tabread_refuse(&r, "the instance name %.60s has no '_' before its call's node id", w[1]);
+                got = -1;
+                break;
+            }
+            auto *m = new PortModule{tk_strdup(w[1]), number, {}};
             sim_port_modules.insert(sim_port_modules.begin(), m);
         } else if (!sim_port_modules.empty() && ((n >= 3 && !std::strcmp(w[0], "$port")) ||
                                                  (n >= 4 && !std::strcmp(w[0], "$global")))) {
@@ -173,10 +178,10 @@ int sim_read_port_list(const char *path) {
                                     direction_of(w[1]), nullptr};
             sim_port_modules.front()->entries.push_back(e);
         }
-        tk_free(copy);
     }
-    std::fclose(f);
-    return 0;
+    if (got < 0) std::printf("selvik:Error: %s\n", r.message);
+    tabread_close(&r);
+    return got < 0 ? -1 : 0;
 }
 
 PortModule *sim_port_module_find(int number) {

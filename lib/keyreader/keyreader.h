@@ -9,9 +9,11 @@
 // own on the same reader (a section inside the file), or read lines itself
 // with key_read_line (an entry list).
 //
-// Lines are read whole, however long, and each line read counts once,
-// comments and empty lines included, so the line number of an error is the
-// line of the file that failed.
+// Lines are read whole up to the checked reader's limit (lib/tabread), and
+// each line read counts once, comments and empty lines included, so the line
+// number of an error is the line of the file that failed. A NUL byte or a
+// longer line is refused like a failing handler, with the reason in
+// `refused`; so is a number that key_int refuses.
 #pragma once
 
 #include <cstddef>
@@ -23,9 +25,11 @@ inline constexpr char KEY_WORD_DELIMITERS[] = " \t\r\n,;";
 
 struct KeyLineReader {
     FILE *file = nullptr;
+    const char *path = "";            // the file as messages name it
     int line_number = 0;              // lines read so far
     bool lower_case_keywords = false; // compare the first word lower-cased
     std::string line;                 // the current line, line end included
+    std::string refused;              // "<file>:<line>: <why>" of a refused line; empty when none
 };
 
 struct KeyRow;
@@ -40,8 +44,13 @@ struct KeyRow {
     KeyHandler handler; // null: the keyword ends the level
 };
 
-// Reads the next line into reader.line and counts it; false at end of file.
+// Reads the next line into reader.line and counts it; false at end of file
+// and for a refused line (then reader.refused says why).
 bool key_read_line(KeyLineReader &reader);
+
+// A number word of the current line: whole, within [low, high]. 0 with the
+// value, or -1 with reader.refused set (what names the field).
+int key_int(KeyLineReader &reader, const char *word, const char *what, long long low, long long high, int *value);
 
 // Splits the current line into its first word and the rest. False for an
 // empty or comment line. The word is lower-cased when the reader says so; both
@@ -49,6 +58,6 @@ bool key_read_line(KeyLineReader &reader);
 bool key_split_line(KeyLineReader &reader, char **word, char **rest);
 
 // Runs one level: 0 at end of file or at a row without handler, -1 for an
-// unknown keyword or a failing handler (reader.line_number is then the line
-// that failed).
+// unknown keyword, a failing handler or a refused line (reader.line_number is
+// then the line that failed).
 int key_run_level(KeyLineReader &reader, const KeyRow *rows, size_t row_count, void *context);

@@ -207,11 +207,6 @@ void bvne_print_report(FILE *out) {
         fprintf(out, "the bit-size error file '%s' cannot be read: nothing to report\n", bvne_state.vars_file);
         return;
     }
-    if (bvne_state.read_status == -2) {
-        fprintf(out, "the bit-size error file '%s' has a syntax error at line %d: nothing to report\n",
-                bvne_state.vars_file, bvne_state.error_line);
-        return;
-    }
     if (rate_is_absolute())
         fprintf(out, "vars file: %s   rate: %s absolute (threshold per variable = rate)\n\n", bvne_state.vars_file,
                 rate);

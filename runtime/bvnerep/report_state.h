@@ -67,7 +67,7 @@ typedef struct {
     const char *options_note;  /* why the report went to the display, or null */
     char *vars_file;
     char *out_file;
-    int read_status;           /* of the error file: 0, -1 missing, -2 syntax */
+    int read_status;           /* of the error file: 0, -1 missing, -2 refused */
     int error_line;
     BvneErrorFile errors;
     BvneTrack *variables;      /* by $var index */
@@ -79,8 +79,10 @@ typedef struct {
 
 extern BvneState bvne_state;
 
-/* Loads the error file named by the settings and sets up the tracks. */
-void bvne_load(void);
+/* Loads the option file and the error file it names and sets up the tracks;
+ * -1 after a message on the standard error for a file that is damaged (a
+ * missing error file is no failure: the report says so). */
+int bvne_load(void);
 /* Writes the report (to the -out_file or the display). */
 void bvne_write_report(void);
 void bvne_print_report(FILE *out);

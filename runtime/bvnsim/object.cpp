@@ -41,9 +41,12 @@ long double *row_of(const bvn_Obj *o) {
 }
 
 size_t memory_budget() {
-    const char *env = std::getenv("BVNSIM_MEM");
-    double mb = env ? std::atof(env) : 0;
-    return mb > 0 ? (size_t)(mb * 1048576.0) : (size_t)1 << 30;
+    // The program refused a bad setting before the first run; here it only
+    // keeps the default.
+    EnvSettings env;
+    std::string error;
+    bool given = read_env_settings(BVN_LMAX, &env, &error) && env.memory > 0;
+    return given ? (size_t)(env.memory * 1048576.0) : (size_t)1 << 30;
 }
 
 void lanes_exhausted() {

@@ -378,11 +378,6 @@ double now_seconds() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-double env_number(const char *name) {
-    const char *e = std::getenv(name);
-    return e ? std::atof(e) : 0;
-}
-
 struct Outcome {
     RunFile rf;
     Verdict vd;
@@ -528,7 +523,8 @@ Tables final_tables(const Tables &t, const std::vector<Group> &groups, const Con
 int simulate(int argc, char **argv, int mains, MainFn fn) {
     Runtime &R = rt();
     std::string error;
-    if (!read_tables("", &R.tables, &error)) {
+    EnvSettings env;
+    if (!read_env_settings(BVN_LMAX, &env, &error) || !read_tables("", &R.tables, &error)) {
         std::fprintf(stderr, "bvnsim: %s\n", error.c_str());
         return 2;
     }
@@ -561,7 +557,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                  std::to_string(G[g].w) + " class " + std::to_string(G[g].cls) + "\n";
 
     int lane_cap = BVN_LMAX;
-    if (env_number("BVNSIM_LANES") >= 1) lane_cap = std::min(lane_cap, (int)env_number("BVNSIM_LANES"));
+    if (env.lanes > 0) lane_cap = env.lanes;
     int max_runs = t.opt.grun_level == 2 ? 6 : 3;
     auto probes = lane_cap >= 3 ? probe_plan(G, (size_t)lane_cap - 2) : std::vector<Probe>();
     bool searching = t.opt.grun_level != 0 && !probes.empty();
@@ -620,7 +616,7 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
         s.log += "alone A " + config_text(alone_config(m, G, C)) + ": each group within a whole budget\n";
         int later_cap = first.seconds > 120 ? std::min(lane_cap, 8) : lane_cap;
         double deadline = std::max(60.0, 10 * first.seconds);
-        if (env_number("BVNSIM_DEADLINE") > 0) deadline = env_number("BVNSIM_DEADLINE");
+        if (env.deadline > 0) deadline = env.deadline;
 
         std::vector<Lane> l2 = run2_lanes(m, G, C, t.opt.simturn, (size_t)later_cap);
         std::vector<Config> c2;

@@ -1,8 +1,8 @@
 // The tables the simulation inserter leaves for the run-time: the options
 // (qel_work/simopt.txt), the variable table (simvar.lst), the profiled bounds
 // (simvaldata.txt), the division list (simexp.lst) and the block information
-// (bs2_info.txt). Readers only: they report what they refuse and never stop
-// at a warning.
+// (bs2_info.txt). Readers only: they refuse a damaged line with its file and
+// line, and never stop at a warning.
 #pragma once
 
 #include <string>
@@ -75,12 +75,29 @@ bool parse_erate(const std::string &text, double *value, bool *absolute);
 // unquantised in their C type; integer records are W = I bits.
 Format record_format(const VarRecord &v, int hw);
 
-// Each reader returns false with a message in *error for a setup error.
+// Each reader returns false with a message "<file>:<line>: ..." in *error for
+// a line it refuses: a NUL byte, an over-long line, a wrong word count, a
+// number that is malformed or outside what the inserter writes. What the
+// tables disagree on (a bound or a division of an unknown variable) is a
+// warning.
 bool read_simopt(const std::string &path, Options *opt, std::string *error);
 bool read_simvar(const std::string &path, Tables *t, std::string *error);
-void read_simvaldata(const std::string &path, Tables *t);
-void read_simexp(const std::string &path, Tables *t);
-void read_bs2_info(const std::string &path, Tables *t);
+bool read_simvaldata(const std::string &path, Tables *t, std::string *error);
+bool read_simexp(const std::string &path, Tables *t, std::string *error);
+bool read_bs2_info(const std::string &path, Tables *t, std::string *error);
+
+// The largest variable number a variable table of that many records may use.
+long long simvar_number_limit(size_t records);
+
+// The settings the environment may give the run: 0 for one not set (or set
+// to the empty text).
+struct EnvSettings {
+    int lanes = 0;       // BVNSIM_LANES: at most this many lanes, 1 to max_lanes
+    double deadline = 0; // BVNSIM_DEADLINE: seconds a later run may take, above 0
+    double memory = 0;   // BVNSIM_MEM: megabytes the value arena may take, above 0 and below 4096
+};
+// False with the message for a setting that is not a number in its range.
+bool read_env_settings(int max_lanes, EnvSettings *s, std::string *error);
 
 // All tables of qel_work/ under dir; false with the message of the first setup error.
 bool read_tables(const std::string &dir, Tables *t, std::string *error);

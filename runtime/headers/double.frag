@@ -1,27 +1,33 @@
 /* ---- exact reading and scaling of doubles, without the maths library (prefix @P@) ---- */
 
 /* |d| = m * 2^e with m < 2^53, for finite d != 0. Scaling by powers of two is
-   exact here, so no bit of d is lost. */
+   exact here, so no bit of d is lost.
+   The loops stop past the exponents of every finite double: with the x87's
+   extended registers a value the caller found finite and non-zero may be
+   out of the double range (an infinity or 0 once stored), and the result is
+   then out of every format's range (or 0) rather than a loop without end. */
 @P@FN void @P@dsplit(double d, @P@u64 *m, int *e)
 {
     double a = d < 0 ? -d : d;
     int k = 0;
-    while (a >= 166153499473114484112975882535043072.0) { /* 2^117 */
+    while (a >= 166153499473114484112975882535043072.0 && k < 2048) { /* 2^117 */
         a *= 1.0 / 18446744073709551616.0;                /* 2^-64 */
         k += 64;
     }
-    while (a >= 9007199254740992.0) { /* 2^53 */
+    while (a >= 9007199254740992.0 && k < 2048) { /* 2^53 */
         a *= 0.5;
         ++k;
     }
-    while (a < 1.0 / 4096.0) {
+    while (a < 1.0 / 4096.0 && k > -2048) {
         a *= 18446744073709551616.0;
         k -= 64;
     }
-    while (a < 4503599627370496.0) { /* 2^52 */
+    while (a < 4503599627370496.0 && k > -2048) { /* 2^52 */
         a *= 2.0;
         --k;
     }
+    if (!(a >= 4503599627370496.0 && a < 9007199254740992.0)) /* a loop stopped */
+        a = k > 0 ? 4503599627370496.0 : 0.0;
     *m = (@P@u64)a;
     *e = k;
 }

@@ -17,23 +17,7 @@ namespace kolmar {
 
 namespace {
 
-const unsigned long long kCountMax = 2147483647ull; // the readers use atoi
-
 State *g_state = nullptr;
-
-// The block ids pendor listed: the first number of each line (a count left
-// by an earlier run is ignored). A missing table is an empty one.
-void read_blocks(State &s) {
-    FILE *f = std::fopen(kBlockTable, "r");
-    if (!f) return;
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-        char *end = nullptr;
-        long id = std::strtol(line, &end, 10);
-        if (end != line) s.blocks.emplace(int(id), 0);
-    }
-    std::fclose(f);
-}
 
 void at_exit() {
     if (finish_status(0) != 0) {
@@ -44,11 +28,10 @@ void at_exit() {
 
 void init(State &s) {
     s.pid = getpid();
-    if (!read_units(s)) {
+    if (!read_units(s) || !read_blocks(s)) {
         s.bad = true;
         return;
     }
-    read_blocks(s);
     std::atexit(at_exit);
 }
 
@@ -67,7 +50,7 @@ const char *warning_text(Warning kind) {
     return "%ld";
 }
 
-unsigned long long saturated(unsigned long long n) { return n > kCountMax ? kCountMax : n; }
+unsigned long long saturated(unsigned long long n) { return n > (unsigned long long)kCountMax ? kCountMax : n; }
 
 bool write_table(const char *path, const std::string &text) {
     int err = pfl_write_file(path, text);

@@ -50,6 +50,9 @@ struct State {
 // program entry): tables read, process remembered, tables written at exit.
 State &state();
 
+// Counts are written saturated at the largest int: the readers take ints.
+constexpr long long kCountMax = 2147483647;
+
 // The files of the run, relative to the design directory.
 constexpr char kUnitInfo[] = "qel_work/unitinfo.lst";
 constexpr char kBlockTable[] = "qel_work/blktab.lst";
@@ -59,11 +62,9 @@ constexpr char kWorkDir[] = "qel_work/";
 
 // Every text the run-time prints.
 namespace msg {
-constexpr char kCannotRead[] = "cannot read %s";
 constexpr char kCannotOpen[] = "cannot open %s";
 constexpr char kCannotWrite[] = "cannot write %s";
 constexpr char kCannotWriteWatch[] = "cannot write a watch file";
-constexpr char kBadUnitLine[] = "bad %s line %d";
 constexpr char kUnitNotWritable[] = "unit %d (%s %s %s) cannot be written into %s";
 constexpr char kWarning[] = "warning: ";
 } // namespace msg
@@ -77,6 +78,10 @@ void say(int err, const char *format, ...) __attribute__((format(printf, 2, 3)))
 
 // Reads qel_work/unitinfo.lst into s.units; false after printing why.
 bool read_units(State &s);
+// Reads the block ids of qel_work/blktab.lst (the first number of each line;
+// a count left by an earlier run is checked and ignored) into s.blocks; a
+// missing table is an empty one. False after printing why.
+bool read_blocks(State &s);
 // The text of qel_work/profile.pfl; false when a record cannot be written.
 bool profile_text(const State &s, std::string &text);
 

@@ -1,7 +1,9 @@
-// Units: qel_work/unitinfo.lst read at start, samples gathered during the
-// run, and the profile records made from them at the end.
+// Units: qel_work/unitinfo.lst (and the block ids of qel_work/blktab.lst)
+// read at start, samples gathered during the run, and the profile records
+// made from them at the end.
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,59 +11,59 @@
 #include "bvnprofile.h"
 #include "lib.h"
 #include "pfl_write.h"
+#include "table_reader.h"
 
 namespace kolmar {
 
 namespace {
 
-std::vector<std::string> words(const std::string &line) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::strchr(" \t\r", line[i])) ++i;
-        size_t b = i;
-        while (i < line.size() && !std::strchr(" \t\r", line[i])) ++i;
-        if (i > b) out.push_back(line.substr(b, i - b));
-    }
-    return out;
+using namespace kolmar_tab;
+
+// The widths a unit may have: pendor's bit limit and the format directives
+// the checker admits.
+constexpr int kMaxWidth = 64;
+
+bool refuse(TabReader &r, const char *text) {
+    tabread_refuse(&r, "%s", text);
+    return false;
 }
 
-bool to_int(const std::string &t, int &v) {
-    if (t.empty()) return false;
-    char *end = nullptr;
-    errno = 0;
-    long x = std::strtol(t.c_str(), &end, 10);
-    if (*end || errno || x < -2147483647L - 1 || x > 2147483647L) return false;
-    v = int(x);
-    return true;
-}
-
-bool to_number(const std::string &t, long double &v) {
-    if (t.empty()) return false;
-    char *end = nullptr;
-    v = std::strtold(t.c_str(), &end);
-    return *end == '\0';
+bool range_limit(const std::string &t, long double &v) {
+    return tabnum_real(t.c_str(), -LDBL_MAX, LDBL_MAX, &v) == TABNUM_OK;
 }
 
 // One line: id, file, function, name, line, fixedP|int, S|U, count, bits,
-// fraction bits, then "-" (no range) or "r" and up to four range texts.
-bool parse_unit(const std::string &line, int id, Unit &u) {
-    std::vector<std::string> w = words(line);
-    int got_id = -1;
-    if (w.size() < 11 || !to_int(w[0], got_id) || got_id != id) return false;
-    if (!to_int(w[4], u.line) || !to_int(w[7], u.count) || !to_int(w[8], u.bits) || !to_int(w[9], u.frac_bits))
+// fraction bits, then "-" (no range) or "r" and up to four range numbers.
+bool parse_unit(TabReader &r, int id, Unit &u) {
+    char *w[16];
+    int n = tabread_words(r.text, " \t", w, 16);
+    if (n < 11 || n > 15) {
+        tabread_refuse(&r, "a unit line has 11 to 15 words, not %d", n);
         return false;
-    if (w[5] != "fixedP" && w[5] != "int") return false;
-    if (w[6] != "S" && w[6] != "U") return false;
-    if (w[10] != "-" && w[10] != "r") return false;
+    }
+    int got_id;
+    if (tabread_i32(&r, w[0], "the unit id", id, id, &got_id) != 0 ||
+        tabread_i32(&r, w[4], "the line", 0, TABREAD_INT_MAX, &u.line) != 0 ||
+        tabread_i32(&r, w[7], "the element count", 1, TABREAD_INT_MAX, &u.count) != 0 ||
+        tabread_i32(&r, w[8], "the width", 1, kMaxWidth, &u.bits) != 0 ||
+        tabread_i32(&r, w[9], "the fraction bits", -kMaxWidth, kMaxWidth, &u.frac_bits) != 0)
+        return false;
+    std::string kind = w[5], sign = w[6], range = w[10];
+    if (kind != "fixedP" && kind != "int") return refuse(r, "the kind is fixedP or int");
+    if (sign != "S" && sign != "U") return refuse(r, "the sign is S or U");
+    if (range != "-" && range != "r") return refuse(r, "the range mark is - or r");
     u.file = w[1];
     u.function = w[2];
     u.name = w[3];
-    u.float_flag = w[5] == "fixedP";
-    u.signed_flag = w[6] == "S";
-    if (u.count < 1) u.count = 1;
-    u.has_range = w[10] == "r";
-    if (u.has_range) u.range.assign(w.begin() + 11, w.begin() + long(std::min<size_t>(w.size(), 15)));
+    u.float_flag = kind == "fixedP";
+    u.signed_flag = sign == "S";
+    u.has_range = range == "r";
+    for (int k = 11; k < n; ++k) {
+        long double limit;
+        if (u.has_range && tabread_real(&r, w[k], "the range limit", -LDBL_MAX, LDBL_MAX, &limit) != 0) return false;
+        if (!u.has_range && std::strcmp(w[k], "-") != 0) return refuse(r, "a unit without range has dashes");
+        if (u.has_range) u.range.push_back(w[k]);
+    }
     return true;
 }
 
@@ -78,33 +80,56 @@ int integer_bits(long double largest, long double smallest, bool is_unsigned) {
 } // namespace
 
 bool read_units(State &s) {
-    FILE *f = std::fopen(kUnitInfo, "r");
-    if (!f) {
-        say(errno, msg::kCannotRead, kUnitInfo);
+    TabReader r;
+    if (tabread_open(&r, kUnitInfo, TABREAD_LINE_LIMIT) != 0) {
+        say(0, "%s", r.message);
         return false;
     }
-    std::string line;
-    int lineno = 0;
-    bool ok = true;
-    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
-        if (c != EOF && c != '\n') {
-            line.push_back(char(c));
-            continue;
-        }
-        if (c == EOF && line.empty()) break;
-        ++lineno;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
         Unit u;
-        if (!parse_unit(line, int(s.units.size()), u)) {
-            say(0, msg::kBadUnitLine, kUnitInfo, lineno);
-            ok = false;
+        if (s.units.size() >= size_t(TABREAD_INT_MAX)) {
+            tabread_refuse(&r, "more units than an int counts");
+            got = -1;
+            break;
+        }
+        if (!parse_unit(r, int(s.units.size()), u)) {
+            got = -1;
             break;
         }
         s.units.push_back(u);
-        line.clear();
-        if (c == EOF) break;
     }
-    std::fclose(f);
-    return ok;
+    if (got < 0) say(0, "%s", r.message);
+    tabread_close(&r);
+    return got == 0;
+}
+
+// The block ids pendor listed: the first number of each line (a count left
+// by an earlier run is checked and ignored). A missing table is an empty one.
+bool read_blocks(State &s) {
+    TabReader r;
+    if (tabread_open(&r, kBlockTable, TABREAD_LINE_LIMIT) != 0) return true;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
+        char *w[3];
+        int n = tabread_words(r.text, " \t", w, 3), id;
+        long long count;
+        if (n == 0) continue;
+        if (n > 2) {
+            tabread_refuse(&r, "a block line has a block id and a count, not %d words", n);
+            got = -1;
+            break;
+        }
+        if (tabread_i32(&r, w[0], "the block id", 0, TABREAD_INT_MAX, &id) != 0 ||
+            (n == 2 && tabread_int(&r, w[1], "the block count", 0, kCountMax, &count) != 0)) {
+            got = -1;
+            break;
+        }
+        s.blocks.emplace(id, 0);
+    }
+    if (got < 0) say(0, "%s", r.message);
+    tabread_close(&r);
+    return got == 0;
 }
 
 void sample(int unit, int cls, long double v) {
@@ -150,10 +175,10 @@ bool profile_text(const State &s, std::string &text) {
         r.overflow = u.nonfinite || r.int_bits > u.bits;
         if (u.has_range) {
             long double limit;
-            if (!u.range.empty() && to_number(u.range[0], limit) && v1 > limit) r.overflow = true;
+            if (!u.range.empty() && range_limit(u.range[0], limit) && v1 > limit) r.overflow = true;
             if (!u.signed_flag) {
                 if (u.neg) r.overflow = true;
-            } else if (u.range.size() > 3 && to_number(u.range[3], limit) && v4 < limit) {
+            } else if (u.range.size() > 3 && range_limit(u.range[3], limit) && v4 < limit) {
                 r.overflow = true;
             }
         }

@@ -161,6 +161,9 @@ TEST(BackEndTables, SimulationConstants) {
         {"zero id", "0.5 c 0\n", -1, {}},
         {"negative id", "0.5 c -3\n", -1, {}},
         {"id not a number", "0.5 c x\n", -1, {}},
+        // Ids past int wrapped to small ones; trailing garbage read as the id.
+        {"id past int", "0.5 c 4294967308\n", -1, {}},
+        {"id with garbage", "0.5 c 12x\n", -1, {}},
     };
     for (const Case &k : cases) {
         InScratch s;
@@ -187,6 +190,10 @@ TEST(BackEndTables, BlockCounts) {
         {"tabs separate", "14\t3\r\n", 0, {{14, 3}}},
         {"repeated id keeps the later count", "14 3\n14 9\n", 0, {{14, 9}}},
         {"three words", "14 3 1\n", -1, {}},
+        {"negative count", "14 -5\n", -1, {}},
+        {"count past int", "14 4294967299\n", -1, {}},
+        {"count not a number", "14 abc\n", -1, {}},
+        {"id with garbage", "14x 3\n", -1, {}},
         {"a line without count is skipped", "14\n\n20 2\n", 0, {{20, 2}}},
     };
     for (const Case &k : cases) {

@@ -10,7 +10,7 @@
 
 namespace brivan_test {
 
-// The driver's error line for a refused option value: the Part's sentence
+// The driver's error line for a refused option value: the fixed sentence
 // naming the option (`what`), then the value given (none when missing) and
 // the form the option takes, spelled from the driver's own text table.
 inline std::string bad_option(const std::string &what, const std::optional<std::string> &value,

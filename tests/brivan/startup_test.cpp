@@ -53,6 +53,21 @@ const char kUsage[] =
     "  -div_func :Division -> use subtraction function (DSP only)\n"
     "  --version :Displaying version information.\n"
     "  --help :Displaying help.\n"
+    "other option(s) :(`man brivan' describes each)\n"
+    "  run kinds  : -v -a -i_na -na -systemc-- -all_systemc--\n"
+    "  sources    : -D<name>[=<value>] -ip <dir> -lp <dir>\n"
+    "  check      : -s_nopv -avar_max_size <bytes> -p_tvar <prefix> -p_cvar <prefix>\n"
+    "  programs   : -ffloat_store -g++ <3|4> -a_stack <bytes> -i_stack <bytes> -g_stack <bytes>\n"
+    "               -all_stack <bytes> -stack_check -no_stack_check -run <program> -time_limit <seconds>\n"
+    "  bit sizes  : -mev -amdl -rnd_w <bits> -grun_level <0|1|2> -grun_float -sim_nmleft -bsim_mode\n"
+    "               -nbsim_mode -Ec -En -float -f2fx -ghbit <bits> -ghrate <rate> -gwl -gm0 -gm1 -gm2\n"
+    "               -ex_mode -simple_mode -lite_mode -bx_mode -bx_mode2 -bx_byte <bits> -bx_short <bits>\n"
+    "               -bx_int <bits> -bx_longlong <bits> -bx_accum <bits> -bx_bits <bits,...>\n"
+    "               -simdbg -simdbg3 -simdbgf <function> -erep -no_erep -erep_o <file>\n"
+    "  math       : -stdmath -s_mathtbl -n_mathtbl <..> -n_costbl <..> -n_tantbl <..> -n_acostbl <..>\n"
+    "               -n_atantbl <..> -n_atan2tbl <..> -n_sqrttbl <on|off|1|2>\n"
+    "  DSP output : -mul_dword -fdp <y|n|m> -fdp_rnd <t|r|e|c|f> -dsp_nogrp -dsp_tg\n"
+    "  results    : -bvndat\n"
     "C-files :C-langage sorce files.\n";
 
 const char kVersion[] = "*** Brivane version 3.00.02 ***\n\n";

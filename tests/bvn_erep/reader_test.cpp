@@ -1,6 +1,7 @@
-// The bit-size error file: what bvn_erep's reader makes of a file (records,
-// groups, or the message with the failing line), what the report library's
-// own reader makes of the same file (they must agree), and the lookups.
+// The bit-size error file: what bvn_erep makes of a file (records, groups,
+// or the message with the failing line), what the shared reader gives the
+// report library from the same file (they must agree), the lines refused
+// for numbers the simulation cannot write, and the lookups.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,7 +118,7 @@ TEST(ErrorFile, BothReadersGiveTheSameRecords) {
         std::string printed = testing::internal::GetCapturedStdout();
         BvneErrorFile library;
         int line = -1;
-        int library_result = bvne_read_error_file(path.c_str(), &library, &line);
+        int library_result = bvne_read_error_file(path.c_str(), &library, &line, nullptr, 0);
 
         if (c.error_line == 0) {
             EXPECT_EQ(result, 0) << printed;
@@ -137,13 +138,64 @@ TEST(ErrorFile, BothReadersGiveTheSameRecords) {
     }
 }
 
+// Numbers the simulation never writes: widths beyond 64 bits (which
+// overflowed the report's width sums), fraction-bit counts that made one
+// quantisation loop for seconds, words that read as 0, trailing garbage. The
+// tool and the report library refuse the same line with the same reason.
+TEST(ErrorFile, NumbersOutsideWhatTheSimulationWritesAreRefused) {
+    struct Row {
+        std::string line;
+        std::string why;
+    } rows[] = {
+        {"$var a f.c f 99999999999 13 0 1 sti 1", "the integer bits \"99999999999\" is not a whole number from 0 to 64"},
+        {"$var a f.c f 3 2147483647 0 1 sti 1", "the fraction bits \"2147483647\" is not a whole number from -1 to 64"},
+        {"$var a f.c f 40 40 0 1 sti 1", "the width 80 (integer and fraction bits) is not from 1 to 64"},
+        {"$var a f.c f 0 -1 0 1 sti 1", "the width 0 (integer and fraction bits) is not from 1 to 64"},
+        {"$var a f.c f abc 13 0 1 sti 1", "the integer bits \"abc\" is not a whole number from 0 to 64"},
+        {"$var a f.c f 3x 13 0 1 sti 1", "the integer bits \"3x\" is not a whole number from 0 to 64"},
+        {"$var a f.c f 3 13 -1 1 sti 1", "the variable number \"-1\" is not a whole number from 0 to 2147483647"},
+        {"$var a f.c f 3 13 0 16 sti 1", "the cause \"16\" is not a whole number from 1 to 15"},
+        {"$var a f.c f 3 13 0 1 sti 4294967297", "the group \"4294967297\" is not a whole number from 1 to 2147483647"},
+        {"$var a f.c f 3 13 0 1 xyz 1", "the format word \"xyz\" is not - or a sign, rounding and overflow letter"},
+        {"$exp mul 7 6 acc 3 13 sti m1 3 99 sti m2 2 14 sti",
+         "the fraction bits \"99\" is not a whole number from -1 to 64"},
+        {"$exp div 7 0 acc 3 13 sti m1 3 13 sti m2 2 14 sti", "the cause \"0\" is not a whole number from 1 to 15"},
+        {"$erate -0.5", "the error rate \"-0.5\" is not a number from 0 to 1e+300"},
+        {"$erate 0", "the error rate 0 is not above 0"},
+        {"$erate 1e999", "the error rate \"1e999\" is not a number from 0 to 1e+300"},
+        {"$etype q", "the error type \"q\" is not m or a"},
+        {std::string("$var a f.c f 3 1\0 0 1 sti 1", 27), "a NUL byte in the line"},
+        {"$var " + std::string(70000, 'n') + " f.c f 3 13 0 1 sti 1", "the line is longer than 65536 characters"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.line.substr(0, 60));
+        testutil::ScratchDir dir;
+        std::string path = dir.file("varsOfBits_error.txt");
+        testutil::write_file(path, "$varsofbits_error\n# c\n" + row.line + "\n$end_varsofbits_error\n");
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(erep_read_bit_errors(path.c_str()), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "bvnerep:syntax error '" + path + "' line=3\nbvnerep: " + path + ":3: " + row.why + "\n");
+        erep_free_bit_errors();
+
+        BvneErrorFile library;
+        int line = 0;
+        char message[512];
+        EXPECT_EQ(bvne_read_error_file(path.c_str(), &library, &line, message, sizeof message), -2);
+        EXPECT_EQ(line, 3);
+        EXPECT_EQ(std::string(message), path + ":3: " + row.why);
+        bvne_free_error_file(&library);
+    }
+}
+
 TEST(ErrorFile, MissingFile) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(erep_read_bit_errors("/nonexistent/varsOfBits_error.txt"), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "bvnerep : Error : Cat't open '/nonexistent/varsOfBits_error.txt'\n");
     BvneErrorFile library;
-    EXPECT_EQ(bvne_read_error_file("/nonexistent/varsOfBits_error.txt", &library, nullptr), -1);
+    EXPECT_EQ(bvne_read_error_file("/nonexistent/varsOfBits_error.txt", &library, nullptr, nullptr, 0), -1);
     erep_free_bit_errors();
 }
 
@@ -152,9 +204,9 @@ TEST(ErrorFile, LibraryKeepsFormatsAndRate) {
     testutil::ScratchDir dir;
     std::string path = dir.file("e.txt");
     testutil::write_file(path, "$varsofbits_error\n$erate 0.01\n$etype a\n$var acc fir.c fir 3 -1 7 6 uri 1000007\n"
-                               "$exp div 11 4 q 4 12 sue num 5 11 sti den 3 13 -\n$end_varsofbits_error\n");
+                               "$exp div 11 4 q 4 12 sei num 5 11 sti den 3 13 -\n$end_varsofbits_error\n");
     BvneErrorFile f;
-    ASSERT_EQ(bvne_read_error_file(path.c_str(), &f, nullptr), 0);
+    ASSERT_EQ(bvne_read_error_file(path.c_str(), &f, nullptr, nullptr, 0), 0);
     EXPECT_STREQ(f.rate, "0.01");
     EXPECT_STREQ(f.etype, "a");
     ASSERT_EQ(f.variable_count, 1);

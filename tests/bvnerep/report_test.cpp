@@ -140,11 +140,33 @@ TEST(ReportProgram, RunsUnderEachOptionFile) {
         EXPECT_EQ(run("./run_erep", dir.path()).out,
                   "program output\nbrivan error report: bit-size simulation failed\n"
                   "the bit-size error file 'qel_work/missing.txt' cannot be read: nothing to report\n");
-        prepare(dir, "-vars_file qel_work/bad.txt\n");
-        testutil::write_file(dir.file("qel_work/bad.txt"), "$varsofbits_error\n\n$var y f.c\n");
-        EXPECT_EQ(run("./run_erep", dir.path()).out,
-                  "program output\nbrivan error report: bit-size simulation failed\n"
-                  "the bit-size error file 'qel_work/bad.txt' has a syntax error at line 3: nothing to report\n");
+    }
+    {
+        // A damaged option or error file stops the program before the design
+        // runs: no output of it, no report, a non-zero status.
+        SCOPED_TRACE("damaged files");
+        const char nul_option[] = "-debug\n-vars_\0file x\n";
+        struct Row {
+            std::string options;
+            std::string error_file;
+            const char *err;
+        } rows[] = {
+            {"-vars_file qel_work/bad.txt\n", "$varsofbits_error\n\n$var y f.c\n", "bvnerep: qel_work/bad.txt:3: syntax error\n"},
+            // A width the simulation never writes, which the quantiser summed past int.
+            {"-vars_file qel_work/bad.txt\n", "$varsofbits_error\n$var y f.c f 2147483647 8 0 1 sti 1\n",
+             "bvnerep: qel_work/bad.txt:2: the integer bits \"2147483647\" is not a whole number from 0 to 64\n"},
+            {std::string(nul_option, sizeof nul_option - 1), "",
+             "bvnerep: qel_work/bvnerep_opt.txt:2: a NUL byte in the line\n"},
+        };
+        for (const Row &row : rows) {
+            prepare(dir, nullptr);
+            testutil::write_file(dir.file("qel_work/bvnerep_opt.txt"), row.options);
+            if (!row.error_file.empty()) testutil::write_file(dir.file("qel_work/bad.txt"), row.error_file);
+            testutil::RunResult bad = run("./run_erep", dir.path());
+            EXPECT_EQ(bad.status, 1);
+            EXPECT_EQ(bad.out, "");
+            EXPECT_EQ(bad.err, row.err);
+        }
     }
 }
 

@@ -133,7 +133,7 @@ TEST(Bench, VerdictsAndWhatEachLeaves) {
         const char *what, *simvar, *err;
     } setup_rows[] = {
         {"bad table header", "$FMT_1_0$\n", "bvnsim: 'qel_work/simvar.lst' does not begin with $FMT_2_0$\n"},
-        {"no table", "", "bvnsim: cannot read 'qel_work/simvar.lst'\n"},
+        {"no table", "", "bvnsim: cannot open 'qel_work/simvar.lst': No such file or directory\n"},
     };
     for (const auto &r : setup_rows) {
         SCOPED_TRACE(r.what);

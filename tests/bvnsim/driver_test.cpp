@@ -17,9 +17,12 @@ namespace fs = std::filesystem;
 const char *const kSimvar = bvnsim_test::kBenchSimvar;
 
 struct Row {
-    const char *what, *args, *simopt, *simvar;
+    const char *what, *args;
+    std::string simopt;
+    const char *simvar;
     int status;
     bool result_copied, error_report;
+    const char *message = nullptr; // in the run's output, when given
 };
 
 TEST(DriverRunsTheSimulation, StatusDecidesThePhase) {
@@ -27,6 +30,12 @@ TEST(DriverRunsTheSimulation, StatusDecidesThePhase) {
         {"passes", "-g x.c", "-max 32\n", kSimvar, 0, true, false},
         {"over the rate, error report", "-g -erep x.c", "-max 32\n-erate 0.1\n", kSimvar, 251, false, true},
         {"setup error, error report asked", "-g -erep x.c", "-max 32\n", "$FMT_1_0$\n", 251, false, false},
+        // Damaged option files in the program the driver builds (-m32 -O2):
+        // a NUL byte crashed it; a width past 32 bits wrapped to 32.
+        {"NUL byte in the options", "-g -erep x.c", std::string("-max 32\n\0\n", 9), kSimvar, 251, false, false,
+         "qel_work/simopt.txt:2: a NUL byte in the line"},
+        {"width past 32 bits", "-g x.c", "-max 4294967328\n", kSimvar, 251, false, false,
+         "qel_work/simopt.txt:1: the -max width \"4294967328\" is not a whole number from 1 to 64"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -48,6 +57,9 @@ TEST(DriverRunsTheSimulation, StatusDecidesThePhase) {
 
         auto run = h.brivan(r.args);
         EXPECT_EQ(run.status, r.status) << run.out << run.err;
+        if (r.message) {
+            EXPECT_NE((run.out + run.err).find(r.message), std::string::npos) << run.out << run.err;
+        }
         EXPECT_EQ(fs::exists(h.in_work("result.pfl")), r.result_copied);
         if (r.result_copied) {
             EXPECT_EQ(testutil::read_file(h.in_work("result.pfl")), testutil::read_file(h.in_work("qel_work/result.pfl")));
@@ -55,7 +67,7 @@ TEST(DriverRunsTheSimulation, StatusDecidesThePhase) {
         bool erep = false;
         for (const std::string &line : h.stub_log()) erep = erep || line.rfind("bvn_erep", 0) == 0;
         EXPECT_EQ(erep, r.error_report);
-        EXPECT_EQ(fs::exists(h.in_work("qel_work/varsOfBits_error.txt")), r.status != 0 && r.simvar == kSimvar);
+        EXPECT_EQ(fs::exists(h.in_work("qel_work/varsOfBits_error.txt")), r.status != 0 && r.simvar == kSimvar && !r.message);
     }
 }
 

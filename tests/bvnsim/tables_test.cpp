@@ -34,7 +34,7 @@ TEST(SimTables, ReadsEveryColumnAndTheOptions) {
                         "-n_costbl 256 16 180\n-n_tantbl off\n-n_sqrttbl on\n -ghbit 6\n-gm1\n-max 32\n");
     s.put("simvar.lst", kSimvar);
     s.put("simvaldata.txt", "0 1.5 0.25 -0.5 -2\n7 1 1 1 1\n2 200 1 0 0\n");
-    s.put("simexp.lst", "div 0:y 1:acc 2:i ;\nmul 0:y 1:acc 2:i ;\n");
+    s.put("simexp.lst", "div 0:y 1:acc 2:i ;\ndiv 0:y 9:acc 2:i ;\n");
     Tables t;
     std::string err;
     ASSERT_TRUE(s.read(&t, &err)) << err;
@@ -70,7 +70,7 @@ TEST(SimTables, ReadsEveryColumnAndTheOptions) {
     EXPECT_EQ(t.find(2)->uns, 1);
     EXPECT_EQ(t.find(3)->func, "$");
     EXPECT_EQ(t.find(4), nullptr);
-    // bounds by number; an unknown number and a bad line are warnings
+    // bounds by number; a bound or a division of an unknown number is a warning
     EXPECT_EQ(t.vbounds[3], -2);
     EXPECT_TRUE(t.has_vbounds[2]);
     EXPECT_EQ(t.divisions.size(), 1u);
@@ -103,17 +103,17 @@ struct BadRow {
 TEST(SimTables, SetupErrors) {
     const std::string opt = "-max 32\n";
     const BadRow rows[] = {
-        {"no option file", "", kSimvar, "cannot read"},
+        {"no option file", "", kSimvar, "cannot open"},
         {"bad header", opt, "$FMT_1_0$\n", "does not begin with $FMT_2_0$"},
-        {"15 columns", opt, "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main main.c double\n", "bad line"},
-        {"unknown type word", opt, "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main main.c real 0\n", "bad line"},
+        {"15 columns", opt, "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main main.c double\n", "16 or 17 words, not 15"},
+        {"unknown type word", opt, "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main main.c real 0\n", "unknown value type real"},
         {"number twice", opt, std::string(kSimvar) + "2 0 0 j 8 0 0 0 0 0 0 8 fir fir.c int 0\n", "twice"},
         {"name a reader takes for a number", opt, "$FMT_2_0$\n0 2 0 12 3 29 0 0 0 0 1 12 main main.c double 0\n",
          "cannot write '12' into result.pfl"},
         {"file with a plus", opt, "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main c+.c double 0\n",
          "cannot write 'c+.c' into result.pfl"},
         {"bad error rate", "-max 32\n-erate 0.5:x\n", kSimvar, "bad error rate"},
-        {"bad table option", "-max 32\n-n_mathtbl 1000 16 90\n", kSimvar, "bad line"},
+        {"bad table option", "-max 32\n-n_mathtbl 1000 16 90\n", kSimvar, "the size is one of 64, 128"},
     };
     for (const BadRow &r : rows) {
         Scratch s;
@@ -126,6 +126,103 @@ TEST(SimTables, SetupErrors) {
     }
 }
 
+// Lines the inserter never writes, each refused with its file and line: a
+// NUL byte (it crashed the option reader), numbers past int that wrapped to
+// small ones, words that read as 0, a variable number that made the run-time
+// allocate for every number below it.
+TEST(SimTables, DamagedLinesAreRefusedWithFileAndLine) {
+    const std::string opt = "-max 32\n", var = kSimvar;
+    struct Row {
+        std::string file, text, message; // message after "<file>:"
+    } rows[] = {
+        {"simopt.txt", std::string("-max 32\n\0\n", 10), "2: a NUL byte in the line"},
+        {"simopt.txt", "-max 4294967328\n", "1: the -max width \"4294967328\" is not a whole number from 1 to 64"},
+        {"simopt.txt", "-max abc\n", "1: the -max width \"abc\" is not a whole number from 1 to 64"},
+        {"simopt.txt", "-max 32x\n", "1: the -max width \"32x\" is not a whole number from 1 to 64"},
+        {"simopt.txt", "-max\n", "1: -max needs one value"},
+        {"simopt.txt", "-maxt 99d\n", "1: the -maxt width \"99\" is not a whole number from 1 to 64"},
+        {"simopt.txt", "-grun_level 7\n", "1: the -grun_level \"7\" is not a whole number from -1 to 2"},
+        {"simopt.txt", "-hw vhdl\n", "1: -hw is algoc or ansic, not vhdl"},
+        {"simopt.txt", "-n_costbl 4294967552 16 90\n",
+         "1: the table size \"4294967552\" is not a whole number from 64 to 4096"},
+        {"simopt.txt", "-erate 1e999\n", "1: bad error rate '1e999'"},
+        {"simvar.lst", "$FMT_2_0$\n50000000 2 0 y 3 29 0 0 0 0 1 12 main main.c double 0\n",
+         "2: the variable number 50000000 is beyond 1088, the most a table of 1 records numbers"},
+        {"simvar.lst", "$FMT_2_0$\n-1 2 0 y 3 29 0 0 0 0 1 12 main main.c double 0\n",
+         "2: the variable number \"-1\" is not a whole number from 0 to 2147483647"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 y 999999 29 0 0 0 0 1 12 main main.c double 0\n",
+         "2: the integer bits \"999999\" is not a whole number from 0 to 64"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 y 3 -1 0 0 0 0 1 12 main main.c double 0\n",
+         "2: the fraction bits \"-1\" is not a whole number from 0 to 64"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 y 3 29 7 0 0 0 1 12 main main.c double 0\n",
+         "2: the width mode \"7\" is not a whole number from 0 to 3"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12abc main main.c double 0\n",
+         "2: the line \"12abc\" is not a whole number from 0 to 2147483647"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 y 3 29 0 0 0 0 1 12 main main.c double 0 0\n",
+         "2: the group number \"0\" is not a whole number from 1 to 2147483647"},
+        {"simvar.lst", "$FMT_2_0$\n0 2 0 " + std::string(70000, 'y') + " 3 29 0 0 0 0 1 12 main main.c double 0\n",
+         "2: the line is longer than 65536 characters"},
+        {"simvaldata.txt", "0 1.5 0.25 -0.5\n", "1: a bounds line has 5 words, not 4"},
+        {"simvaldata.txt", "0 1e999 0 0 0\n", "1: the bound \"1e999\" is not a number from -1.79769e+308 to 1.79769e+308"},
+        {"simvaldata.txt", "0 abc 0 0 0\n", "1: the bound \"abc\" is not a number from -1.79769e+308 to 1.79769e+308"},
+        {"simexp.lst", "mul 0:y 1:acc 2:i ;\n", "1: a division line reads div T:t L:l R:r ;"},
+        {"simexp.lst", "div 0x:y 1:acc 2:i ;\n", "1: the variable number \"0x\" is not a whole number from 0 to 2147483647"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.file + ": " + r.text.substr(0, 60));
+        Scratch s;
+        s.put("simopt.txt", opt);
+        s.put("simvar.lst", var);
+        s.put(r.file, r.text);
+        Tables t;
+        std::string err;
+        EXPECT_FALSE(s.read(&t, &err));
+        EXPECT_EQ(err, s.dir.path() + "/qel_work/" + r.file + ":" + r.message);
+    }
+}
+
+// The settings of the environment: unset or empty keeps the default; a value
+// outside its range stops the run rather than being read as 0 or wrapped.
+TEST(SimTables, EnvironmentSettings) {
+    struct Row {
+        const char *name, *value;
+        bool ok;
+        const char *message;
+    } rows[] = {
+        {"BVNSIM_LANES", "8", true, ""},
+        {"BVNSIM_LANES", "", true, ""},
+        {"BVNSIM_LANES", "0", false, "BVNSIM_LANES \"0\" is not a whole number from 1 to 32"},
+        {"BVNSIM_LANES", "33", false, "BVNSIM_LANES \"33\" is not a whole number from 1 to 32"},
+        {"BVNSIM_LANES", "4294967300", false, "BVNSIM_LANES \"4294967300\" is not a whole number from 1 to 32"},
+        {"BVNSIM_LANES", "abc", false, "BVNSIM_LANES \"abc\" is not a whole number from 1 to 32"},
+        {"BVNSIM_DEADLINE", "2.5", true, ""},
+        {"BVNSIM_DEADLINE", "0", false, "BVNSIM_DEADLINE \"0\" is not a number above 0 and at most 1e+09"},
+        {"BVNSIM_DEADLINE", "inf", false, "BVNSIM_DEADLINE \"inf\" is not a number above 0 and at most 1e+09"},
+        {"BVNSIM_MEM", "0.3", true, ""},
+        {"BVNSIM_MEM", "4096", false, "BVNSIM_MEM \"4096\" is not a number above 0 and at most 4095"},
+        {"BVNSIM_MEM", "-1", false, "BVNSIM_MEM \"-1\" is not a number above 0 and at most 4095"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.name) + "=" + r.value);
+        ::setenv(r.name, r.value, 1);
+        EnvSettings env;
+        std::string err;
+        EXPECT_EQ(read_env_settings(32, &env, &err), r.ok);
+        EXPECT_EQ(err, r.message);
+        ::unsetenv(r.name);
+    }
+    ::setenv("BVNSIM_MEM", "0.3", 1);
+    ::setenv("BVNSIM_LANES", "5", 1);
+    EnvSettings env;
+    std::string err;
+    ASSERT_TRUE(read_env_settings(32, &env, &err));
+    EXPECT_EQ(env.lanes, 5);
+    EXPECT_DOUBLE_EQ(env.memory, 0.3);
+    EXPECT_EQ(env.deadline, 0);
+    ::unsetenv("BVNSIM_MEM");
+    ::unsetenv("BVNSIM_LANES");
+}
+
 TEST(SimTables, ErrorRateForms) {
     struct {
         const char *text;
@@ -133,7 +230,9 @@ TEST(SimTables, ErrorRateForms) {
         double value;
         bool absolute;
     } rows[] = {{"0.5", true, 0.005, false}, {"0.5:m", true, 0.005, false}, {"2:a", true, 2, true},
-                {"3:abs", true, 3, true},    {"0.5:x", false, 0, false},    {"x", false, 0, false}};
+                {"3:abs", true, 3, true},    {"0.5:x", false, 0, false},    {"x", false, 0, false},
+                {"0", false, 0, false},      {"-0.5", false, 0, false},     {"1e999", false, 0, false},
+                {"0.5 :m junk", false, 0, false}};
     for (const auto &r : rows) {
         double v = 0;
         bool a = false;

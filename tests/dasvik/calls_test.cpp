@@ -407,6 +407,31 @@ TEST(DasvikStructCalls, ArraysToAParameterOfAnotherFormatAndToALibraryFunction) 
                               "p[_bvnCNT_5] = (int)(_bvntmp_LIB_p[_bvnCNT_5] * 16384) ;"});
 }
 
+// Two pointer parameters handed on to design functions whose pointer
+// parameters cannot take both formats (y's 30 fraction bits would widen the
+// group past the word). Without a pointer relation the number of elements
+// behind y is not known, so they cannot be brought into the callees' format:
+// the run fails with a message rather than hand the callees elements they
+// would read in the wrong format. (With the relation they go through a copy
+// in the callee's format: the stats_pair end-to-end design.)
+TEST(DasvikStructCalls, PointerOfUnknownLengthToAParameterOfAnotherFormatFailsTheRun) {
+    ConvertDesign d("ptrhelper.c");
+    ASSERT_TRUE(d.ok());
+    testutil::write_file(d.file("qel_work/result.pfl"),
+                         lines({"!x 4 12 sfloat 1 work a.c", "!y 2 30 sfloat 1 work a.c", "!out 4 12 sfloat 1 work a.c",
+                                "!v 4 10 sfloat 1 halve a.c", "!v 4 14 sfloat 1 total a.c",
+                                "!s 4 14 sfloat 1 total a.c", "!total 4 14 sfloat 1 total a.c"}));
+    testutil::write_file(d.file("qel_work/simconst.lst"), "");
+    RunResult run = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                      kDriverLine + "-rnd 0 -nogrp",
+                                  d.path());
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("dasvik error : the elements of 'y' reach a parameter of another format in 'work' and "
+                           "how many there are is not known"),
+              std::string::npos)
+        << run.out;
+}
+
 // Structs of converted code handed to library functions (the library half
 // in libstruct_lib.c): pt_make's struct result comes through _bvntmp_RET_s,
 // a double struct, truncated into s member by member; s by address is

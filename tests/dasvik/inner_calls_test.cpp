@@ -275,7 +275,7 @@ TEST(DasvikInnerCallsKernel, ConvertedCallsComputeTheirValues) {
     RunResult w = testutil::run(testutil::tool("gastor") + " -notitle qel_work/c/dsp_norvik.cdfg -mfile qel_work/c/dsp_",
                                 d.path());
     ASSERT_EQ(w.status, 0) << w.out;
-    // The source's own #include lines are the driver's to restore; math.h for fabsf.
+    // The source's own #include lines are the driver's to restore; math.h for tanhf, which stays a library call.
     std::string includes = " -include math.h";
     for (const char *h : {"dsp_rnd.h", "dsp_arith.h", "dsp_ecalc.h", "qel_math_sw.h"})
         if (testutil::file_exists(d.file(std::string("qel_work/c/") + h))) includes += std::string(" -include qel_work/c/") + h;

@@ -34,6 +34,6 @@ void kcall(double a, double b)
     res_exp = e;
     h = half(a);
     res_scaled = h;
-    l = fabsf(b);
+    l = tanhf(b);
     res_lib = l;
 }

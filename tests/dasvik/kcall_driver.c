@@ -36,7 +36,7 @@ int main(void)
         failures += res_exp != e;
         if (res_exp != e) printf("case %d exponent %d, want %d\n", i, res_exp, e);
         failures += check("half", i, res_scaled / 4096.0, x, 1.0 / 1024);
-        failures += check("fabsf", i, res_lib / 16384.0, fabs(y), 0);
+        failures += check("tanhf", i, res_lib / 16384.0, tanh(y), r14);
     }
     printf(failures ? "FAILED\n" : "OK\n");
     return failures != 0;

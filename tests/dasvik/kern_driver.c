@@ -27,8 +27,8 @@ int main(void)
         long long d = s - cs[i];
         if (d < 256) d = 256; /* 0.25 at 10 bits */
         long long acc = rnd(d, 2);
-        /* The narrowing branch is a plain shift: it floors (-4099 gives -1025). */
-        long long level = as[i] > (bs[i] << 4) ? (as[i] >> 2) : cs[i];
+        /* The narrowing branch rounds as an assignment of it would (-4099 gives -1025). */
+        long long level = as[i] > (bs[i] << 4) ? rnd(as[i], 2) : cs[i];
         kern(as[i], bs[i], cs[i]);
         if (_bvntmp_acc_out != acc || _bvntmp_level_out != level) {
             printf("case %d: acc %d (want %lld) level %d (want %lld)\n", i, _bvntmp_acc_out, acc, _bvntmp_level_out, level);

@@ -67,13 +67,19 @@ TEST(DasvikKernel, ProductAndQuotientFormsComputeTheirPredictions) {
         const char *product;
         const char *quotient;
     };
-    for (const Run &run : {Run{"", "fit", "cut"}, Run{"-mul_func", "rnd", "cut"}, Run{"-mul_dword", "rnd", "cut"},
-                           Run{"-fdp y", "rnd", "cut"}, Run{"-fdp m", "rnd", "cut"}, Run{"-maxt 40d", "rnd", "cut"},
-                           Run{"-div_func", "fit", "exact"}, Run{"-max 40", "rnd", "cut40"},
-                           Run{"-max 40 -div_func", "rnd", "exact"}}) {
+    // Whatever form the options select, the product and the quotient are the
+    // exact results rounded once by the target's mode (-rnd 0 rounds, -rnd 1
+    // truncates), as the simulation computes them.
+    for (const Run &run : {Run{"-rnd 0", "rnd", "rnd"}, Run{"-rnd 0 -mul_func", "rnd", "rnd"},
+                           Run{"-rnd 0 -mul_dword", "rnd", "rnd"}, Run{"-rnd 0 -fdp y", "rnd", "rnd"},
+                           Run{"-rnd 0 -fdp m", "rnd", "rnd"}, Run{"-rnd 0 -maxt 40d", "rnd", "rnd"},
+                           Run{"-rnd 0 -div_func", "rnd", "rnd"}, Run{"-rnd 0 -max 40", "rnd", "rnd"},
+                           Run{"-rnd 0 -max 40 -div_func", "rnd", "rnd"}, Run{"-rnd 1", "trn", "trn"},
+                           Run{"-rnd 1 -div_func", "trn", "trn"}, Run{"-rnd 1 -max 40", "trn", "trn"},
+                           Run{"-rnd 1 -mul_func", "trn", "trn"}}) {
         testutil::run("rm -f qel_work/c/dsp_*", d.path());
         RunResult r = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
-                                        kDriverLine + "-rnd 0 -ovf 1 -nogrp " + run.options,
+                                        kDriverLine + "-ovf 1 -nogrp " + run.options,
                                     d.path());
         ASSERT_EQ(r.status, 0) << run.options << "\n" << r.out;
         RunResult w = testutil::run(

@@ -1,12 +1,12 @@
 /* Calls the converted product/quotient kernel with integers in the formats
    of the test's result table (a, b 8:12; d 16:16; c 8:12; p_out 12:20;
    q_out 8:16; the kernel writes them as _bvntmp_p_out and _bvntmp_q_out) and checks each result against the exact prediction of the
-   form named on the command line:
-   product  "fit"  (a >> 2) * (b >> 2), both operands cut to 10 bits;
-            "rnd"  a * b with its 24 fraction bits rounded half away to 20;
-   quotient "cut"  (d / c) << 12, the dividend shift cut at 32 bits;
-            "cut40" ((d << 8) / c) << 4, cut at 40 bits;
-            "exact" d * 2^12 / c truncated toward zero. */
+   rounding named on the command line: every form computes the exact result
+   and rounds it once, as the simulation does.
+   product  "rnd"  a * b with its 24 fraction bits rounded half away to 20;
+            "trn"  the same truncated toward zero;
+   quotient "rnd"  d * 2^12 / c rounded half away from zero;
+            "trn"  the same truncated toward zero. */
 #include <stdio.h>
 #include <string.h>
 
@@ -20,6 +20,13 @@ static long long rnd(long long v, int n)
     return v >= 0 ? (v + half) >> n : -((-v + half) >> n);
 }
 
+/* n / d rounded half away from zero. */
+static long long rdiv(long long n, long long d)
+{
+    long long an = n < 0 ? -n : n, ad = d < 0 ? -d : d, q = (2 * an + ad) / (2 * ad);
+    return (n < 0) != (d < 0) ? -q : q;
+}
+
 int main(int argc, char *argv[])
 {
     static const int as[] = {6144, -6144, 4099, -4099, 181000, -181000, 1, 0, 12345};
@@ -30,11 +37,8 @@ int main(int argc, char *argv[])
     if (argc != 3) return 2;
     for (int i = 0; i < 9; ++i) {
         long long a = as[i], b = bs[i], d = ds[i], c = cs[i];
-        long long p = !strcmp(argv[1], "fit") ? (a >> 2) * (b >> 2) : rnd(a * b, 4);
-        long long q;
-        if (!strcmp(argv[2], "cut")) q = (long long)(int)(d / c) << 12;
-        else if (!strcmp(argv[2], "cut40")) q = ((d << 8) / c) << 4;
-        else q = (d << 12) / c;
+        long long p = !strcmp(argv[1], "rnd") ? rnd(a * b, 4) : a * b / 16;
+        long long q = !strcmp(argv[2], "rnd") ? rdiv(d << 12, c) : (d << 12) / c;
         kmul(as[i], bs[i], ds[i], cs[i]);
         if (_bvntmp_p_out != (int)p || _bvntmp_q_out != (int)q) {
             printf("case %d: p %d (want %lld) q %d (want %lld)\n", i, _bvntmp_p_out, p, _bvntmp_q_out, q);

@@ -81,10 +81,12 @@ TEST_F(DasvikProducts, GoldenForms) {
     const std::vector<Case> cases = {
         {"fits: plain product, 24 fraction bits brought to 16", mul_formats("4 12", "4 12", "8 16"),
          "-rnd 1 -nogrp", "x = _fixedIntLsftTrn( _fixedIntMaskTrn( (" + a + " * " + b + "), 8 ), 8 ) ;"},
-        {"fitted with the target's 12 integer bits: both down to 10", mul_formats("8 12", "8 12", "12 16"),
-         "-rnd 0 -nogrp", "x = _fixedIntLsftRnd( _fixedIntMaskRnd( ((" + a + " >> 2) * (" + b + " >> 2)), 4 ), 4 ) ;"},
-        {"fitting lowers the left operand on a tie: (12,12) to (10,11)", mul_formats("8 12", "8 12", "11 16"),
-         "-rnd 0 -nogrp", "x = _fixedIntLsftRnd( _fixedIntMaskRnd( ((" + a + " >> 2) * (" + b + " >> 1)), 5 ), 5 ) ;"},
+        {"wider than maxt at the operands' own precision: the exact product in the double word, rounded once",
+         mul_formats("8 12", "8 12", "12 16"), "-rnd 0 -nogrp",
+         "x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( ((long long)" + a + " * (long long)" + b + "), 8 ), 8 ) ;"},
+        {"the same with -max 16 -maxt 16: a long product of the 16-bit word", mul_formats("4 12", "4 12", "4 12"),
+         "-rnd 0 -nogrp -max 16 -maxt 16",
+         "x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( ((long)" + a + " * (long)" + b + "), 12 ), 12 ) ;"},
         {"-mul_func: n = 12 + 12 - 16", mul_formats("8 12", "8 12", "12 16"), "-rnd 0 -nogrp -mul_func",
          "x = _BVNSIM_mulLeftCalcSS32( " + a + ", " + b + ", 8, 1 ) ;"},
         {"-mul_func into more fraction bits than the product keeps: n = 0, shifted up",
@@ -100,8 +102,8 @@ TEST_F(DasvikProducts, GoldenForms) {
          "x = _BVNSIM_mulLeftCalcSU32( " + a + ", " + b + ", 8, 1 ) ;"},
         {"a wide target: M = T.I + T.F = 40 > W and the 64-bit helper", mul_formats("16 12", "16 12", "24 16"),
          "-rnd 0 -nogrp -max 40 -maxt 40 -mul_dword", "x = _BVNSIM_Mul32x2_SS64( " + a + ", " + b + ", 24, 16, 1 ) ;"},
-        {"M = T.I + T.F when wider than maxt: fitted to 36 bits, (8, 8)", mul_formats("8 12", "8 12", "20 16"),
-         "-rnd 0 -nogrp", "x = (((long long)" + a + " >> 4) * ((long long)" + b + " >> 4)) ;"},
+        {"M = T.I + T.F = 36 is still narrower than the product: the double word", mul_formats("8 12", "8 12", "20 16"),
+         "-rnd 0 -nogrp", "x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( ((long long)" + a + " * (long long)" + b + "), 8 ), 8 ) ;"},
         {"-maxt 40d: the suffixed form at width max", mul_formats("8 12", "8 12", "8 16"), "-rnd 0 -nogrp -maxt 40d",
          "x = _BVNSIM_Mul32x2_SS32( " + a + ", " + b + ", 24, 16, 1 ) ;"},
         {"-maxt 40 without the suffix: the plain wide product", mul_formats("8 12", "8 12", "8 16"),
@@ -121,22 +123,33 @@ TEST_F(DasvikProducts, GoldenForms) {
         {"fixed by a wide integer under -mul_func: n = 12 - 16 is cut to 0",
          lines({"!__brivan_mul_000006 8 12 sfloat 1 mulk a.c", "!i 20 sint 1 mulk a.c", "!x 12 16 sfloat 1 mulk a.c"}),
          "-rnd 0 -nogrp -mul_func", "x = (_BVNSIM_mulLeftCalcSS32( __brivan_mul_000006, i, 0, 1 ) << 4) ;"},
-        {"dividend shifted", div_formats("8 16", "8 8", "8 16"), "-rnd 0 -nogrp",
+        {"truncating: dividend shifted", div_formats("8 16", "8 8", "8 16"), "-rnd 1 -nogrp",
          "x = ((" + dA + " << 8) / " + dB + ") ;"},
-        {"divisor shifted", div_formats("8 24", "8 4", "8 8"), "-rnd 0 -nogrp",
+        {"truncating: divisor shifted", div_formats("8 24", "8 4", "8 8"), "-rnd 1 -nogrp",
          "x = (" + dA + " / (" + dB + " << 12)) ;"},
-        {"shift cut at max: the quotient takes the rest", div_formats("16 16", "8 12", "8 16"), "-rnd 0 -nogrp",
-         "x = ((" + dA + " / " + dB + ") << 12) ;"},
-        {"-div_func", div_formats("16 16", "8 12", "8 16"), "-rnd 0 -nogrp -div_func",
+        {"truncating: a shift beyond max is made in the double word", div_formats("16 16", "8 12", "8 16"),
+         "-rnd 1 -nogrp", "x = (((long long)" + dA + " << 12) / " + dB + ") ;"},
+        {"truncating: a shift beyond the double word takes the exact helper", div_formats("40 8", "8 24", "32 8"),
+         "-rnd 1 -nogrp -max 64", "x = _BVNSIM_divSS64( " + dA + ", 40, 8, " + dB + ", 8, 24, 64, 8 ) ;"},
+        {"truncating -div_func", div_formats("16 16", "8 12", "8 16"), "-rnd 1 -nogrp -div_func",
          "x = _BVNSIM_divSS32( " + dA + ", 16, 16, " + dB + ", 8, 12, 32, 16 ) ;"},
-        {"-div_func -max 40: 64-bit helper", div_formats("16 16", "8 12", "8 16"), "-rnd 0 -nogrp -div_func -max 40 -maxt 40",
+        {"truncating -div_func -max 40: 64-bit helper", div_formats("16 16", "8 12", "8 16"),
+         "-rnd 1 -nogrp -div_func -max 40 -maxt 40",
          "x = _BVNSIM_divSS64( " + dA + ", 16, 16, " + dB + ", 8, 12, 40, 16 ) ;"},
+        {"rounding: the exact quotient rounded once by the helper", div_formats("16 16", "8 12", "8 16"),
+         "-rnd 0 -nogrp", "x = _BVNSIM_divRndSS32( " + dA + ", 16, " + dB + ", 12, 16, 1 ) ;"},
+        {"rounding to even, a 64-bit target", div_formats("16 16", "8 12", "24 16"), "-rnd 2 -nogrp",
+         "x = _BVNSIM_divRndSS64( " + dA + ", 16, " + dB + ", 12, 16, 2 ) ;"},
         {"a quotient below the target's precision is masked by truncation",
          lines({"!__brivan_div_000000 8 16 sfloat 1 divide a.c", "!__brivan_div_000001 8 8 sfloat 1 divide a.c",
                 "!x 8 12 sfloat 1 divide a.c", "!a 4 16 sfloat 1 divide a.c"}),
-         "-rnd 0", "x = _fixedIntMaskTrn( ((" + dA + " << 8) / " + dB + "), 4 ) ;"},
+         "-rnd 1", "x = _fixedIntMaskTrn( ((" + dA + " << 8) / " + dB + "), 4 ) ;"},
+        {"rounding into a stored width above the own precision: rounded there, then shifted up",
+         lines({"!__brivan_div_000000 8 16 sfloat 1 divide a.c", "!__brivan_div_000001 8 8 sfloat 1 divide a.c",
+                "!x 8 12 sfloat 1 divide a.c", "!a 4 16 sfloat 1 divide a.c"}),
+         "-rnd 0", "x = (_BVNSIM_divRndSS32( " + dA + ", 16, " + dB + ", 8, 12, 1 ) << 4) ;"},
         {"an integer literal divisor is scaled", lines({"!__brivan_div_000002 8 16 sfloat 1 divk a.c", "!x 8 8 sfloat 1 divk a.c"}),
-         "-rnd 0 -nogrp", "x = (__brivan_div_000002 / 768) ;"},
+         "-rnd 1 -nogrp", "x = (__brivan_div_000002 / 768) ;"},
     };
     for (const Case &c : cases) {
         std::string out = design->convert(c.result, c.options);
@@ -157,7 +170,8 @@ TEST_F(DasvikProducts, OperandsReducedToTheirOwnPrecision) {
     };
     const std::string a = kA, b = kB;
     const std::vector<Case> cases = {
-        {"own precision 12: from (12, 12) fitted to (10, 10)", 12, "", "((" + a + " >> 6) * (" + b + " >> 6))"},
+        {"own precision 12: w0 = 40 is wider than maxt: the double word", 12, "",
+         "(((long long)" + a + " >> 4) * ((long long)" + b + " >> 4))"},
         {"own precision 8: w0 = 32 fits without fitting", 8, "", "((" + a + " >> 8) * (" + b + " >> 8))"},
         {"-mul_func: reduced operands, n = 12 + 12 - 16", 12, "-mul_func",
          "_BVNSIM_mulLeftCalcSS32( (" + a + " >> 4), (" + b + " >> 4), 8, 1 )"},
@@ -259,8 +273,9 @@ TEST_F(DasvikProducts, HelperHeaderCopies) {
         return text.substr(0, end) + addition + text.substr(end);
     };
     const char *all[] = {"dsp_rnd.h", "dsp_mul.h", "dsp_div.h", "dsp_mul_dw.h", "dsp_arith.h", "dsp_ecalc.h"};
-    // No product or quotient helper called, no sim_usedflg.txt: none of their headers.
-    design->convert(lines({"!x 4 12 sfloat 1 mul a.c"}), "-rnd 0 -nogrp");
+    // No product or quotient helper called (the quotients truncate), no
+    // sim_usedflg.txt: none of their headers.
+    design->convert(lines({"!x 4 12 sfloat 1 mul a.c"}), "-rnd 1 -nogrp");
     for (const char *h : all) EXPECT_TRUE(!exists(h) || !std::strcmp(h, "dsp_rnd.h")) << h;
 
     // A word of sim_usedflg.txt raises the long long define of the header.
@@ -278,7 +293,7 @@ TEST_F(DasvikProducts, HelperHeaderCopies) {
     EXPECT_EQ(copied("dsp_div.h"),
               after_first_define(testutil::read_file(installed + "dsp_div.h"), "\n#define _BVN_DIV_FUNC_LONGLONG\n\n"));
     EXPECT_EQ(copied("dsp_arith.h"), testutil::read_file(installed + "dsp_arith.h"));
-    design->convert(wide, "-rnd 0 -nogrp -max 40 -maxt 40 -mul_func", nullptr, "rnd_func\n");
+    design->convert(wide, "-rnd 1 -nogrp -max 40 -maxt 40 -mul_func", nullptr, "rnd_func\n");
     EXPECT_EQ(copied("dsp_mul.h"),
               after_first_define(testutil::read_file(installed + "dsp_mul.h"), "\n#define _BVN_LEFT_MUL_LONGLONG\n\n"));
     EXPECT_FALSE(exists("dsp_mul_dw.h"));

@@ -67,9 +67,9 @@ TEST_F(DasvikRewrite, GoldenStatements) {
         {"a sum dropped with rounding",
          lines({line("!a 4 12 sfloat 1 sum a.c"), line("!b 4 8 sfloat 1 sum a.c"), line("!x 5 10 sfloat 1 sum a.c")}),
          "-rnd 0 -ovf 1 -nogrp", {"x = _fixedIntLsftRnd( _fixedIntMaskRnd( (a + (b << 4)), 2 ), 2 ) ;"}},
-        {"the cut sum",
+        {"a sum wider than the word: exact in the double word, rounded once",
          lines({line("!a 6 26 sfloat 1 sum a.c"), line("!b 8 8 sfloat 1 sum a.c"), line("!x 8 24 sfloat 1 sum a.c")}),
-         "-rnd 0 -ovf 1 -nogrp", {"x = ((a >> 2) + (b << 16)) ;"}},
+         "-rnd 0 -ovf 1 -nogrp", {"x = _fixedInt64LsftRnd( _fixedInt64MaskRnd( ((long long)a + ((long long)b << 18)), 2 ), 2 ) ;"}},
         {"comparisons: no widening of the left operand; a fixed 0/1 result is scaled",
          lines({line("!a 4 12 sfloat 1 compare a.c"), line("!b 4 8 sfloat 1 compare a.c"),
                 line("!fl 4 8 sfloat 1 compare a.c")}),
@@ -77,7 +77,7 @@ TEST_F(DasvikRewrite, GoldenStatements) {
         {"conditional branches and an integer operator for a fixed target",
          lines({line("!a 4 12 sfloat 1 choose a.c"), line("!x 4 10 sfloat 1 choose a.c"),
                 line("!z 8 8 sfloat 1 choose a.c")}),
-         "-rnd 0 -ovf 1 -nogrp", {"x = (c ? (a >> 2) : 512) ;", "z = ((ia % ib) << 8) ;"}},
+         "-rnd 0 -ovf 1 -nogrp", {"x = (c ? _fixedIntLsftRnd( a, 2 ) : 512) ;", "z = ((ia % ib) << 8) ;"}},
         {"the mask put around the statement when nothing new was built",
          lines({line("!a 4 12 sfloat 1 sum a.c"), line("!b 4 12 sfloat 1 sum a.c"), line("!x 4 10 sfloat 1 sum a.c")}),
          "-rnd 0 -ovf 1", {"x = _fixedIntMaskRnd( (a + b), 2 ) ;"}},
@@ -107,6 +107,25 @@ TEST_F(DasvikRewrite, GoldenStatements) {
         for (const std::string &statement : c.expected)
             EXPECT_TRUE(has_statement(out, statement)) << c.what << ": " << statement << "\n" << out;
     }
+}
+
+// A sum whose aligned operands do not fit the double word (40 integer and 30
+// fraction bits under -max 64) cannot be computed as simulated: the run says
+// so and fails, the other statements still written.
+TEST_F(DasvikRewrite, SumWiderThanTheDoubleWordFailsTheRun) {
+    ASSERT_TRUE(design->ok());
+    testutil::write_file(design->file("qel_work/result.pfl"),
+                         lines({"!a 40 0 sfloat 1 sum a.c 1 1 -1 -1 ;", "!b 10 30 sfloat 1 sum a.c 1 1 -1 -1 ;",
+                                "!x 40 24 sfloat 1 sum a.c 1 1 -1 -1 ;"}));
+    testutil::write_file(design->file("qel_work/simconst.lst"), "");
+    RunResult run = testutil::run("env BRIVAN='" + std::string(BRIVAN_STAGE) + "' " + testutil::tool("dasvik") + " " +
+                                      kDriverLine + "-rnd 0 -ovf 1 -nogrp -max 64 -maxt 64",
+                                  design->path());
+    EXPECT_EQ(run.status, 255) << run.out;
+    EXPECT_NE(run.out.find("dasvik error : a sum or comparison in 'sum' (line 30) needs 70 bits, more than the "
+                           "double word holds"),
+              std::string::npos)
+        << run.out;
 }
 
 // dsp_rnd.h is copied exactly when the output calls one of its helpers.

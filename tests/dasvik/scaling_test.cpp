@@ -44,6 +44,9 @@ TEST_F(Scaling, RoundingModes) {
     EXPECT_EQ(scaled("0.1", 8, 4, 3), "32");
     EXPECT_EQ(scaled("0.1", 8, 4, 1), "32");
     EXPECT_EQ(scaled("0.1", 8, 4, 7), "16"); // an unknown mode truncates
+    // A precision above the stored bits rounds at the stored bits, in every
+    // mode: 0.1 at 4 bits is 1.6.
+    for (int mode = 0; mode <= 4; ++mode) EXPECT_EQ(scaled("0.1", 4, 8, mode), mode == 0 || mode == 4 ? "1" : "2") << mode;
     // Ties to even at F = P = 0.
     EXPECT_EQ(scaled("2.5", 0, 0, 2), "2");
     EXPECT_EQ(scaled("3.5", 0, 0, 2), "4");

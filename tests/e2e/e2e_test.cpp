@@ -19,6 +19,10 @@
 // BRIVAN_E2E_GOLDEN=record; an existing golden is never overwritten, so a
 // changed output fails until its golden is deleted and recorded again (a
 // change that shows in the history).
+//
+// After a DSP run the ANSI-C and AlgorithmicC back ends run on the same
+// simulation, and the three outputs are compared (the differential check of
+// outputs.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "fp_instructions.h"
+#include "outputs.h"
 #include "rows.h"
 #include "testutil.h"
 
@@ -60,119 +65,13 @@ std::string not_yet(const Design &d, Style s) { return d.refused.empty() ? e2e::
 
 std::string source_dir(const Design &d) { return d.dir; }
 
-std::string env() {
-    return std::string("export BRIVAN='") + BRIVAN_STAGE + "' PATH='" + BRIVAN_BIN + "':\"$PATH\"; ";
-}
-
-std::vector<std::string> c_files(const std::string &dir) {
-    std::vector<std::string> v;
-    for (const auto &e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".c") v.push_back(e.path().filename().string());
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-std::string joined(const std::vector<std::string> &v, const std::string &prefix = "") {
-    std::string s;
-    for (const std::string &x : v) s += " " + prefix + x;
-    return s;
-}
-
-// A word that is a number and nothing else.
-bool number(const std::string &word, double *value) {
-    char *end = nullptr;
-    *value = std::strtod(word.c_str(), &end);
-    return !word.empty() && end && *end == '\0';
-}
-
-// The values of each port, in printed order: the numbers on the lines that
-// start with the port's name. A design that names no ports is judged as one
-// port "" holding every number it prints.
-std::map<std::string, std::vector<double>> port_values(const std::string &out, const std::vector<std::string> &ports) {
-    std::map<std::string, std::vector<double>> v;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream words(line);
-        std::string first, w;
-        words >> first;
-        std::string port;
-        double x;
-        if (ports.empty()) {
-            if (number(first, &x)) v[""].push_back(x);
-        } else {
-            auto p = std::find_if(ports.begin(), ports.end(), [&](const std::string &name) {
-                return first == name || first.rfind(name + "[", 0) == 0;
-            });
-            if (p == ports.end()) continue;
-            port = *p;
-            v[port];
-        }
-        while (words >> w)
-            if (number(w, &x)) v[port].push_back(x);
-    }
-    return v;
-}
-
-// Per port: the same number of values, and the largest error against the
-// float program within the rate (of the port's peak unless absolute).
-std::string judge(const Design &d, const std::string &original, const std::string &fixed) {
-    std::string faults;
-    auto want = port_values(original, d.ports), got = port_values(fixed, d.ports);
-    std::vector<std::string> ports = d.ports.empty() ? std::vector<std::string>{""} : d.ports;
-    for (const std::string &p : ports) {
-        const std::vector<double> &a = want[p], &b = got[p];
-        if (a.empty() || a.size() != b.size()) {
-            faults += "port " + p + ": " + std::to_string(b.size()) + " values, the float program printed " +
-                      std::to_string(a.size()) + "\n";
-            continue;
-        }
-        double peak = 0, worst = 0;
-        for (size_t i = 0; i < a.size(); ++i) {
-            peak = std::max(peak, std::fabs(a[i]));
-            worst = std::max(worst, std::fabs(a[i] - b[i]));
-        }
-        // the printed values carry nine digits: allow their rounding
-        double bound = (d.absolute ? d.rate : d.rate * peak) + 1e-8 * std::max(peak, 1.0);
-        if (!(worst <= bound))
-            faults += "port " + p + ": error " + std::to_string(worst) + " > " + std::to_string(bound) + "\n";
-    }
-    return faults;
-}
-
-// Per port: the same values as the simulation printed, each within bound.
-std::string within(const Design &d, const std::string &simulated, const std::string &fixed, double bound) {
-    std::string faults;
-    auto want = port_values(simulated, d.ports), got = port_values(fixed, d.ports);
-    for (const auto &[port, a] : want) {
-        const std::vector<double> &b = got[port];
-        if (a.size() != b.size()) {
-            faults += "port " + port + ": " + std::to_string(b.size()) + " values, the simulation printed " +
-                      std::to_string(a.size()) + "\n";
-            continue;
-        }
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!(std::fabs(a[i] - b[i]) <= bound + 1e-8 * std::max(std::fabs(a[i]), 1.0)))
-                faults += "port " + port + " value " + std::to_string(i) + ": " + std::to_string(b[i]) +
-                          ", the simulation printed " + std::to_string(a[i]) + "\n";
-    }
-    if (want.empty()) faults += "the simulation printed nothing\n";
-    return faults;
-}
-
-// The lines the simulation program printed in the run whose formats were
-// written: brivan shows them right before the "bvnsim:" summary line.
-std::string simulation_output(const std::string &brivan_out, size_t lines) {
-    std::vector<std::string> all;
-    std::istringstream in(brivan_out);
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    auto it = std::find_if(all.begin(), all.end(), [](const std::string &l) { return l.rfind("bvnsim: ", 0) == 0; });
-    if (it == all.end() || size_t(it - all.begin()) < lines) return "";
-    std::string s;
-    for (auto k = it - lines; k != it; ++k) s += *k + "\n";
-    return s;
-}
-
-std::string ac_include() { return AC_TYPES_INCLUDE; }
+using e2e::c_files;
+using e2e::env;
+using e2e::joined;
+using e2e::judge;
+using e2e::simulation_output;
+using e2e::within;
+using e2e::ac_include;
 
 // The definition of a function in written C: from its head at the start of
 // a line to the closing brace at the start of a line; empty when absent.
@@ -304,6 +203,7 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
         builds = {{"g++ -x c++ -I '" + ac_include() + "' -I c", "fixed_ac"}};
     else
         builds = {{"gcc -m32 -I c", "fixed32"}, {"gcc -I c", "fixed64"}};
+    std::string dsp_out;
     for (const auto &[compiler, program] : builds) {
         SCOPED_TRACE(program);
         RunResult b = run(compiler + outputs + " -o " + program + " -lm", dir.path());
@@ -311,6 +211,7 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
         RunResult p = run("./" + program, dir.path());
         EXPECT_EQ(p.status, 0) << p.err;
         EXPECT_EQ(judge(d, original, p.out), "");
+        if (program == "fixed32" && style == Style::Dsp) dsp_out = p.out;
         // The 32-bit ANSI-C program computes what the chosen simulation run
         // computed (with -amdl that run is the generated bench, not main).
         if (program == "fixed32" && style == Style::AnsiC && !bench) {
@@ -351,6 +252,11 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
             all += dis.out;
         }
         for (const std::string &f : d.converted) EXPECT_NE(all.find("<" + f + ">:"), std::string::npos) << f;
+    }
+    // The differential check: the other back ends on this run's simulation
+    // (they write c/ anew, so it comes last).
+    if (style == Style::Dsp) {
+        EXPECT_EQ(e2e::differential(d, dir.path(), d.options, sources, original, dsp_out), "");
     }
 }
 

@@ -201,4 +201,23 @@ TEST(HeaderBuild, IntegerHelpersHoldNoFloatingPointInstructions) {
     EXPECT_GT(found, 0) << r.out;
 }
 
+// Under -m32 -O2 the x87 keeps a product in an extended register, where a
+// value beyond the double range is still finite (and one below it not 0):
+// the conversions to integers saturate (or give 0) and end, where splitting
+// the value into mantissa and exponent once looped without end on it.
+TEST(HeaderBuild, ConversionsOfValuesBeyondTheDoubleRangeEnd) {
+    testutil::ScratchDir dir;
+    testutil::write_file(dir.file("x.c"),
+                         "#include <stdio.h>\n#include \"dsp_rnd.h\"\n"
+                         "int main(void)\n{\n    volatile double big = 1e300, tiny = 1e-300;\n"
+                         "    printf(\"%d %d %d %lld\\n\", _doubleToInt32Rnd(big * 1e10), _doubleToInt32Even(-big * 1e10),\n"
+                         "           _doubleToInt32Rnd(tiny * 1e-100), (long long)_doubleToInt64Floor(-big * 1e10));\n"
+                         "    return 0;\n}\n");
+    testutil::RunResult r = testutil::run("gcc -m32 -O2 -I '" + std::string(HEADERS_INCLUDE) +
+                                              "' x.c -o x && timeout 20 ./x",
+                                          dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "2147483647 -2147483648 0 -9223372036854775808\n");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
      m signs width a b n rnd _BVNSIM_mulLeftCalc; signs 0 UU, 1 US, 2 SU, 3 SS; width 32 or 64
      x signs width a b fp fr rnd              _BVNSIM_Mul32x2_
      d signs width a aI aF b bI bF w qF        _BVNSIM_div
+     e signs width a aF b bF qF rnd           _BVNSIM_divRnd
      t long x wm F S          _bvn_to_double_int (long 0) or _long (1)
      f long d wm F S rnd      _bvn_to_fixed_int or _long
      u a b | s a b            _bvnArithMulU | MulS: prints hi lo
@@ -156,6 +157,29 @@ int main(void)
                 case 1: r = _BVNSIM_divUS64((UDW)a, aI, aF, (DW)b, bI, bF, w, qF); break;
                 case 2: r = _BVNSIM_divSU64((DW)a, aI, aF, (UDW)b, bI, bF, w, qF); break;
                 default: r = _BVNSIM_divSS64((DW)a, aI, aF, (DW)b, bI, bF, w, qF); break;
+                }
+            }
+            printf("%lld\n", r);
+        } else if (op == 'e') {
+            int signs = iv(&p), width = iv(&p);
+            long long a = sv(&p);
+            int aF = iv(&p);
+            long long b = sv(&p);
+            int bF = iv(&p), qF = iv(&p), rnd = iv(&p);
+            long long r = 0;
+            if (width == 32) {
+                switch (signs) {
+                case 0: r = _BVNSIM_divRndUU32((unsigned)a, aF, (unsigned)b, bF, qF, rnd); break;
+                case 1: r = _BVNSIM_divRndUS32((unsigned)a, aF, (int)b, bF, qF, rnd); break;
+                case 2: r = _BVNSIM_divRndSU32((int)a, aF, (unsigned)b, bF, qF, rnd); break;
+                default: r = _BVNSIM_divRndSS32((int)a, aF, (int)b, bF, qF, rnd); break;
+                }
+            } else {
+                switch (signs) {
+                case 0: r = _BVNSIM_divRndUU64((UDW)a, aF, (UDW)b, bF, qF, rnd); break;
+                case 1: r = _BVNSIM_divRndUS64((UDW)a, aF, (DW)b, bF, qF, rnd); break;
+                case 2: r = _BVNSIM_divRndSU64((DW)a, aF, (UDW)b, bF, qF, rnd); break;
+                default: r = _BVNSIM_divRndSS64((DW)a, aF, (DW)b, bF, qF, rnd); break;
                 }
             }
             printf("%lld\n", r);

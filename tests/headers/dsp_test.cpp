@@ -251,7 +251,26 @@ TEST(DspDiv, QuotientsOverSignPairsShiftsAndZeroDivisors) {
             else
                 want = ref::wrap_signed(k >= 0 ? ref::tdiv(a * ref::pow2(k), c) : ref::tdiv(a, c * ref::pow2(-k)), bits);
             b.add(fmt("d %d %d %s 5 %d %s 7 %d 32 %d", signs, bits, zs(a).c_str(), aF, zs(c).c_str(), bF, qF), zs(want));
+            // The same quotient rounded by each mode: the numerator over a positive denominator.
+            int mode = i % 5;
+            if (a != 0 && c != 0) {
+                Z num = k >= 0 ? Z(a * ref::pow2(k)) : a, den = k >= 0 ? c : Z(c * ref::pow2(-k));
+                if (den < 0) {
+                    num = -num;
+                    den = -den;
+                }
+                want = ref::wrap_signed(ref::round_q(num, den, mode), bits);
+            }
+            b.add(fmt("e %d %d %s %d %s %d %d %d", signs, bits, zs(a).c_str(), aF, zs(c).c_str(), bF, qF, mode),
+                  zs(want));
         }
+        // 1 / 3 at 2 fraction bits is 1.33: 1 (5) truncated, 1 to nearest; 5 / 2 = 2.5: 3 away, 2 to even.
+        b.add("e 3 32 1 0 3 0 2 0", "1");
+        b.add("e 3 32 1 0 3 0 2 1", "1");
+        b.add("e 3 32 1 0 3 0 2 3", "2");
+        b.add("e 3 32 -5 0 2 0 0 1", "-3");
+        b.add("e 3 32 -5 0 2 0 0 2", "-2");
+        b.add("e 3 32 -5 0 2 0 0 4", "-3");
         // A 16.16 dividend by an 8.12 divisor into 16 fraction bits: 1.0 / 0.5 = 2.0; -1.0 / 3 truncates.
         b.add("d 3 32 65536 16 16 2048 8 12 32 16", "131072");
         b.add("d 3 32 -65536 16 16 12288 8 12 32 16", "-21845");

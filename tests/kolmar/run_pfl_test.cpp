@@ -190,11 +190,11 @@ std::vector<Row> rows() {
          std::string(kModuleProfile), std::string(kModuleBlocks), std::string(kModuleLoops), module_watch},
         {"missing unit table: the design does not run", "module", "",
          [](const std::string &dir) { fs::remove(dir + "/qel_work/unitinfo.lst"); }, 1, "",
-         "kolmar: cannot read qel_work/unitinfo.lst: No such file or directory\n", std::nullopt,
+         "kolmar: cannot open 'qel_work/unitinfo.lst': No such file or directory\n", std::nullopt,
          std::string("12      \n14      \n"), std::nullopt, {}},
         {"missing unit table after binds before the entry", "ranges", "",
          [](const std::string &dir) { fs::remove(dir + "/qel_work/unitinfo.lst"); }, 1, "",
-         "kolmar: cannot read qel_work/unitinfo.lst: No such file or directory\n", std::nullopt,
+         "kolmar: cannot open 'qel_work/unitinfo.lst': No such file or directory\n", std::nullopt,
          read_file(fixture_dir("ranges") + "/blktab.lst"), std::nullopt, {}},
         {"malformed unit table", "module", "",
          [](const std::string &dir) {
@@ -202,8 +202,31 @@ std::vector<Row> rows() {
              size_t second = t.find('\n') + 1;
              write_file(dir + "/qel_work/unitinfo.lst", t.substr(0, second) + "   1 a.c     f       k\n");
          },
-         1, "", "kolmar: bad qel_work/unitinfo.lst line 2\n", std::nullopt, std::string("12      \n14      \n"),
+         1, "", "kolmar: qel_work/unitinfo.lst:2: a unit line has 11 to 15 words, not 4\n", std::nullopt, std::string("12      \n14      \n"),
          std::nullopt, {}},
+        // Numbers the instrumenter never writes stop the run before the
+        // design does: a width past int overflowed the record arithmetic at
+        // the end of the run; a NUL byte; a negative block count.
+        {"a huge width in the unit table", "module", "",
+         [](const std::string &dir) {
+             std::string t = read_file(dir + "/qel_work/unitinfo.lst");
+             size_t second = t.find('\n') + 1;
+             write_file(dir + "/qel_work/unitinfo.lst",
+                        t.substr(0, second) + "   1 a.c f k 5 int S 1 99999999999 0 - - - - -\n");
+         },
+         1, "", "kolmar: qel_work/unitinfo.lst:2: the width \"99999999999\" is not a whole number from 1 to 64\n",
+         std::nullopt, std::string("12      \n14      \n"), std::nullopt, {}},
+        {"a NUL byte in the unit table", "module", "",
+         [](const std::string &dir) {
+             std::string t = read_file(dir + "/qel_work/unitinfo.lst");
+             write_file(dir + "/qel_work/unitinfo.lst", t + std::string("   4 a.c f ") + '\0' + " 3 int S 1 8 0 -\n");
+         },
+         1, "", "kolmar: qel_work/unitinfo.lst:5: a NUL byte in the line\n", std::nullopt,
+         std::string("12      \n14      \n"), std::nullopt, {}},
+        {"a negative block count", "module", "",
+         [](const std::string &dir) { write_file(dir + "/qel_work/blktab.lst", "12 3\n14 -5\n"); }, 1, "",
+         "kolmar: qel_work/blktab.lst:2: the block count \"-5\" is not a whole number from 0 to 2147483647\n",
+         std::nullopt, std::string("12 3\n14 -5\n"), std::nullopt, {}},
         {"values never written are no samples", "unset", "", no_before, 0, kUnsetOut, "",
          std::string(kUnsetProfile), std::string(""), std::string(""), {{"g_9.out.dat", doubles({1.5, 3, 0})}}},
         {"a failed write is a failed run", "module", "",

@@ -162,6 +162,53 @@ int main(int argc, char *argv[])
         "__AC_GLOBAL_VAR_CPIN_4_d_c() ;", "f( __brivan_port_000000_ac_, __brivan_port_000001_ac_ )",
         "__AC_GLOBAL_VAR_CPOUT_4_d_c() ;"}}},
      {}},
+    {"static locals move in front of their function, renamed after it",
+     {{"d.c", R"(#include <stdio.h>
+int ra;
+int rb;
+void tick(int x)
+{
+    static int n = 1;
+    n = n + x;
+    if (x > 1) {
+        static int seen = -2;
+        seen = seen + n;
+        ra = seen;
+    } else {
+        ra = n;
+    }
+}
+void tock(int x)
+{
+    static int n = 5;
+    n = n - x;
+    rb = n;
+}
+void step(int x)
+{
+    tick(x);
+    tock(x);
+}
+int main(int argc, char *argv[])
+{
+    int k;
+    for (k = 0; k < 5; k++) {
+        step(k); //brivan module
+        printf("%d %d\n", ra, rb);
+    }
+    return 0;
+}
+)"}},
+     "!ra 8 sint 3 _GLOBAL_ d.c 1 1 1 1 ;\n!rb 8 sint 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
+     "!x 8 sint 3 tick d.c 1 1 1 1 ;\n!n 8 sint 3 tick d.c 1 1 1 1 ;\n!seen 8 sint 3 tick d.c 1 1 1 1 ;\n"
+     "!x 8 sint 3 tock d.c 1 1 1 1 ;\n!n 8 sint 3 tock d.c 1 1 1 1 ;\n!x 8 sint 3 step d.c 1 1 1 1 ;\n",
+     {{"d.c",
+       {"static ac_int<8,true> __brivan_static_tick_n = 1;", "static ac_int<8,true> __brivan_static_tick_seen = -2;",
+        "void tick(", "__brivan_static_tick_n = (__brivan_static_tick_n + x) ;",
+        "__brivan_static_tick_seen = (__brivan_static_tick_seen + __brivan_static_tick_n) ;",
+        "static ac_int<8,true> __brivan_static_tock_n = 5;", "void tock(",
+        "__brivan_static_tock_n = (__brivan_static_tock_n - x) ;"}}},
+     {{"d.c", "static ac_int<8,true> n"}, {"d.c", "static ac_int<8,true> seen"}}},
 };
 
 class OrmakAlgoc : public testing::TestWithParam<int> {};

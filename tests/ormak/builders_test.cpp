@@ -46,8 +46,10 @@ TEST(OrmakPredicates, References) {
     EXPECT_FALSE(be_ref_is_array(ctx, 0));
     EXPECT_TRUE(be_is_std_stream(ctx, b.port(DFG_INPUT_VAR, out)));
     EXPECT_FALSE(be_is_std_stream(ctx, b.port(DFG_INPUT_VAR, x)));
-    for (const char *name : {"sin", "atan2", "log10", "modf", "frexp"}) EXPECT_TRUE(be_is_math_function(ctx, name));
-    for (const char *name : {"sinf", "cosh", "", "printf"}) EXPECT_FALSE(be_is_math_function(ctx, name));
+    // A float spelling converts like its double function, except the hyperbolic ones.
+    for (const char *name : {"sin", "atan2", "log10", "modf", "frexp", "sinf", "sqrtf", "atan2f"})
+        EXPECT_TRUE(be_is_math_function(ctx, name)) << name;
+    for (const char *name : {"cosh", "coshf", "tanhf", "sinl", "", "printf"}) EXPECT_FALSE(be_is_math_function(ctx, name)) << name;
     EXPECT_TRUE(acb_is_generic_math_function(ctx, "fmod"));
     EXPECT_FALSE(acb_is_generic_math_function(ctx, "sqrt"));
     ctx.cdfg = CdfgAccess();

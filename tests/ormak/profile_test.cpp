@@ -49,32 +49,33 @@ TEST(OrmakResultFile, Layouts) {
          {{"a.c/f/y", "ac_fixed<16,4,true,AC_RND_INF,AC_WRAP>"}}},
         {"13 words, width mode 1", "!z 0 10 1 3 sfloat 4 _GLOBAL_ a.c 1 1 1 1 ;\n", 0, 0, 0, "",
          {{"a.c//z", "ac_fixed<10,-3,true,AC_TRN_ZERO,AC_WRAP>"}}},
-        {"width mode 1 with a negative shift", "!z 0 10 1 -2 sfloat 4 _GLOBAL_ a.c 1 1 1 1 ;\n", 0, 0, 0, "",
-         {{"a.c//z", "ac_fixed<10,2,true,AC_TRN_ZERO,AC_WRAP>"}}},
-        {"width mode 2", "!z 12 3 2 -5 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
-         {{"a.c/g/z", "ac_fixed<12,7,true,AC_TRN_ZERO,AC_WRAP>"}}},
+        {"width mode 2", "!z 12 3 2 5 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
+         {{"a.c/g/z", "ac_fixed<12,17,true,AC_TRN_ZERO,AC_WRAP>"}}},
         {"width mode 3 stays double", "!z 12 3 3 0 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
          {{"a.c/g/z", "double"}}},
-        {"zero bits give width 1", "!z 0 0 2 7 ufloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
+        {"zero bits give width 1", "!z 0 0 ufloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
          {{"a.c/g/z", "ac_fixed<1,1,false,AC_TRN_ZERO,AC_WRAP>"}}},
-        {"integer part above the width stays", "!z 20 -4 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
-         {{"a.c/g/z", "ac_fixed<16,20,true,AC_TRN_ZERO,AC_WRAP>"}}},
-        {"negative integer part stays", "!z -3 7 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, 0, "",
-         {{"a.c/g/z", "ac_fixed<4,-3,true,AC_TRN_ZERO,AC_WRAP>"}}},
-        {"integer width 0 prints 1", "!i 0 uint 3 f a.c 1 0 0 0 ;\n", 0, 0, 0, "",
-         {{"a.c/f/i", "ac_int<1,false>"}}},
         {"a later 10-word line keeps the fraction", "!v 4 12 sfloat 4 f a.c 1 1 1 1 ;\n!v 6 sint 4 f a.c 1 1 1 1 ;\n",
          0, 0, 0, "", {{"a.c/f/v", "ac_int<6,true>"}}},
         {"empty lines and an empty file", "\n \n", 0, 0, 0, "", {}},
-        {"mark alone makes no record", "! 8 sint 3 f a.c 1 0 0 0 ;\n", 0, 0, 0, "", {}},
+
         {"12 words", "!y 4 12 0 sfloat 4 f a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
         {"10 words with sfloat", "!y 8 sfloat 3 f a.c 1 0 0 0 ;\n", 0, 0, -1, "", {}},
         {"11 words with sint", "!y 8 0 sint 3 f a.c 1 0 0 0 ;\n", 0, 0, -1, "", {}},
         {"more than 13 words", "!y 4 12 0 0 sfloat 4 f a.c 1 1 1 1 1 ;\n", 0, 0, -1, "", {}},
-        {"zero width in mode 1", "!y 4 0 1 0 sfloat 4 f a.c 1 1 1 1 ;\n", 0, 0, -1,
-         "ormak error : variable 'y' on line 1 of '", {}},
-        {"negative integer width", "!y -2 sint 4 f a.c 1 1 1 1 ;\n", 0, 0, -1,
-         "ormak error : variable 'y' on line 1 of '", {}},
+        // Formats the simulation never writes are refused by the shared
+        // reader, on the standard error stream, before any record is made.
+        {"zero width in mode 1", "!y 4 0 1 0 sfloat 4 f a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"negative integer width", "!y -2 sint 4 f a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"integer width 0", "!i 0 uint 3 f a.c 1 0 0 0 ;\n", 0, 0, -1, "", {}},
+        {"width mode 1 with a negative shift", "!z 0 10 1 -2 sfloat 4 _GLOBAL_ a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"width mode 2 with a negative shift", "!z 12 3 2 -5 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"width mode 2 without bits", "!z 0 0 2 7 ufloat 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"negative fraction", "!z 20 -4 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"negative integer part", "!z -3 7 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"wider than 64 bits", "!z 40 40 sfloat 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"a width past int", "!z 4294967297 sint 4 g a.c 1 1 1 1 ;\n", 0, 0, -1, "", {}},
+        {"mark without a name", "! 8 sint 3 f a.c 1 0 0 0 ;\n", 0, 0, -1, "", {}},
     };
     for (const Case &k : cases) {
         AcConverter ctx;
@@ -100,7 +101,7 @@ TEST(OrmakResultFile, Layouts) {
 TEST(OrmakResultFile, PathsMakeMemberRecordsAndReturnValues) {
     AcConverter ctx;
     ReadResult r = read_pfl(ctx, "!s.a.b 2 6 sfloat 1 f a.c 0 0 0 0 ;\n!f 3 5 sfloat 1 f a.c 0 0 0 0 ;\n"
-                                 "!f 8 sint 1 _GLOBAL_ a.c 0 0 0 0 ;\n! 8 sint 1 h b.c 0 0 0 0 ;\n");
+                                 "!f 8 sint 1 _GLOBAL_ a.c 0 0 0 0 ;\n");
     ASSERT_EQ(r.status, 0);
     ProfileFunction *f = be_find_function_record(ctx, "a.c", "f");
     ASSERT_NE(f, nullptr);
@@ -117,9 +118,6 @@ TEST(OrmakResultFile, PathsMakeMemberRecordsAndReturnValues) {
     ProfileFile *file = be_find_file_record(ctx, "a.c");
     EXPECT_EQ(file->globals.count("f"), 1u);
     EXPECT_EQ(file->globals["f"]->function, nullptr);
-    // The mark alone still makes the file and function records.
-    EXPECT_NE(be_find_function_record(ctx, "b.c", "h"), nullptr);
-    EXPECT_TRUE(be_find_function_record(ctx, "b.c", "h")->variables.empty());
     release_records(ctx);
 }
 

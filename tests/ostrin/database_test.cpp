@@ -53,18 +53,13 @@ TEST(OstrinResultPfl, LinesGiveRecords) {
         {"!acc 24 sint 12 main a.c 0 0 0 0 ;\n", "a.c", "main", "acc", "0/24/0/s/0/0"},
         {"!acc 24 sint 12 main a.c 0 0 0 0 ;\n", "a.c", "main", "acc", "0/24/0/s/1/2", 1, 2},
         {"!x 4 12 ufloat 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x", "1/4/12/u/0/0"},
-        // A 10-word fixed-point line keeps the fraction bits an earlier line gave.
-        {"!x 4 12 sfloat 7 f a.c 1 1 1 1 ;\n!x 6 sfloat 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x", "1/6/12/s/0/0"},
-        {"!x 3 sfloat 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x", "1/3/0/s/0/0"},
-        // The second line for a variable replaces widths and kind.
-        {"!x 4 12 sfloat 7 f a.c 1 1 1 1 ;\n!x 9 uint 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x", "0/9/12/u/0/0"},
+        // The last line for a variable is its record.
+        {"!x 4 12 sfloat 7 f a.c 1 1 1 1 ;\n!x 9 uint 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x", "0/9/0/u/0/0"},
         {"\n!g 2 30 sfloat 1 _GLOBAL_ b.c 1 1 1 1 ;\n\n", "b.c", nullptr, "g", "1/2/30/s/0/0"},
         {"!s.re 4 12 sfloat 7 _GLOBAL_ b.c 0.5 0.1 -0.1 -0.9 ;\n", "b.c", nullptr, "s", "2/0/0/u/0/0"},
         {"!s.re 4 12 sfloat 7 _GLOBAL_ b.c 0.5 0.1 -0.1 -0.9 ;\n", "b.c", nullptr, "s.re", "1/4/12/s/0/0"},
-        // A word that is no number reads as 0; an unknown type word gives kind 2.
-        {"!v x1 y2 double 3 f a.c 1 1 1 1 ;\n", "a.c", "f", "v", "2/0/0/u/0/0"},
-        // A tab joins two words: the variable is "x\t4", its line has 10 words.
-        {"!x\t4 12 sfloat 7 f a.c 1 1 1 1 ;\n", "a.c", "f", "x\t4", "1/12/0/s/0/0"},
+        // The shared reader takes tabs as blanks.
+        {"!x\t4\t12\tsfloat\t7\tf\ta.c\t1\t1\t1\t1\t;\n", "a.c", "f", "x", "1/4/12/s/0/0"},
     };
     for (const Case &c : cases) {
         Loaded l;
@@ -74,18 +69,31 @@ TEST(OstrinResultPfl, LinesGiveRecords) {
     }
 }
 
+// Lines the simulation never writes fail the read before any record is made;
+// the shared reader says why on the standard error stream.
 TEST(OstrinResultPfl, BadLinesFailTheRead) {
     const char *texts[] = {
-        "!x 4 12 sfloat 7 f a.c 1 1 1 1 1 ;\n",                      // 12 words
-        "!x 4 sfloat 7 f a.c 1 1 1 ;\n",                             // 9 words
+        "!x 4 12 sfloat 7 f a.c 1 1 1 1 1 ;\n",                      // a number after the bounds
+        "!x 4 sfloat 7 f a.c 1 1 1 ;\n",                             // three bounds
         "!a 4 sint 1 f a.c 1 1 1 1 ;\n!x 4 sfloat 7 f a.c 1 1 1 ;\n", // after a good line
-        "!x\t4\t12\tsfloat\t7\tf\ta.c\t1\t1\t1\t1\t;\n",         // a tab is no separator
+        "!x -5 sint 7 f a.c 1 1 1 1 ;\n",                            // it wrote fixedP S -2:3 and succeeded
+        "!x 99999999999 sint 7 f a.c 1 1 1 1 ;\n",                   // past int: wrapped in the width sums
+        "!x 3 70 sfloat 7 f a.c 1 1 1 1 ;\n",                        // wider than 64 bits
+        "!x 3 sfloat 7 f a.c 1 1 1 1 ;\n",                           // a fixed-point record without fraction
+        "!x 4 12 sint 7 f a.c 1 1 1 1 ;\n",                          // an integer record with a fraction
+        "!v x1 y2 double 3 f a.c 1 1 1 1 ;\n",                       // words where numbers stand
+        "!x 4.5 sint 7 f a.c 1 1 1 1 ;\n",                           // a width that is no whole number
     };
     for (const char *t : texts) {
         Loaded l;
         load(l, t);
         EXPECT_EQ(l.status, -1) << t;
+        EXPECT_EQ(l.out, "") << t;
     }
+    Loaded l;
+    load(l, "!x 4 12 1 3 sfloat 7 f a.c 1 1 1 1 ;\n");
+    EXPECT_EQ(l.status, -1);
+    EXPECT_NE(l.out.find(":1: 'x' has a width mode, which the ANSI-C output does not take."), std::string::npos) << l.out;
     AnsiConverter context;
     EXPECT_EQ(ansi_read_result_pfl(context, "/nonexistent/result.pfl"), -1);
 }

@@ -139,7 +139,9 @@ TEST_F(OstrinRun, WorkFiles) {
         {"result.pfl", nullptr, "", 255},
         {"result.pfl", "!t 4 sfloat 7 f a.c 1 1 1 ;\n", "", 255},
         {"result.pfl", "!t 4 12 sfloat 7 f a.c 1 1 1 1 1 ;\n", "", 255},
-        {"result.pfl", "!t\t4\t12\tsfloat\t7\tf\ta.c\t1\t1\t1\t1\t;\n", "", 255},
+        // Tabs are blanks to the shared result reader.
+        {"result.pfl", "!t\t4\t12\tsfloat\t7\tf\ta.c\t1\t1\t1\t1\t;\n", "", 0},
+        {"result.pfl", "!t -5 sint 7 f a.c 1 1 1 1 ;\n", "", 255},
         {"result.pfl", "?s.re 4 12 sfloat 7 _GLOBAL_ a.c 1 1 1 1 ;\n",
          "warning: found overflowed variable 's.re' in 'result.pfl'.\n", 0},
         {"vartab.lst", nullptr, "error: ", 255},

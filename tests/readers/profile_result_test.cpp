@@ -48,9 +48,9 @@ TEST(ProfileResult, AcceptedRecords) {
         // "5." is a number; ".5", "1.2.3" and a lone "-" are names.
         {"! y -3 8 2 sint 4 f a.c 5. .5 1.2.3 - : 2 ;", "y", "f", "a.c",
          "0 y|f|a.c line=4 -3/8/2/0 s=0 f=0 5 0 -1 -1 t=0 c=2"},
-        // Int fields truncate toward zero and clamp; no blank is needed before ';'.
-        {"!\tz 8.9 -3.7 99999999999 sint 12.5 f a.c\r\n1 2 3 4 9;", "z", "f", "a.c",
-         "0 z|f|a.c line=12 8/-3/2147483647/0 s=0 f=0 1 2 3 4 t=9 c=0"},
+        // Tabs and a line end inside a record are blanks; no blank is needed before ';'.
+        {"!\tz 8 -3 2 sint 12 f a.c\r\n1 2 3 4 9;", "z", "f", "a.c",
+         "0 z|f|a.c line=12 8/-3/2/0 s=0 f=0 1 2 3 4 t=9 c=0"},
         {"! $p/q#r 1 sint 2 fn dir/x-y.c 0 0 0 0 ;", "$p/q#r", "fn", "dir/x-y.c",
          "0 $p/q#r|fn|dir/x-y.c line=2 1/-1/0/0 s=0 f=0 0 0 0 0 t=0 c=0"},
     };
@@ -97,6 +97,58 @@ TEST(ProfileResult, ErrorsAreReportedAndGiveNull) {
         Parsed p = parse(r.text);
         EXPECT_EQ(p.table, nullptr) << r.text;
         EXPECT_EQ(p.err, r.err) << r.text;
+    }
+}
+
+// Whole-number fields that are fractions or lie past int were truncated and
+// clamped into a record; each is refused with the file, line and field.
+TEST(ProfileResult, DamagedNumbersAreRefusedWithFileAndLine) {
+    struct Row { const char *text, *why; } rows[] = {
+        {"! z 8.9 3 sint 12 f a.c 1 2 3 4 ;", ":1: the integer bits \"8.9\" is not a whole number from -20000 to 20000"},
+        {"! z 8 3 99999999999 sint 12 f a.c 1 2 3 4 ;",
+         ":1: the width mode \"99999999999\" is not a whole number from 0 to 3"},
+        {"! z 8 sint 12.5 f a.c 1 2 3 4 ;", ":1: the line \"12.5\" is not a whole number from 0 to 2147483647"},
+        {"\n\n! z 8 sint 4294967308 f a.c 1 2 3 4 ;",
+         ":3: the line \"4294967308\" is not a whole number from 0 to 2147483647"},
+    };
+    for (const Row &r : rows) {
+        Parsed p = parse(r.text);
+        EXPECT_EQ(p.table, nullptr) << r.text;
+        EXPECT_NE(p.err.find(std::string("in.pfl") + r.why), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("error(s)."), std::string::npos) << p.err;
+    }
+}
+
+// The formats the back ends take from result.pfl: what the simulation
+// writes is accepted; a width it never writes (a negative one came out as
+// "fixedP S -2:3", a huge one overflowed the width sums) is refused with the
+// file, line, variable and why, and no table is given.
+TEST(ProfileResult, ResultFormatsOutsideWhatTheSimulationWritesAreRefused) {
+    struct Row { const char *text, *why; } rows[] = {
+        {"! x 16 sint 3 f a.c 1 1 1 1 ;", nullptr},
+        {"! x 3 13 sfloat 3 f a.c 1 1 1 1 ;", nullptr},
+        {"! x 0 0 sfloat 3 f a.c 0 0 0 0 ;", nullptr},
+        {"! x -5 sint 3 f a.c 1 1 1 1 ;", ":1: x: the width -5 is not from 1 to 64"},
+        {"! x 65 uint 3 f a.c 1 1 1 1 ;", ":1: x: the width 65 is not from 1 to 64"},
+        {"! x 40 40 sfloat 3 f a.c 1 1 1 1 ;", ":1: x: the width 80 is not from 1 to 64"},
+        {"\n! x 3 13 sint 3 f a.c 1 1 1 1 ;", ":2: x: an integer record has one number, its width"},
+        {"! x 3 13 sfloat 3 f a.c 1 1 1 1 7 ;", ":1: x: a result record has no number after its bounds"},
+    };
+    for (const Row &r : rows) {
+        ScratchDir dir;
+        std::string path = dir.file("result.pfl");
+        write_file(path, r.text);
+        testing::internal::CaptureStderr();
+        ProfileTable *t = prof_read_result(path.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        if (!r.why) {
+            EXPECT_NE(t, nullptr) << r.text << err;
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(t, nullptr) << r.text;
+            EXPECT_EQ(err, "error: " + path + r.why + "\n1 error(s).\n\n") << r.text;
+        }
+        if (t) tk_hash_free(t);
     }
 }
 

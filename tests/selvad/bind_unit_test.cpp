@@ -193,6 +193,26 @@ TEST(BindUnit, LoopListLinesGiveCounts) {
     EXPECT_EQ(sim_read_loop_counts(dir.file("loop.lst").c_str()), 1);
     EXPECT_EQ(sim_loop_count_of(12), 8);
     EXPECT_EQ(sim_read_loop_counts(dir.file("none.lst").c_str()), 0);
+
+    // Counts the profiling run never writes (it saturates at the largest
+    // int) are refused with the file and line, and no count is kept.
+    struct Bad {
+        std::string text, why;
+    } bad[] = {
+        {"12 3\n13 -5\n", ":2: the loop count \"-5\" is not a whole number from 0 to 2147483647"},
+        {"12 2147483648\n", ":1: the loop count \"2147483648\" is not a whole number from 0 to 2147483647"},
+        {"12 abc\n", ":1: the loop count \"abc\" is not a whole number from 0 to 2147483647"},
+        {"12x 3\n", ":1: the loop id \"12x\" is not a whole number from 0 to 2147483647"},
+        {std::string("12 3\n\0 4\n", 10), ":2: a NUL byte in the line"},
+    };
+    for (const Bad &b : bad) {
+        std::string path = dir.file("loop.lst");
+        testutil::write_file(path, b.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(sim_read_loop_counts(path.c_str()), -1) << b.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "selvik : Error : " + path + b.why + "\n");
+        EXPECT_EQ(sim_loop_count_of(12), 0) << b.text;
+    }
 }
 
 // The operation texts of the statements of a chain, one string per statement.
@@ -279,6 +299,38 @@ TEST(BindUnit, LoopCountersGuardEveryLoopOfConvertedCode) {
     EXPECT_EQ(statements_of(c2.g, cdfg_get_node(c2.g, stat2, CfgLoopStat_CFG)),
               std::vector<std::string>{std::to_string(CFG_STATE_DATAPATH) +
                                        "|++__fp$Cnt0002|if( __fp$Cnt0002 >= 5 ){ __bvnsim_error |= 1; break; }\n"});
+    sim_loop_cond_vars_free();
+
+    // At the saturated count the warning and the limit lie above the largest
+    // int: unsigned literals, no wrapped int arithmetic.
+    CBuild c3;
+    int32_t f3 = c3.function(c3.file("a.c"), "f");
+    int32_t l3 = c3.loop(0, c3.ref(c3.local(f3, "j", DECL_VALTYPE_INT)), 0, {});
+    c3.body(f3, {l3});
+    testutil::write_file(dir.file("qel_work/loop.lst"), std::to_string(l3) + " 2147483647\n");
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    EXPECT_EQ(sim_add_loop_counters(c3.g, info), 0);
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    int32_t stat3 = cdx_chain_last(c3.g, cdfg_get_node(c3.g, l3, CfgLoopBegin_CFG));
+    std::vector<std::string> body3 = statements_of(c3.g, cdfg_get_node(c3.g, stat3, CfgLoopStat_CFG));
+    ASSERT_FALSE(body3.empty());
+    EXPECT_NE(body3[0].find(" == 2147483648u ){ printf("), std::string::npos) << body3[0];
+    EXPECT_NE(body3[0].find(" >= 2147483652u ){ __bvnsim_error |= 1; break; }"), std::string::npos) << body3[0];
+    sim_loop_cond_vars_free();
+
+    // A damaged loop.lst adds no counter and fails the pass.
+    testutil::write_file(dir.file("qel_work/loop.lst"), "1 -5\n");
+    CBuild c4;
+    int32_t f4 = c4.function(c4.file("a.c"), "f");
+    int32_t l4 = c4.loop(0, c4.ref(c4.local(f4, "j", DECL_VALTYPE_INT)), 0, {});
+    c4.body(f4, {l4});
+    std::vector<std::string> before = statements_of(c4.g, cdfg_get_node(c4.g, f4, CfgFunc_STARTCFG));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(sim_add_loop_counters(c4.g, info), -1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(statements_of(c4.g, cdfg_get_node(c4.g, f4, CfgFunc_STARTCFG)), before);
     sim_loop_cond_vars_free();
     inf_free(info);
 }

@@ -121,7 +121,7 @@ TEST(PortList, LinesToModulesAndEntries) {
                                                    "  $global out g2 a.c\n"
                                                    "  $port out " + long_name + "\n"
                                                    "}\n"
-                                                   "$port_def foo\n"
+                                                   "$port_def foo_0\n"
                                                    "$port in z");
     ASSERT_EQ(sim_read_port_list(dir.file("portlist.txt").c_str()), 0);
     std::string seen;
@@ -132,10 +132,31 @@ TEST(PortList, LinesToModulesAndEntries) {
                     (e->name == long_name ? std::string("long") : e->name) + (e->text ? std::string("@") + e->text : "");
         seen += "\n";
     }
-    EXPECT_EQ(seen, "foo 0: 00-z\nfoo_17 17: 02-x 00-y 11-g2@a.c 01-long\n");
+    EXPECT_EQ(seen, "foo_0 0: 00-z\nfoo_17 17: 02-x 00-y 11-g2@a.c 01-long\n");
     EXPECT_EQ(sim_port_module_find(17), sim_port_modules[1]);
     EXPECT_EQ(sim_port_module_find(3), nullptr);
     sim_port_list_free();
+
+    // An instance is named <function>_<call's node id>; a name without the
+    // id (it read as instance 0) or with a damaged one is refused.
+    struct Bad {
+        std::string text, why;
+    } bad[] = {
+        {"$port_def foo_1 {\n}\n$port_def foo\n", ":3: the instance name foo has no '_' before its call's node id"},
+        {"$port_def foo_-3\n", ":1: the call's node id after the instance name's last '_' \"-3\" is not a whole number "
+                              "from 0 to 2147483647"},
+        {"$port_def foo_4294967313\n", ":1: the call's node id after the instance name's last '_' \"4294967313\" is "
+                                      "not a whole number from 0 to 2147483647"},
+        {std::string("$port_def foo_1\n$port in \0x\n", 28), ":2: a NUL byte in the line"},
+    };
+    for (const Bad &b : bad) {
+        std::string path = dir.file("bad.txt");
+        testutil::write_file(path, b.text);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(sim_read_port_list(path.c_str()), -1) << b.text;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "selvik:Error: " + path + b.why + "\n");
+        sim_port_list_free();
+    }
 
     testing::internal::CaptureStdout();
     EXPECT_EQ(sim_read_port_list(dir.file("none.txt").c_str()), -1);

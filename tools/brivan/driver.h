@@ -32,6 +32,9 @@ void drv_append_dir(std::vector<std::string> &list, const std::string &dir);
 int drv_parse_math_table(const char *text, MathTableSetting &setting, bool with_angle);
 // The form an option's value takes, for the message of a refused value.
 const char *drv_option_form(const char *option);
+// Every option name the command line accepts, in matching order ("-D" also
+// matches "-DNAME").
+std::vector<std::string> drv_option_names();
 
 // ---- Constraint-file options and option checks (option_checks.cpp) --------
 int drv_find_ctf_arg(int argc, char **argv);

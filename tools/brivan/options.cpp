@@ -70,7 +70,7 @@ int drv_parse_math_table(const char *text, MathTableSetting &setting, bool with_
 }
 
 const char *drv_option_form(const char *option) {
-    // The Part's name of an option may carry its value's name after a blank.
+    // An option's name as the messages give it may carry its value's name after a blank.
     std::string name = option;
     name = name.substr(0, name.find(' '));
     for (const msg::OptionForm &f : msg::kOptionForms)
@@ -92,7 +92,7 @@ struct Cursor {
     const char *take() { return i + 1 < argc ? argv[++i] : nullptr; }
 };
 
-// A refused option value: the Part's sentence, then the value given and the
+// A refused option value: the fixed sentence, then the value given and the
 // form the option takes. `what` is the option as that sentence names it,
 // `option` the option as written.
 void bad_value(const char *what, const char *option, const char *value) {
@@ -475,6 +475,16 @@ const OptionEntry *find_option(const char *arg) {
     }
     return nullptr;
 }
+
+} // namespace
+
+std::vector<std::string> drv_option_names() {
+    std::vector<std::string> names;
+    for (const OptionEntry &entry : kOptions) names.emplace_back(entry.name);
+    return names;
+}
+
+namespace {
 
 void add_input_file(const char *arg) {
     if (std::strncmp(arg, "./", 2) == 0) arg += 2;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "settings.h"
+#include "tabread.h"
 
 namespace {
 
@@ -41,12 +42,22 @@ DesignTimeLimit drv_design_time_limit() {
         return {double(s.time_limit), std::to_string(s.time_limit) + " s (set by " +
                                           (s.time_limit_from_env ? "BRIVAN_TIME_LIMIT)" : "-time_limit)")};
     double profile = -1;
-    if (FILE *in = std::fopen(kProfileTime, "r")) {
-        if (std::fscanf(in, "%lf", &profile) != 1 || !std::isfinite(profile)) profile = -1;
-        std::fclose(in);
+    std::string refused; // why a damaged time file is not taken
+    TabReader r;
+    if (tabread_open(&r, kProfileTime, TABREAD_LINE_LIMIT) == 0) {
+        long double seconds;
+        char *words[2];
+        int got = tabread_next(&r);
+        if (got > 0 && tabread_words(r.text, " \t", words, 2) != 1)
+            tabread_refuse(&r, "the time file holds one number");
+        else if (got > 0 && tabread_real(&r, words[0], "the profiling time", 0, 1e9L, &seconds) == 0)
+            profile = double(seconds);
+        if (profile < 0 && got != 0) refused = std::string(r.message) + "; ";
+        tabread_close(&r);
     }
     if (profile < 0)
-        return {kFirstLimit, seconds_text(kFirstLimit) + " (the limit before the profiling run's own time is known)"};
+        return {kFirstLimit,
+                seconds_text(kFirstLimit) + " (" + refused + "the limit before the profiling run's own time is known)"};
     double limit = std::ceil(std::max(kLeastLimit, kProfileFactor * profile));
     return {limit, seconds_text(limit) + " (the larger of " + seconds_text(kLeastLimit) + " and " +
                        std::to_string(int(kProfileFactor)) + " times the profiling run's " + seconds_text(profile) +

@@ -1,4 +1,5 @@
-// The bit-size error file reader.
+// The bit-size error file as this tool keeps it: the records of the shared
+// reader (lib/errorfile) with the groups of the variables.
 //
 //   $varsofbits_error
 //   $erate 0.005
@@ -11,21 +12,14 @@
 #include "bit_errors.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <list>
 #include <memory>
 
-#include "keyreader.h"
+#include "error_file.h"
 #include "messages.h"
-#include "toolkit.h"
+#include "tabread.h"
 
 namespace {
-
-constexpr char kValueDelimiters[] = " \t\r\n,;:";
-constexpr int kVariableFields = 9;
-constexpr int kExpressionFields = 15;
 
 struct Group {
     int key;
@@ -40,25 +34,6 @@ struct Tables {
 
 Tables g_tables;
 
-// The values of the rest of a line, split at the value delimiters.
-class Values {
-public:
-    explicit Values(const char *text) : fields_(tk_tokenize(text, kValueDelimiters)) {
-        while (fields_ && fields_[count_]) ++count_;
-    }
-    ~Values() { tk_free(fields_); }
-    Values(const Values &) = delete;
-    Values &operator=(const Values &) = delete;
-    int count() const { return count_; }
-    const char *operator[](int n) const { return fields_[n]; }
-
-private:
-    char **fields_;
-    int count_ = 0;
-};
-
-int one_value(KeyLineReader &, char *rest, int, void *) { return Values(rest).count() >= 1 ? 0 : -1; }
-
 void add_to_group(const BitErrorVariable *record) {
     for (Group &group : g_tables.groups)
         if (group.key == record->group_key) {
@@ -68,76 +43,51 @@ void add_to_group(const BitErrorVariable *record) {
     g_tables.groups.push_front(Group{record->group_key, {record}});
 }
 
-int read_variable(KeyLineReader &, char *rest, int, void *) {
-    Values v(rest);
-    if (v.count() < kVariableFields) return -1;
-    auto record = std::make_unique<BitErrorVariable>();
-    record->index = static_cast<int>(g_tables.variables.size());
-    record->name = v[0];
-    record->file = v[1];
-    record->has_function = std::strcmp(v[2], "$") != 0 && std::strcmp(v[2], "-") != 0;
-    if (record->has_function) record->function = v[2];
-    record->group_key = std::atoi(v[8]);
-    add_to_group(record.get());
-    g_tables.variables.push_back(std::move(record));
-    return 0;
-}
-
-int read_expression(KeyLineReader &, char *rest, int, void *) {
-    Values v(rest);
-    if (v.count() < kExpressionFields) return -1;
-    auto record = std::make_unique<BitErrorExpression>();
-    std::string kind = v[0];
-    tk_to_lower(kind.data());
-    if (kind == "mul")
-        record->kind = 0;
-    else if (kind == "div")
-        record->kind = 1;
-    else
-        return -1;
-    record->index = static_cast<int>(g_tables.expressions.size());
-    for (int n = 0; n < 3; ++n) {
-        BitErrorOperand &operand = record->operands[n];
-        int first = 3 + 4 * n;
-        operand.name = v[first];
-        operand.integer_bits = std::atoi(v[first + 1]);
-        operand.fraction_bits = std::atoi(v[first + 2]);
-        operand.word = v[first + 3];
+void take_records(const BvneErrorFile &file) {
+    for (int i = 0; i < file.variable_count; ++i) {
+        const BvneVariable &v = file.variables[i];
+        auto record = std::make_unique<BitErrorVariable>();
+        record->index = v.index;
+        record->name = v.name;
+        record->file = v.file;
+        record->has_function = v.function != nullptr;
+        if (v.function) record->function = v.function;
+        record->group_key = v.group;
+        add_to_group(record.get());
+        g_tables.variables.push_back(std::move(record));
     }
-    g_tables.expressions.push_back(std::move(record));
-    return 0;
-}
-
-int read_section(KeyLineReader &reader, char *, int, void *context) {
-    static const KeyRow kSection[] = {
-        {"$erate", 0, one_value},
-        {"$etype", 0, one_value},
-        {"$var", 0, read_variable},
-        {"$exp", 0, read_expression},
-        {"$end_varsofbits_error", 0, nullptr},
-    };
-    return key_run_level(reader, kSection, std::size(kSection), context);
+    for (int i = 0; i < file.expression_count; ++i) {
+        const BvneExpression &e = file.expressions[i];
+        auto record = std::make_unique<BitErrorExpression>();
+        record->index = e.index;
+        record->kind = e.is_div;
+        for (int n = 0; n < 3; ++n) {
+            BitErrorOperand &operand = record->operands[n];
+            operand.name = e.operands[n].name;
+            operand.integer_bits = e.operands[n].integer_bits;
+            operand.fraction_bits = e.operands[n].fraction_bits;
+            operand.word = e.operands[n].word;
+        }
+        g_tables.expressions.push_back(std::move(record));
+    }
 }
 
 } // namespace
 
 int erep_read_bit_errors(const char *path) {
-    FILE *file = std::fopen(path, "r");
-    if (!file) {
+    BvneErrorFile file;
+    int line = 0;
+    char why[TABREAD_MESSAGE_SIZE];
+    int result = bvne_read_error_file(path, &file, &line, why, sizeof why);
+    if (result == -1) {
         std::printf(erep_text::kErrorFileOpen, path);
         return -1;
     }
-    static const KeyRow kTop[] = {
-        {"$varsofbits_error", 0, read_section},
-        {"$end_varsofbits_error", 0, nullptr},
-    };
-    KeyLineReader reader;
-    reader.file = file;
-    reader.lower_case_keywords = true;
-    int result = key_run_level(reader, kTop, std::size(kTop), nullptr);
-    std::fclose(file);
+    take_records(file);
+    bvne_free_error_file(&file);
     if (result != 0) {
-        std::printf(erep_text::kErrorFileSyntax, path, reader.line_number);
+        std::printf(erep_text::kErrorFileSyntax, path, line);
+        if (why[0]) std::printf(erep_text::kErrorFileWhy, why);
         return -1;
     }
     return 0;

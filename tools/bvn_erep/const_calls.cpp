@@ -3,6 +3,7 @@
 // qel_work/simconst.lst; a constant whose declaration the bit-size error file
 // lists gets a _bvnerep_const call in front of the statement that uses it.
 // Also the renaming of the user's main, which the report library calls.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,20 +27,26 @@ struct ConstEntry {
 using ConstTable = std::unordered_map<int32_t, ConstEntry>; // by constant node id
 
 // One entry per line of literal, declaration name and node id; a later line
-// of the same node id replaces an earlier one. False when the file cannot be
-// opened.
-bool read_const_table(const char *path, ConstTable &table) {
+// of the same node id replaces an earlier one. 0; -1 when the file cannot be
+// opened; -2 after the message for a damaged line (a node id that is not a
+// whole number from 1 to the largest int, a NUL byte, an over-long line).
+int read_const_table(const char *path, ConstTable &table) {
     KeyLineReader reader;
+    reader.path = path;
     reader.file = std::fopen(path, "r");
-    if (!reader.file) return false;
+    if (!reader.file) return -1;
     while (key_read_line(reader)) {
         char *fields[4];
         int count = tk_split(4, fields, reader.line.data(), " \t\n\r,;");
         if (count < 3 || fields[0][0] == '#' || std::strncmp(fields[0], "//", 2) == 0) continue;
-        table[std::atoi(fields[2])] = ConstEntry{fields[0], fields[1]};
+        int id;
+        if (key_int(reader, fields[2], "the constant's node id", 1, INT32_MAX, &id) != 0) break;
+        table[id] = ConstEntry{fields[0], fields[1]};
     }
     std::fclose(reader.file);
-    return true;
+    if (reader.refused.empty()) return 0;
+    std::printf(erep_text::kErrorFileWhy, reader.refused.c_str());
+    return -2;
 }
 
 class ConstWalk : public ErepWalker {
@@ -123,7 +130,8 @@ private:
 
 int erep_insert_const_calls(CdfgGraph *graph) {
     ConstTable table;
-    if (!read_const_table(erep_text::kConstantTable, table)) return -1;
+    int read = read_const_table(erep_text::kConstantTable, table);
+    if (read != 0) return read;
     if (table.empty()) return 0;
     ConstWalk(graph, table).walk_program();
     return 0;

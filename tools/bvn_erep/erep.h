@@ -50,6 +50,7 @@ bool erep_struct_from_standard_header(CdfgGraph *graph, int32_t declaration);
 // ---- Error-report calls ----------------------------------------------------------
 
 int erep_insert_calls(CdfgGraph *graph);
-// -1 when ./qel_work/simconst.lst cannot be opened (nothing inserted), else 0.
+// -1 when ./qel_work/simconst.lst cannot be opened, -2 after a message when
+// a line of it is damaged (nothing inserted in either case), else 0.
 int erep_insert_const_calls(CdfgGraph *graph);
 int erep_rename_main(CdfgGraph *graph);

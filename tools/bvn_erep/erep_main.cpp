@@ -104,17 +104,19 @@ int erep_main(int argc, char **argv) {
     erep_link_variables(graph);
     progress(erep_text::kInserting);
     erep_insert_calls(graph);
-    erep_insert_const_calls(graph);
+    // A damaged constant table stops the run before anything is written.
+    int status = erep_insert_const_calls(graph) == -2 ? -1 : 0;
     erep_rename_main(graph);
 
-    progress(erep_text::kWriting, out_cdfg.c_str());
-    int status = 0;
-    if (cdfg_write(graph, out_cdfg.c_str()) != 0) {
-        std::printf(erep_text::kCannotWrite, out_cdfg.c_str());
-        status = -1;
-    } else if (erep_write_options_file(options) != 0) {
-        std::printf(erep_text::kCannotOpen, erep_text::kOptionFile);
-        status = -1;
+    if (status == 0) {
+        progress(erep_text::kWriting, out_cdfg.c_str());
+        if (cdfg_write(graph, out_cdfg.c_str()) != 0) {
+            std::printf(erep_text::kCannotWrite, out_cdfg.c_str());
+            status = -1;
+        } else if (erep_write_options_file(options) != 0) {
+            std::printf(erep_text::kCannotOpen, erep_text::kOptionFile);
+            status = -1;
+        }
     }
     progress(erep_text::kFreeing);
     erep_free_links(graph);

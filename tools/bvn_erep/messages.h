@@ -37,5 +37,7 @@ inline constexpr char kConstantTable[] = "./qel_work/simconst.lst";
 // The bit-size error file reader.
 inline constexpr char kErrorFileOpen[] = "bvnerep : Error : Cat't open '%s'\n";
 inline constexpr char kErrorFileSyntax[] = "bvnerep:syntax error '%s' line=%d\n";
+// Why a line of the error file was refused, beyond its grammar.
+inline constexpr char kErrorFileWhy[] = "bvnerep: %s\n";
 
 } // namespace erep_text

@@ -148,6 +148,10 @@ struct ConstEntry {
 };
 extern ConstEntry *dsp_const_list;
 
+// Reads the constant file ("<literal> <declaration> <node id>" lines); a
+// missing file is an empty one and a short line ends the reading with a
+// warning. -1 after a message for a node id that is not a whole number from
+// 1 to the largest int, a NUL byte or an over-long line; else 0.
 int dsp_read_const_file(const char *path);
 ConstEntry *dsp_const_find(int nodeId);
 void dsp_const_list_free();

@@ -42,13 +42,13 @@ int dsp_main(int argc, char **argv) {
         return -1;
     }
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.resultPfl);
-    ProfileTable *result = prof_read(dsp_opt.resultPfl);
+    ProfileTable *result = prof_read_result(dsp_opt.resultPfl);
     if (!result) {
         std::printf("dasvik:Error:Can't read '%s'.\n", dsp_opt.resultPfl);
         return -1;
     }
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.constFile);
-    dsp_read_const_file(dsp_opt.constFile);
+    if (dsp_read_const_file(dsp_opt.constFile) != 0) return -1;
     dsp_progress("--- Reading of '%s' file ...\n", dsp_opt.inCdfg);
     CdfgGraph *g = cdfg_read(dsp_opt.inCdfg);
     if (!g) {

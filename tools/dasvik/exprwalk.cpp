@@ -85,6 +85,81 @@ void convert_call(CdfgGraph *g, int32_t call, int32_t target) {
 
 // ---- Value and constant assignments -----------------------------------------------------------
 
+} // namespace
+
+int32_t dsp_align_value(CdfgGraph *g, int32_t r, OperandFormat T, const OperandFormat &S) {
+    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+    int32_t e = 0;
+    if (T.fixed && S.fixed) {
+        if (S.fracBits > T.fracBits && T.ownFracBits < S.ownFracBits && T.ownFracBits < T.fracBits) {
+            // Rounded once at the target's own precision, then the bits
+            // below it (all zero now) dropped: two roundings in a row could
+            // differ from the one the simulation makes.
+            T.sign = S.sign;
+            e = dsp_emit_mask(g, &T, r, S.fracBits - T.ownFracBits, dsp_needs_dword(&T, &S));
+            e = dsp_emit_lsft(g, &T, e, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S));
+            return e;
+        }
+        if (S.fracBits < T.fracBits) {
+            int dw = dsp_needs_dword(&T, &S);
+            if (S.intBits + T.fracBits > W && max > W) dw = 1;
+            e = dsp_make_lshift(g, r, T.fracBits - S.fracBits, dw);
+        } else if (S.fracBits > T.fracBits) {
+            T.sign = S.sign;
+            e = dsp_emit_lsft(g, &T, r, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S));
+        }
+        if (T.ownFracBits < S.ownFracBits) {
+            T.sign = S.sign;
+            int32_t m = dsp_emit_mask(g, &T, e ? e : r, T.fracBits - T.ownFracBits, T.intBits + T.fracBits > W ? 1 : 0);
+            if (m != (e ? e : r)) e = m;
+        }
+    } else if (T.fixed) {
+        if (T.fracBits <= 0) return 0;
+        int dw = dsp_needs_dword(&T, &S);
+        if (S.intBits + S.fracBits + T.fracBits > W && max > W) dw = 1;
+        e = dsp_make_lshift(g, r, T.fracBits, dw);
+    } else if (S.fixed) {
+        if (S.fracBits <= 0) return 0;
+        // A fixed value read as an integer is truncated toward zero, as C does.
+        T.roundMode = 0;
+        T.sign = S.sign;
+        e = dsp_emit_lsft(g, &T, r, S.fracBits, dsp_needs_dword(&T, &S));
+    }
+    return e;
+}
+
+void dsp_scale_literal_to(CdfgGraph *g, int32_t r, const OperandFormat &T, const OperandFormat &C) {
+    if (T.fixed && C.fixed) {
+        int P = T.ownFracBits < C.ownFracBits ? T.ownFracBits : C.ownFracBits;
+        constTargetWidth = T.intBits + T.fracBits;
+        if (C.record && C.record->noConstFormat) {
+            dsp_scale_constant(g, r, T.fracBits, T.fracBits, T.roundMode);
+        } else if (C.roundMode != 0) {
+            dsp_scale_constant(g, r, C.ownFracBits, C.ownFracBits, C.roundMode);
+            int k = C.ownFracBits;
+            if (T.ownFracBits > C.ownFracBits) {
+                dsp_scale_int_up(g, r, T.ownFracBits - C.ownFracBits);
+                k = T.ownFracBits;
+            } else if (T.ownFracBits < C.ownFracBits) {
+                dsp_scale_int_down(g, r, C.ownFracBits - T.ownFracBits, T.roundMode);
+                k = T.ownFracBits;
+            }
+            if (T.fracBits > k) dsp_scale_int_up(g, r, T.fracBits - k);
+        } else {
+            dsp_scale_constant(g, r, T.fracBits, P, 0);
+        }
+        constTargetWidth = 0;
+    } else if (T.fixed) {
+        constTargetWidth = T.intBits + T.fracBits;
+        dsp_scale_int_up(g, r, T.fracBits);
+        constTargetWidth = 0;
+    } else if (C.fixed) {
+        dsp_scale_constant(g, r, 0, 0, 0);
+    }
+}
+
+namespace {
+
 void convert_variable_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     int32_t target = cdfg_prev(g, a);
     OperandFormat T = format_of(g, target), S = format_of(g, r);
@@ -92,42 +167,11 @@ void convert_variable_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     int32_t last = dsp_last_member(g, r);
     // Struct assignments are converted member by member by the struct pass.
     if (cdfg_get_int(g, cdfg_get_node(g, last, DfgPort_DECL), CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return;
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
     int32_t e = 0;
     if (!T.widthMode && !S.widthMode) {
-        if (T.fixed && S.fixed) {
-            if (S.fracBits < T.fracBits) {
-                int dw = dsp_needs_dword(&T, &S);
-                if (S.intBits + T.fracBits > W && max > W) dw = 1;
-                e = dsp_make_lshift(g, r, T.fracBits - S.fracBits, dw);
-                dsp_set_next(g, a, e);
-            } else if (S.fracBits > T.fracBits) {
-                T.sign = S.sign;
-                e = dsp_emit_lsft(g, &T, r, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S));
-                dsp_set_next(g, a, e);
-            }
-            if (T.ownFracBits < S.ownFracBits) {
-                T.sign = S.sign;
-                int32_t m = dsp_emit_mask(g, &T, e ? e : r, T.fracBits - T.ownFracBits,
-                                          T.intBits + T.fracBits > W ? 1 : 0);
-                if (m != (e ? e : r)) {
-                    e = m;
-                    dsp_set_next(g, a, e);
-                }
-            }
-        } else if (T.fixed) {
-            if (T.fracBits <= 0) return;
-            int dw = dsp_needs_dword(&T, &S);
-            if (S.intBits + S.fracBits + T.fracBits > W && max > W) dw = 1;
-            e = dsp_make_lshift(g, r, T.fracBits, dw);
-            dsp_set_next(g, a, e);
-        } else if (S.fixed) {
-            if (S.fracBits <= 0) return;
-            T.roundMode = 0;
-            T.sign = S.sign;
-            e = dsp_emit_lsft(g, &T, r, S.fracBits, dsp_needs_dword(&T, &S));
-            dsp_set_next(g, a, e);
-        }
+        e = dsp_align_value(g, r, T, S);
+        if (e) dsp_set_next(g, a, e);
+        else if ((T.fixed && !S.fixed && T.fracBits <= 0) || (!T.fixed && S.fixed && S.fracBits <= 0)) return;
     } else {
         e = dsp_convert_assigned_value(g, r, &T, &S);
         if (e != r) dsp_set_next(g, a, e);
@@ -142,33 +186,7 @@ void convert_constant_assignment(CdfgGraph *g, int32_t a, int32_t r) {
     dsp_format_of_constant(g, r, &C);
     if (T.pointerDepth || C.pointerDepth) return;
     if (!T.widthMode && !C.widthMode) {
-        if (T.fixed && C.fixed) {
-            int P = T.ownFracBits < C.ownFracBits ? T.ownFracBits : C.ownFracBits;
-            constTargetWidth = T.intBits + T.fracBits;
-            if (C.record && C.record->noConstFormat) {
-                dsp_scale_constant(g, r, T.fracBits, T.fracBits, T.roundMode);
-            } else if (C.roundMode != 0) {
-                dsp_scale_constant(g, r, C.ownFracBits, C.ownFracBits, C.roundMode);
-                int k = C.ownFracBits;
-                if (T.ownFracBits > C.ownFracBits) {
-                    dsp_scale_int_up(g, r, T.ownFracBits - C.ownFracBits);
-                    k = T.ownFracBits;
-                } else if (T.ownFracBits < C.ownFracBits) {
-                    dsp_scale_int_down(g, r, C.ownFracBits - T.ownFracBits, T.roundMode);
-                    k = T.ownFracBits;
-                }
-                if (T.fracBits > k) dsp_scale_int_up(g, r, T.fracBits - k);
-            } else {
-                dsp_scale_constant(g, r, T.fracBits, P, 0);
-            }
-            constTargetWidth = 0;
-        } else if (T.fixed) {
-            constTargetWidth = T.intBits + T.fracBits;
-            dsp_scale_int_up(g, r, T.fracBits);
-            constTargetWidth = 0;
-        } else if (C.fixed) {
-            dsp_scale_constant(g, r, 0, 0, 0);
-        }
+        dsp_scale_literal_to(g, r, T, C);
     } else {
         int32_t e = dsp_convert_assigned_literal(g, r, &T, C);
         if (e != r) dsp_set_next(g, a, e);

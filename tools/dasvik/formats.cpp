@@ -194,6 +194,9 @@ int dsp_needs_dword(const OperandFormat *a, const OperandFormat *b) {
 }
 
 int64_t dsp_round_scaled(double x, int mode, int F, int P) {
+    // No precision beyond the stored fraction bits: rounding at P > F would
+    // leave the value 2^(P - F) times too large.
+    if (P > F) P = F;
     switch (mode) {
     case 4:
         if (F <= 0) return static_cast<int64_t>(std::floor(x));

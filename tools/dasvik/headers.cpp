@@ -9,22 +9,24 @@
 #include <string>
 
 #include "rewrite.h"
+#include "tabread.h"
 #include "text_file.h"
 
 namespace {
 
 const char k16BitBlock[] = "\n#ifndef __BVN_MAX_16BIT\n#define __BVN_MAX_16BIT\n#endif\n\n";
 
-// The first word of each line (pieces of at most 127 characters) raises its flags.
-void read_used_flags() {
-    FILE *in = std::fopen("qel_work/sim/sim_usedflg.txt", "r");
-    if (!in) return;
-    char piece[128];
+// The first word of each line raises its flags; false after the message
+// for a NUL byte or an over-long line.
+bool read_used_flags() {
+    TabReader r;
+    if (tabread_open(&r, "qel_work/sim/sim_usedflg.txt", TABREAD_LINE_LIMIT) != 0) return true;
     DspHeaderFlags &f = dsp_header_flags;
-    while (std::fgets(piece, sizeof piece, in)) {
-        const char *w = std::strtok(piece, " \t\r\n=");
-        if (!w) continue;
-        std::string word = w;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
+        char *w[1];
+        if (tabread_words(r.text, " \t\r\n=", w, 1) == 0) continue;
+        std::string word = w[0];
         if (word == "mul_func") f.mul_func = 1;
         else if (word == "mul_func_longlong") f.mul_func = f.mul_func_longlong = 1;
         else if (word == "div_func") f.div_func = 1;
@@ -32,7 +34,9 @@ void read_used_flags() {
         else if (word == "rnd_func") f.rnd_func = 1;
         else if (word == "mul_dword") f.mul_dword = 1;
     }
-    std::fclose(in);
+    if (got < 0) std::printf("dasvik : Error : %s\n", r.message);
+    tabread_close(&r);
+    return got == 0;
 }
 
 // The copy is put in place whole or not at all. `top` goes in front of the
@@ -74,7 +78,7 @@ int copy_header(const char *root, const char *name, const char *top, const char 
 } // namespace
 
 int dsp_copy_helper_headers(const char *root) {
-    read_used_flags();
+    if (!read_used_flags()) return -1;
     const DspHeaderFlags &f = dsp_header_flags;
     int status = 0;
     auto copy = [&](int flag, const char *name, const char *top, const char *after_define) {

@@ -1,4 +1,5 @@
 // Calls of the rounding, masking and overflow helpers of dsp_rnd.h.
+#include <cstdio>
 #include <string>
 
 #include "cdfg_edit.h"
@@ -76,4 +77,15 @@ int32_t dsp_emit_overflow(CdfgGraph *g, int32_t x, const OperandFormat *f, int d
     std::string name = std::string("_fixed") + (f->sign == 2 ? "UInt" : "Int") + (wide ? "64" : "32") +
                        (f->overflowMode ? "Sat" : "Wrp");
     return call_node(g, name.c_str(), x, width);
+}
+
+// A value the DSP output would have to cut below the precision the
+// simulation verified: the run fails rather than write C that computes
+// something else.
+void dsp_report_too_wide(CdfgGraph *g, const char *what, int bits, int32_t node) {
+    const char *function = dsp_current_function ? cdfg_get_string(g, dsp_current_function, CfgFunc_NAME) : nullptr;
+    std::printf("dasvik error : %s in '%s' (line %d) needs %d bits, more than the double word holds: the DSP "
+                "output cannot compute what was simulated; lower -max or choose another output style\n",
+                what, function ? function : "", node ? cdfg_line(g, node) : 0, bits);
+    dsp_opt.errorFlag = 1;
 }

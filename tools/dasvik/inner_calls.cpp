@@ -138,19 +138,47 @@ void realign_around_call(CdfgGraph *g, int32_t G, OperandFormat A, OperandFormat
 
 void insert_chain(CdfgGraph *g, int32_t chain, int after);
 
-// Every element of the array, one way: `a[i] = a[i]` from format `from`
-// to format `to` (two declarations whose records hold the formats).
-int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+// Every element over the dimensions of `shape`, one way: `dst[i] = src[i]`
+// from format `from` to format `to` (declarations whose records hold the
+// formats).
+int32_t copy_elements(CdfgGraph *g, int32_t shape, int32_t dst, int32_t to, int32_t src, int32_t from) {
     int32_t inner = 0;
     char *index = nullptr;
-    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, H, CfgDecl_DIMNODE), &inner, &index);
+    int32_t outer = dsp_make_copy_loops(g, call_function, cdfg_get_node(g, shape, CfgDecl_DIMNODE), &inner, &index);
     if (!outer) return 0;
-    CopyRequest q{2, call_function, H, to, var_of(g, DFG_OUTPUT_VAR, H, H), 0, from, var_of(g, DFG_INPUT_VAR, H, H), 0};
+    CopyRequest q{2, call_function, shape, to, var_of(g, DFG_OUTPUT_VAR, dst, dst), 0, from,
+                  var_of(g, DFG_INPUT_VAR, src, src), 0};
     argumentCopyActive = 1;
     int32_t body = dsp_copy_value_between(g, &q, index);
     argumentCopyActive = 0;
     std::free(index);
     return dsp_loop_frame(g, inner, outer, body);
+}
+
+// Every element of the array H in place, from format `from` to format `to`.
+int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
+    return copy_elements(g, H, H, to, H, from);
+}
+
+// "_bvntmp_" + prefix + the name of the pointer `decl`, an array over the
+// elements reachable from where the pointer points when its pointer relation
+// gives it one array target; 0 when it gives no such target.
+int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVarRecord *R) {
+    PtrSource *source = sim_ptr_source_find(decl, 0, 0, nullptr);
+    if (!source || source->target_count != 1) return 0;
+    const PtrTarget *t = source->targets[0];
+    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+    if (t->elem_count <= 0 || count <= 0) return 0;
+    int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+        int32_t dim = mev_make_index_dim(g, count);
+        cdfg_set_int(g, dim, DfgDim_CNT, count);
+        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
+        cdfg_set_prev(g, dim, T);
+        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
+        cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    }
+    return T;
 }
 
 // An array passed to a pointer or array parameter of another format: the
@@ -159,6 +187,26 @@ int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
 void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
     insert_chain(g, realign_elements(g, H, P, H), 0);
     insert_chain(g, realign_elements(g, H, H, P), 1);
+}
+
+// A pointer passed to a pointer parameter of another format whose pointer
+// relation gives it one array target: the callee gets "_bvntmp_FNC_" + name,
+// an array in the parameter's format over the elements reachable from where
+// the pointer points, filled before the call and, unless the callee only
+// reads them, copied back after it. False when the relation gives no such
+// target.
+bool pointed_elements_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
+    DspVarRecord *R = dsp_decl_record(g, H);
+    DspVarRecord *RP = dsp_decl_record(g, P);
+    int32_t T = R && RP ? pointed_array_temp(g, H, "FNC_", R) : 0;
+    if (!T) return false;
+    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+    cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(RP));
+    insert_chain(g, copy_elements(g, T, T, P, H, H), 0);
+    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) insert_chain(g, copy_elements(g, T, H, H, T, P), 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+    return true;
 }
 
 int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t P) {
@@ -177,9 +225,18 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
             return 0;
         }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
-            std::printf("dasvik : Warning : the elements of '%s' reach a parameter of another format; not "
-                        "realigned\n",
-                        cdfg_get_string(g, H, CfgDecl_NAME));
+            if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_POINTERCNT) == 1 &&
+                cdfg_get_int(g, G, CfgDecl_POINTERCNT) == 0 && !cdfg_get_node(g, G, DfgPort_DIMNODE) &&
+                pointed_elements_around_call(g, E, H, P))
+                return 0;
+            // Only the representation's precision differs: the callee reads
+            // the same values, so the elements may pass as they are.
+            if (A.fracBits == Q.fracBits && dsp_needs_dword(&A, nullptr) == dsp_needs_dword(&Q, nullptr)) return 0;
+            std::printf("dasvik error : the elements of '%s' reach a parameter of another format in '%s' and "
+                        "how many there are is not known: the DSP output cannot compute what was simulated; "
+                        "choose another output style\n",
+                        cdfg_get_string(g, H, CfgDecl_NAME), cdfg_get_string(g, call_function, CfgFunc_NAME));
+            dsp_opt.errorFlag = 1;
             return 0;
         }
         realign_around_call(g, G, A, Q);
@@ -340,20 +397,23 @@ void convert_user_value_result(CdfgGraph *g, int32_t call, int32_t callee, int32
     dsp_format_of_return(g, callee, &R);
     if (!Tf.fixed || Tf.pointerDepth > 0) return;
     const int W = dsp_opt.wordBits;
+    // Where the call stands, taken before a helper made around it re-links it.
+    const int32_t before = cdfg_prev(g, call);
     if (Tf.widthMode || R.widthMode) {
         int32_t X = dsp_convert_assigned_value(g, call, &Tf, &R);
-        if (X != call) dsp_replace_in_chain(g, call, X);
+        if (X != call) dsp_replace_after(g, before, call, X);
         return;
     }
     if (Tf.fracBits == R.fracBits && Tf.ownFracBits >= R.ownFracBits) {
-        if (Tf.overflowMark) dsp_replace_in_chain(g, call, dsp_emit_overflow(g, call, &Tf, 0));
+        if (Tf.overflowMark) dsp_replace_after(g, before, call, dsp_emit_overflow(g, call, &Tf, 0));
         return;
     }
     int32_t holder;
     if (!dsp_needs_dword(&Tf, nullptr) && dsp_needs_dword(&R, nullptr) && Tf.fracBits < R.fracBits) {
-        holder = cdfg_prev(g, call);
+        // A double-word result is brought down before it meets the narrower target.
+        holder = before;
         R.sign = Tf.sign;
-        dsp_replace_in_chain(g, call, dsp_emit_lsft(g, &R, call, R.fracBits - Tf.fracBits, 1));
+        dsp_replace_after(g, before, call, dsp_emit_lsft(g, &R, call, R.fracBits - Tf.fracBits, 1));
     } else {
         int32_t value = operand_copy(g, T, false);
         holder = append_operation(g, operand_copy(g, T, true), value);
@@ -413,20 +473,8 @@ int32_t element_copies(CdfgGraph *g, int mode, int32_t T, int32_t dst, int32_t s
 // the elements reachable from where the pointer points, filled before the
 // call and copied back after it. False when the relation gives no such target.
 bool lib_pointed_array_copy(CdfgGraph *g, int32_t E, int32_t G, DspVarRecord *R) {
-    PtrSource *source = sim_ptr_source_find(G, 0, 0, nullptr);
-    if (!source || source->target_count != 1) return false;
-    const PtrTarget *t = source->targets[0];
-    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
-    if (t->elem_count <= 0 || count <= 0) return false;
-    int32_t T = dsp_make_temp_declaration(g, call_function, "LIB_", R);
-    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
-        int32_t dim = mev_make_index_dim(g, count);
-        cdfg_set_int(g, dim, DfgDim_CNT, count);
-        cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
-        cdfg_set_prev(g, dim, T);
-        cdfg_set_int(g, T, CfgDecl_DIMCNT, 1);
-        cdfg_set_node(g, T, CfgDecl_INIT, 0);
-    }
+    int32_t T = pointed_array_temp(g, G, "LIB_", R);
+    if (!T) return false;
     void *before = cdfg_user(g, T);
     cdfg_set_user(g, T, R);
     int32_t fill = element_copies(g, 1, T, T, G, T);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "calls.h"
 #include "rewrite.h"
 #include "text_file.h"
@@ -155,7 +156,10 @@ void convert_math_args(CdfgGraph *g, MathTableRow *row, int32_t call, int32_t ta
     int R = 0;
     if (target && (cdfg_kind(g, target) == DFG_INPUT_VAR || cdfg_kind(g, target) == DFG_OUTPUT_VAR)) {
         int32_t decl = cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL);
-        if (DspVarRecord *r = decl ? dsp_decl_record(g, decl) : nullptr) R = r->fracBits;
+        // A plain target gets the result at its own precision, rounded there
+        // as the simulation rounds it; the assignment shifts it up to the
+        // stored width.
+        if (DspVarRecord *r = decl ? dsp_decl_record(g, decl) : nullptr) R = r->widthMode ? r->fracBits : r->ownFracBits;
     }
     dsp_append_arg(g, call, const_arg(g, R, call));
 }
@@ -225,6 +229,8 @@ bool read_whole(const std::string &path, std::string *text) {
 
 MathTableRow *dsp_math_table_find(const char *name) {
     if (!name) return nullptr;
+    // A float spelling (sinf) is converted like its double function.
+    if (const char *base = cdx_math_double_name(name)) name = base;
     MathTableRow *r = row_named(name);
     return r && r->replacement ? r : nullptr;
 }
@@ -248,13 +254,12 @@ int dsp_convert_math_call(CdfgGraph *g, int32_t target, int32_t call, int32_t fu
     if (!target) return 0;
     if (T.widthMode != 0) {
         T.widthMode = 0;
-        dsp_replace_in_chain(g, call, dsp_to_double_call(g, call, &T, T.intBits + T.fracBits > W ? 1 : 0));
+        const int32_t before = cdfg_prev(g, call);
+        dsp_replace_after(g, before, call, dsp_to_double_call(g, call, &T, T.intBits + T.fracBits > W ? 1 : 0));
     } else if (T.fracBits - T.ownFracBits > 0 && cdfg_prev(g, call)) {
-        T.sign = 0;
-        T.roundMode = 0;
         int32_t prev = cdfg_prev(g, call);
-        int32_t m = dsp_emit_mask(g, &T, call, T.fracBits - T.ownFracBits, T.intBits + T.fracBits > W ? 1 : 0);
-        dsp_replace_after(g, prev, call, m);
+        int32_t up = dsp_make_lshift(g, call, T.fracBits - T.ownFracBits, T.intBits + T.fracBits > W ? 1 : 0);
+        dsp_replace_after(g, prev, call, up);
     }
     return 0;
 }

@@ -8,79 +8,38 @@ namespace {
 
 bool is_literal(CdfgGraph *g, int32_t n) { return cdfg_kind(g, n) == DFG_INPUT_CONST; }
 
-// Scales a literal operand to f fraction bits (precision P, mode m).
-void scale_literal(CdfgGraph *g, int32_t n, int f, const OperandFormat &X) {
-    int P = X.ownFracBits, m = X.roundMode;
-    if (f < X.ownFracBits) {
-        P = f;
-        m = 0;
-    }
-    dsp_scale_constant(g, n, f, P, m);
-}
+// Bits of the double word: long long, or long on a 16-bit word.
+int dword_bits() { return dsp_opt.wordBits <= 16 ? 32 : 64; }
 
-// The operand on `side` (last node n, format X) brought from X.F to f
-// fraction bits: literals rescaled, variables shifted.
-void align_operand(CdfgGraph *g, int32_t op, int side, int32_t n, const OperandFormat &X, const OperandFormat &L,
-                   const OperandFormat &R, int f, int dw_down) {
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
+// The operand on `side` (last node n, format X) brought up to f fraction
+// bits (f is at least its own): literals rescaled, variables shifted left,
+// in the double word when `dw`.
+void raise_operand(CdfgGraph *g, int32_t op, int side, int32_t n, const OperandFormat &X, int f, int dw) {
     if (is_literal(g, n)) {
-        scale_literal(g, n, f, X);
-    } else if (X.fracBits > f) {
-        dsp_set_child(g, op, side, dsp_make_rshift_always(g, n, X.fracBits - f, dw_down));
-    } else if (X.fracBits < f) {
-        int dw = dsp_needs_dword(&L, &R);
-        if (X.intBits + f > W && max > W) dw = 1;
-        dsp_set_child(g, op, side, dsp_make_lshift(g, n, f - X.fracBits, dw));
+        if (X.fixed) dsp_scale_constant(g, n, f, X.ownFracBits, X.roundMode);
+        else dsp_scale_int_up(g, n, f);
+    } else if ((X.fixed ? X.fracBits : 0) < f) {
+        dsp_set_child(g, op, side, dsp_make_lshift(g, n, f - (X.fixed ? X.fracBits : 0), dw));
+    } else if (dw && dsp_expr_valtype(g, n) != dsp_opt.dwordType) {
+        dsp_set_child(g, op, side, dsp_cast_to_dword(g, n));
     }
 }
 
-void align_sum_operands(CdfgGraph *g, int32_t op, int32_t Ln, int32_t Rn, const OperandFormat &T,
-                        const OperandFormat &L, const OperandFormat &R, int f) {
-    int left_down = T.intBits + T.fracBits > dsp_opt.wordBits ? 1 : dsp_needs_dword(&L, &R);
-    align_operand(g, op, DfgOpe_LEFT, Ln, L, L, R, f, left_down);
-    align_operand(g, op, DfgOpe_RIGHT, Rn, R, L, R, f, dsp_needs_dword(&L, &R));
+// Both operands of a sum or comparison at the larger of their fraction
+// widths: the exact result, as the simulation computes it, in the double
+// word when it needs more than the word. 0 when even that is too narrow.
+bool align_sum_operands(CdfgGraph *g, int32_t op, int32_t Ln, int32_t Rn, const OperandFormat &T,
+                        const OperandFormat &L, const OperandFormat &R, int f, int c) {
+    const int W = dsp_opt.wordBits;
+    if (c + f >= dword_bits()) return false;
+    // Both variables go to the double word when the sum needs it (the type
+    // of a member reached through a pointer may still read as floating, so
+    // one cast operand would not make the whole expression a double word).
+    int wide = c + f > W || dsp_needs_dword(&L, &R) ? 1 : 0;
+    raise_operand(g, op, DfgOpe_LEFT, Ln, L, f, wide);
+    raise_operand(g, op, DfgOpe_RIGHT, Rn, R, f, wide);
     if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
-}
-
-// The integer operand (node n, format X) scaled up by f on `side`.
-void scale_integer_operand(CdfgGraph *g, int32_t op, int side, int32_t n, const OperandFormat &X,
-                           const OperandFormat &L, const OperandFormat &R, int f) {
-    if (is_literal(g, n)) {
-        dsp_scale_int_up(g, n, f);
-        return;
-    }
-    int dw = dsp_needs_dword(&L, &R);
-    if (X.intBits + X.fracBits + f > dsp_opt.wordBits && dsp_opt.maxBits > dsp_opt.wordBits) dw = 1;
-    dsp_set_child(g, op, side, dsp_make_lshift(g, n, f, dw));
-}
-
-// One fixed operand (F on side fs, node Fn) and one integer operand (In on side is).
-int fixed_with_integer(CdfgGraph *g, int32_t op, int32_t Fn, int fs, const OperandFormat &F, int32_t In, int is,
-                       const OperandFormat &I, const OperandFormat &L, const OperandFormat &R, const OperandFormat &T,
-                       int c) {
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
-    int f = 0;
-    if (c + F.fracBits > max) {
-        f = max - c;
-        if (is_literal(g, Fn)) {
-            scale_literal(g, Fn, f, F);
-        } else if (F.fracBits > f) {
-            dsp_set_child(g, op, fs, dsp_make_rshift_always(g, Fn, F.fracBits - f, dsp_needs_dword(&L, &R)));
-        } else if (F.fracBits < f) {
-            int dw = dsp_needs_dword(&L, &R);
-            if (F.intBits + f > W && max > W) dw = 1;
-            dsp_set_child(g, op, fs, dsp_make_lshift(g, Fn, f - F.fracBits, dw));
-        }
-        scale_integer_operand(g, op, is, In, I, L, R, f);
-    } else if (F.fracBits > 0) {
-        f = F.fracBits;
-        if (is_literal(g, Fn)) dsp_scale_constant(g, Fn, f, F.ownFracBits, F.roundMode);
-        scale_integer_operand(g, op, is, In, I, L, R, f);
-    } else if (is_literal(g, Fn)) {
-        dsp_scale_constant(g, Fn, F.fracBits, F.ownFracBits, F.roundMode);
-    }
-    if (!dsp_comparison_flag) dsp_widen_operand(g, op, Fn, fs, &T);
-    return f;
+    return true;
 }
 
 struct TypeSign {
@@ -120,7 +79,6 @@ bool declared_unsigned_word(const OperandFormat &X) {
 
 int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op) {
     (void)holder;
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
     int32_t Ln, Rn;
     OperandFormat L, R, T;
     if (!dsp_binary_formats(g, op, target, &Ln, &Rn, &L, &R, &T)) return 0;
@@ -128,44 +86,11 @@ int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32
     if (L.widthMode || R.widthMode) return dsp_float_additive(g, op, Ln, Rn, &T, &L, &R);
     int f = 0;
     int c = L.intBits > R.intBits ? L.intBits : R.intBits;
-    if (L.fixed && R.fixed) {
-        if (L.fracBits < R.fracBits) {
-            if (c + R.fracBits > max) {
-                f = max - c;
-                align_sum_operands(g, op, Ln, Rn, T, L, R, f);
-            } else {
-                f = R.fracBits;
-                if (is_literal(g, Rn)) dsp_scale_constant(g, Rn, R.fracBits, R.ownFracBits, R.roundMode);
-                if (is_literal(g, Ln)) {
-                    dsp_scale_constant(g, Ln, f, L.ownFracBits, L.roundMode);
-                } else {
-                    int dw = dsp_needs_dword(&L, &R);
-                    if (L.intBits + R.fracBits > W && max > W) dw = 1;
-                    dsp_set_child(g, op, DfgOpe_LEFT, dsp_make_lshift(g, Ln, R.fracBits - L.fracBits, dw));
-                }
-                if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
-            }
-        } else {
-            if (c + L.fracBits > max) {
-                f = max - c;
-                align_sum_operands(g, op, Ln, Rn, T, L, R, f);
-            } else {
-                f = L.fracBits;
-                if (is_literal(g, Ln)) dsp_scale_constant(g, Ln, L.fracBits, L.ownFracBits, L.roundMode);
-                if (is_literal(g, Rn)) {
-                    dsp_scale_constant(g, Rn, f, R.ownFracBits, R.roundMode);
-                } else if (R.fracBits != L.fracBits) {
-                    int dw = dsp_needs_dword(&L, &R);
-                    if (R.intBits + L.fracBits > W && max > W) dw = 1;
-                    dsp_set_child(g, op, DfgOpe_RIGHT, dsp_make_lshift(g, Rn, L.fracBits - R.fracBits, dw));
-                }
-                if (!dsp_comparison_flag) dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
-            }
-        }
-    } else if (L.fixed) {
-        f = fixed_with_integer(g, op, Ln, DfgOpe_LEFT, L, Rn, DfgOpe_RIGHT, R, L, R, T, c);
-    } else if (R.fixed) {
-        f = fixed_with_integer(g, op, Rn, DfgOpe_RIGHT, R, Ln, DfgOpe_LEFT, L, L, R, T, c);
+    if (L.fixed || R.fixed) {
+        int lf = L.fixed ? L.fracBits : 0, rf = R.fixed ? R.fracBits : 0;
+        f = lf > rf ? lf : rf;
+        if (!align_sum_operands(g, op, Ln, Rn, T, L, R, f, c))
+            dsp_report_too_wide(g, "a sum or comparison", c + f, Ln);
     }
     if (!target) return 0;
     int type = cdfg_get_int(g, op, DfgOpe_TYPE);
@@ -236,34 +161,18 @@ int32_t dsp_convert_unary(CdfgGraph *g, int32_t target, int32_t op) {
 
 namespace {
 
+// A branch value reaches the target as an assignment of it would: the
+// simulation quantises the chosen value once, into the target's format.
 void align_cond_branch(CdfgGraph *g, int32_t op, int side, OperandFormat &T, const OperandFormat &S, int32_t Sn) {
-    const int W = dsp_opt.wordBits, max = dsp_opt.maxBits;
     if (T.widthMode || S.widthMode) {
         int32_t e = dsp_convert_value_to(g, &T, Sn, &S);
         if (e != Sn) dsp_set_child(g, op, side, e);
         return;
     }
-    if (T.fixed && S.fixed) {
-        if (is_literal(g, Sn)) {
-            dsp_scale_constant(g, Sn, T.fracBits, T.ownFracBits, T.roundMode);
-        } else if (S.fracBits < T.fracBits) {
-            int dw = dsp_needs_dword(&T, &S);
-            if (S.intBits + T.fracBits > W && max > W) dw = 1;
-            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits - S.fracBits, dw));
-        } else if (S.fracBits > T.fracBits) {
-            dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits - T.fracBits, dsp_needs_dword(&T, &S)));
-        }
-    } else if (T.fixed) {
-        if (is_literal(g, Sn)) {
-            dsp_scale_int_up(g, Sn, T.fracBits);
-        } else {
-            int dw = dsp_needs_dword(&T, &S);
-            if (T.intBits + T.fracBits > W && max > W) dw = 1;
-            dsp_set_child(g, op, side, dsp_make_lshift(g, Sn, T.fracBits, dw));
-        }
-    } else if (S.fixed) {
-        if (is_literal(g, Sn)) dsp_scale_constant(g, Sn, 0, 0, S.roundMode);
-        else dsp_set_child(g, op, side, dsp_make_rshift_always(g, Sn, S.fracBits, dsp_needs_dword(&T, &S)));
+    if (is_literal(g, Sn)) {
+        dsp_scale_literal_to(g, Sn, T, S);
+    } else if (int32_t e = dsp_align_value(g, Sn, T, S)) {
+        dsp_set_child(g, op, side, e);
     }
     if (T.overflowMark && cdfg_get_node(g, op, side))
         dsp_set_child(g, op, side, dsp_emit_overflow(g, cdfg_get_node(g, op, side), &T, 0));

@@ -80,6 +80,9 @@ int32_t make_mul32x2_call(CdfgGraph *g, int32_t Ln, int32_t Rn, const OperandFor
     if (wide) dsp_header_flags.dword_mul_longlong = 1;
     std::string name = "_BVNSIM_Mul32x2_" + sign_pair(L, R) + (wide ? "64" : "32");
     *fraction = T.ownFracBits;
+    // The operands go as they are stored; a literal stands for its scaled integer.
+    for (auto [n, X] : {std::pair<int32_t, const OperandFormat *>{Ln, &L}, {Rn, &R}})
+        if (is_literal(g, n) && X->fixed) dsp_scale_constant(g, n, X->fracBits, X->ownFracBits, X->roundMode);
     return helper_call(g, name,
                        {Ln, Rn, number(g, (L.fixed ? L.fracBits : 0) + (R.fixed ? R.fracBits : 0), Ln),
                         number(g, T.ownFracBits, Ln), number(g, T.roundMode, Ln)},
@@ -105,14 +108,8 @@ int32_t make_mul_left_calc_call(CdfgGraph *g, int32_t Ln, int32_t Rn, const Oper
     return helper_call(g, name, {Ln, Rn, number(g, n, Ln), number(g, T.roundMode, Ln)}, wide);
 }
 
-// Lowers the two fraction widths one bit at a time until the product fits M
-// with the target's integer bits: the larger first, the left on a tie.
-void fit_product_fractions(int M, int I, int &fL, int &fR) {
-    while (M < I + fL + fR && (fL || fR)) {
-        if (fL < fR) --fR;
-        else --fL;
-    }
-}
+// Bits of the double word: long long, or long on a 16-bit word.
+int dword_bits() { return dsp_opt.wordBits <= 16 ? 32 : 64; }
 
 int32_t make_fdp_mul_call(CdfgGraph *g, int32_t Ln, int32_t Rn, const OperandFormat &T, const OperandFormat &L,
                           const OperandFormat &R, int M, int *fraction);
@@ -286,6 +283,10 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
     if (L.widthMode || R.widthMode) return dsp_float_multiplication(g, op, Ln, Rn, &T, &L, &R);
     Product p;
     int32_t x = op;
+    // A product wider than M even at its operands' own precision is formed
+    // whole in the double word (or, wider still, by the exact helper): the
+    // simulation verified the formats with the exact product, rounded once.
+    bool in_dword = false;
     auto call_made = [&](int32_t c, int fraction) {
         p.fL = fraction;
         p.fR = 0;
@@ -307,10 +308,12 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
                 p.fR = R.ownFracBits;
             } else if (int32_t c = helper_form(g, Ln, Rn, T, L, R, M, &fraction)) {
                 call_made(c, fraction);
+            } else if (w0 > dword_bits()) {
+                call_made(make_mul_left_calc_call(g, Ln, Rn, T, L, R, w0, &fraction), fraction);
             } else {
                 p.fL = L.ownFracBits;
                 p.fR = R.ownFracBits;
-                fit_product_fractions(M, T.intBits, p.fL, p.fR);
+                in_dword = true;
             }
             if (!p.call && x == op) {
                 p.sL = L.fracBits - p.fL;
@@ -318,12 +321,13 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             }
         }
         if (x == op) {
-            int dw = M > W ? 1 : dsp_needs_dword(&L, &R);
+            int dw = M > W || in_dword ? 1 : dsp_needs_dword(&L, &R);
             if (is_literal(g, Ln)) dsp_scale_constant(g, Ln, p.fL, L.ownFracBits, L.roundMode);
             else if (p.sL > 0) dsp_set_child(g, op, DfgOpe_LEFT, dsp_make_rshift_always(g, Ln, p.sL, dw));
-            else if (M > W && w > W) dsp_set_child(g, op, DfgOpe_LEFT, dsp_cast_to_dword(g, Ln));
+            else if ((M > W && w > W) || in_dword) dsp_set_child(g, op, DfgOpe_LEFT, dsp_cast_to_dword(g, Ln));
             if (is_literal(g, Rn)) dsp_scale_constant(g, Rn, p.fR, R.ownFracBits, R.roundMode);
             else if (p.sR > 0) dsp_set_child(g, op, DfgOpe_RIGHT, dsp_make_rshift_always(g, Rn, p.sR, dw));
+            else if (in_dword) dsp_set_child(g, op, DfgOpe_RIGHT, dsp_cast_to_dword(g, Rn));
             dsp_widen_operand(g, op, Ln, DfgOpe_LEFT, &T);
         }
     } else if (L.fixed || R.fixed) {
@@ -346,12 +350,12 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
                 s = F.fracBits - F.ownFracBits;
             } else if (int32_t c = helper_form(g, Ln, Rn, T, L, R, M, &fraction)) {
                 call_made(c, fraction);
+            } else if (w0 > dword_bits()) {
+                call_made(make_mul_left_calc_call(g, Ln, Rn, T, L, R, w0, &fraction), fraction);
             } else {
-                int other = 0;
                 f = F.ownFracBits;
-                if (left) fit_product_fractions(M, T.intBits, f, other);
-                else fit_product_fractions(M, T.intBits, other, f);
                 s = F.fracBits - f;
+                in_dword = true;
             }
         }
         if (x == op) {
@@ -359,14 +363,28 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             p.fR = left ? 0 : f;
             if (is_literal(g, Fn)) {
                 dsp_scale_constant(g, Fn, f, F.ownFracBits, F.roundMode);
+                if (in_dword) {
+                    const int is = left ? DfgOpe_RIGHT : DfgOpe_LEFT;
+                    int32_t In = left ? Rn : Ln;
+                    dsp_set_child(g, op, is, dsp_cast_to_dword(g, In));
+                }
             } else {
                 int dw = dsp_needs_dword(&L, &R);
                 const int wide_target = T.intBits + T.fracBits > W;
                 if (s > 0) {
-                    if (!dw && (wide_target || (M > W && F.intBits + F.fracBits + I.intBits - s > W))) dw = 1;
+                    if (!dw && (wide_target || in_dword || (M > W && F.intBits + F.fracBits + I.intBits - s > W)))
+                        dw = 1;
                     dsp_set_child(g, op, fs, dsp_make_rshift_always(g, Fn, s, dw));
-                } else if (!dw && (wide_target || (M > W && w > W))) {
+                } else if (!dw && (wide_target || in_dword || (M > W && w > W))) {
                     dsp_set_child(g, op, DfgOpe_LEFT, dsp_cast_to_dword(g, Ln));
+                }
+                // Both operands in the double word: a member reached through a
+                // pointer may still type as floating.
+                if (in_dword) {
+                    const int is = left ? DfgOpe_RIGHT : DfgOpe_LEFT;
+                    int32_t chain = cdfg_get_node(g, op, is);
+                    if (dsp_expr_valtype(g, chain) != dsp_opt.dwordType)
+                        dsp_set_child(g, op, is, dsp_cast_to_dword(g, chain));
                 }
             }
             dsp_widen_operand(g, op, Fn, fs, &T);
@@ -396,67 +414,84 @@ int32_t dsp_convert_division(CdfgGraph *g, int32_t holder, int32_t target, int32
         return dsp_float_division(g, op, Ln, Rn, &T, &L, &R);
     const int LF = L.fixed ? L.fracBits : 0, RF = R.fixed ? R.fracBits : 0, TF = T.fixed ? T.fracBits : 0;
     const int TF0 = T.fixed ? T.ownFracBits : 0;
-    int p = 0;
-    int k = TF - LF + RF;
+    const int mode = T.roundMode >= 1 && T.roundMode <= 4 ? T.roundMode : 0;
+    const bool wide_target = T.intBits + T.fracBits > W;
     int32_t x = op;
-    auto div_call = [&]() {
-        int dw = max > W ? 1 : dsp_needs_dword(&L, &R);
-        int32_t a = reduce_to_own(g, Ln, L, dw), b = reduce_to_own(g, Rn, R, dw);
+    // A literal operand that is not shifted still stands for its scaled integer.
+    auto scale_literal = [&](int32_t n, const OperandFormat &X, int F) {
+        if (!is_literal(g, n)) return;
+        if (X.fixed) dsp_scale_constant(g, n, F, X.ownFracBits, X.roundMode);
+        else dsp_scale_int_up(g, n, F);
+    };
+    int32_t r = 0;
+    if (mode != 0) {
+        // The exact quotient rounded once to the target's own precision, as
+        // every other result is and as the simulation computes it.
+        scale_literal(Ln, L, LF);
+        scale_literal(Rn, R, RF);
+        int wide = max > W || wide_target || dsp_needs_dword(&L, &R);
         dsp_header_flags.div_func = 1;
-        int wide = max > W;
         if (wide) dsp_header_flags.div_func_longlong = 1;
-        // The operands arrive at their own precision; the helper is told so.
-        int32_t c = helper_call(g, "_BVNSIM_div" + sign_pair(L, R) + (wide ? "64" : "32"),
-                                {a, number(g, L.intBits, op), number(g, own_frac(L), op), b,
-                                 number(g, R.intBits, op), number(g, own_frac(R), op), number(g, max, op),
-                                 number(g, TF, op)},
+        int32_t c = helper_call(g, "_BVNSIM_divRnd" + sign_pair(L, R) + (wide ? "64" : "32"),
+                                {Ln, number(g, LF, op), Rn, number(g, RF, op), number(g, TF0, op), number(g, mode, op)},
                                 wide);
         put_in_place(g, op, c);
         x = c;
-    };
-    // The dividend is shifted when the quotient needs more fraction bits, the
-    // divisor when it needs fewer; h is the width the shifted operand needs
-    // for the target's own precision, the helper's condition.
-    const bool dividend = k > 0;
-    const OperandFormat &X = dividend ? L : R;
-    const int32_t Xn = dividend ? Ln : Rn;
-    const int XF = dividend ? LF : RF;
-    if (!dividend) k = -k;
-    bool called = false;
-    if (X.intBits + XF + k > max) {
+        if (TF > TF0) r = dsp_make_lshift(g, x, TF - TF0, wide_target ? 1 : 0);
+    } else {
+        int k = TF - LF + RF;
+        auto div_call = [&]() {
+            int dw = max > W ? 1 : dsp_needs_dword(&L, &R);
+            int32_t a = reduce_to_own(g, Ln, L, dw), b = reduce_to_own(g, Rn, R, dw);
+            dsp_header_flags.div_func = 1;
+            int wide = max > W || wide_target;
+            if (wide) dsp_header_flags.div_func_longlong = 1;
+            // The operands arrive at their own precision; the helper is told so.
+            int32_t c = helper_call(g, "_BVNSIM_div" + sign_pair(L, R) + (wide ? "64" : "32"),
+                                    {a, number(g, L.intBits, op), number(g, own_frac(L), op), b,
+                                     number(g, R.intBits, op), number(g, own_frac(R), op), number(g, max, op),
+                                     number(g, TF, op)},
+                                    wide);
+            put_in_place(g, op, c);
+            x = c;
+        };
+        // The dividend is shifted when the quotient needs more fraction bits,
+        // the divisor when it needs fewer. A shifted operand wider than -max
+        // is shifted in the double word (the quotient stays exact, as
+        // simulated), wider than that it goes to the exact helper; h is the
+        // width it needs for the target's own precision, the -div_func test.
+        const bool dividend = k > 0;
+        const OperandFormat &X = dividend ? L : R;
+        const int32_t Xn = dividend ? Ln : Rn;
+        const int XF = dividend ? LF : RF;
+        if (!dividend) k = -k;
+        const int need = X.intBits + XF + k;
+        bool called = false;
         int d = TF0 - LF + RF;
         int h = dividend ? L.intBits + TF0 + RF : (d < 0 ? -d : d) + R.intBits + RF;
-        if (dsp_opt.divFunc && h > max) {
+        if ((dsp_opt.divFunc && need > max && h > max) || need > dword_bits()) {
             div_call();
             called = true;
-        } else {
-            int room = max - X.intBits - XF;
-            p = k - room > 0 ? k - room : 0;
-            k = room;
         }
-    }
-    if (!called && k > 0) {
-        if (is_literal(g, Xn)) {
-            if (X.fixed) dsp_scale_constant(g, Xn, k + XF, X.ownFracBits, X.roundMode);
-            else dsp_scale_int_up(g, Xn, k + XF);
-        } else {
-            int dw = dsp_needs_dword(&L, &R);
-            if (X.intBits + XF + k > W && max > W) dw = 1;
-            dsp_set_child(g, op, dividend ? DfgOpe_LEFT : DfgOpe_RIGHT, dsp_make_lshift(g, Xn, k, dw));
+        if (!called) {
+            if (is_literal(g, Xn)) {
+                if (X.fixed) dsp_scale_constant(g, Xn, k + XF, X.ownFracBits, X.roundMode);
+                else dsp_scale_int_up(g, Xn, k + XF);
+            } else if (k > 0) {
+                int dw = dsp_needs_dword(&L, &R);
+                if (need > W) dw = 1;
+                dsp_set_child(g, op, dividend ? DfgOpe_LEFT : DfgOpe_RIGHT, dsp_make_lshift(g, Xn, k, dw));
+            }
+            if (dividend) scale_literal(Rn, R, RF);
+            else scale_literal(Ln, L, LF);
         }
-    }
-    int32_t r = 0;
-    if (p > 0) {
-        int dw = dsp_needs_dword(&L, &R);
-        if (T.intBits + T.fracBits > W && max > W) dw = 1;
-        r = dsp_make_lshift(g, x, p, dw);
-    }
-    int m = TF - TF0;
-    if (m > 0) {
-        T.sign = L.sign == 2 && R.sign == 2 ? 2 : 0;
-        // The quotient's extra bits are cleared by truncation whatever the mode.
-        if (T.roundMode >= 1 && T.roundMode <= 4) T.roundMode = 0;
-        r = dsp_emit_mask(g, &T, r ? r : x, m, T.intBits + T.fracBits > W ? 1 : 0);
+        int m = TF - TF0;
+        if (m > 0) {
+            T.sign = L.sign == 2 && R.sign == 2 ? 2 : 0;
+            // The quotient truncates: so does the drop of its extra bits.
+            T.roundMode = 0;
+            r = dsp_emit_mask(g, &T, r ? r : x, m, wide_target ? 1 : 0);
+        }
     }
     if (T.overflowMark) r = dsp_emit_overflow(g, r ? r : x, &T, 0);
     if (r) return r;

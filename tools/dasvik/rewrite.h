@@ -76,6 +76,9 @@ int32_t dsp_make_helper_call(CdfgGraph *g, const char *name, int32_t x, int n, i
 int32_t dsp_emit_lsft(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
 int32_t dsp_emit_mask(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
 int32_t dsp_emit_overflow(CdfgGraph *g, int32_t x, const OperandFormat *f, int dw);
+// An operation whose exact value does not fit the double word: the message,
+// and the run ends with an error.
+void dsp_report_too_wide(CdfgGraph *g, const char *what, int bits, int32_t node);
 
 // Links: a chain as an attribute of a node, or as the next of a node.
 void dsp_set_child(CdfgGraph *g, int32_t parent, int32_t attr, int32_t chain);
@@ -90,6 +93,13 @@ extern int dsp_comparison_flag;
 
 int dsp_convert_expressions(CdfgGraph *g, InfoTable *info);
 int32_t dsp_align_result(CdfgGraph *g, int32_t target, int mode, int32_t x, OperandFormat T, int d, int s);
+// A value of format S brought to the target's format T (both plain, not in a
+// shift form): rounded once by T's mode where it loses precision, truncated
+// toward zero into an integer; 0 when nothing is to be done.
+int32_t dsp_align_value(CdfgGraph *g, int32_t r, OperandFormat T, const OperandFormat &S);
+// A literal of format C rewritten as the scaled integer a target of format T
+// takes: at its own precision first, as the simulation holds the constant.
+void dsp_scale_literal_to(CdfgGraph *g, int32_t r, const OperandFormat &T, const OperandFormat &C);
 void dsp_widen_operand(CdfgGraph *g, int32_t op, int32_t fallback, int side, const OperandFormat *T);
 int32_t dsp_convert_additive(CdfgGraph *g, int32_t holder, int32_t target, int32_t op);
 // Products and quotients; the expression that replaces op, or 0.

@@ -9,6 +9,7 @@
 #include "cdfg_edit.h"
 #include "dasvik.h"
 #include "mev_directive.h"
+#include "tabread.h"
 #include "toolkit.h"
 
 ConstEntry *dsp_const_list = nullptr;
@@ -71,19 +72,33 @@ void update_variable(DspVarRecord *r, ProfileTable *result) {
     clamp_fraction(r);
 }
 
+// The literal is the whole initialiser of a declaration (behind brackets
+// or casts): it takes the declared variable's format, which is its use.
+bool whole_initialiser(CdfgGraph *g, int32_t literal) {
+    int32_t n = literal;
+    for (int32_t p = cdfg_prev(g, n); p; n = p, p = cdfg_prev(g, n)) {
+        int kind = cdfg_kind(g, p);
+        if (kind == CFG_DECLARE) return cdfg_get_node(g, p, CfgDecl_INIT) == n;
+        if (kind != DFG_EDGE_PRESEDENCE && kind != DFG_SPEC) return false;
+    }
+    return false;
+}
+
 // A floating literal without a format would be truncated to an integer
 // where it is scaled; it is marked to be scaled at the precision of its use.
-void mark_unformatted(DspVarRecord *r) {
+// An initialiser of a variable with a format is that use: no warning.
+void mark_unformatted(CdfgGraph *g, DspVarRecord *r) {
     r->noConstFormat = 1;
+    if (whole_initialiser(g, r->declNode)) return;
     std::printf("dasvik : Warning : no format for the constant '%s' (%s:%d); scaled at the precision of its use\n",
                 r->name, r->file ? r->file : "", r->line);
 }
 
-void update_constant(DspVarRecord *r, ProfileTable *result) {
+void update_constant(CdfgGraph *g, DspVarRecord *r, ProfileTable *result) {
     ConstEntry *c = dsp_const_find(r->declNode);
     ProfileRecord *p = c && r->function && r->file ? prof_lookup(result, c->declName, r->function, r->file) : nullptr;
     if (!p) {
-        mark_unformatted(r);
+        mark_unformatted(g, r);
         return;
     }
     take_format(r, p);
@@ -115,25 +130,29 @@ void apply_directives(CdfgGraph *g, DspVarRecord *r) {
 // ---- Constant file ----------------------------------------------------------------------
 
 int dsp_read_const_file(const char *path) {
-    FILE *in = path ? std::fopen(path, "r") : nullptr;
-    if (!in) return 0;
-    char line[1024];
-    int number = 0, bad_line = 0;
-    while (std::fgets(line, sizeof line, in)) {
-        ++number;
+    TabReader r;
+    if (!path || tabread_open(&r, path, TABREAD_LINE_LIMIT) != 0) return 0;
+    int bad_line = 0, got;
+    while ((got = tabread_next(&r)) > 0) {
         char *w[4] = {};
-        int n = tk_split(4, w, line, " \t\r\n");
+        int n = tk_split(4, w, r.text, " \t\r\n");
         if (n == 0 || !w[0][0] || w[0][0] == '#' || w[0][0] == '/' || (w[0][0] && w[0][1] == '/')) continue;
         if (n < 3) {
-            bad_line = number;
+            bad_line = int(r.line);
             break;
         }
-        auto *e = new ConstEntry{std::atoi(w[2]), copy_text(w[0]), copy_text(w[1]), dsp_const_list};
+        int id;
+        if (tabread_i32(&r, w[2], "the constant's node id", 1, INT32_MAX, &id) != 0) {
+            got = -1;
+            break;
+        }
+        auto *e = new ConstEntry{id, copy_text(w[0]), copy_text(w[1]), dsp_const_list};
         dsp_const_list = e;
     }
-    std::fclose(in);
+    if (got < 0) std::printf("dasvik : Error : %s\n", r.message);
+    tabread_close(&r);
     if (bad_line) std::printf("dasvik Warning : syntax error '%s' line = %d\n", path, bad_line);
-    return 0;
+    return got < 0 ? -1 : 0;
 }
 
 ConstEntry *dsp_const_find(int nodeId) {
@@ -227,7 +246,7 @@ int dsp_apply_directive(DspVarRecord *r, const DirectiveSpec *spec) {
 
 int dsp_update_declare_table(CdfgGraph *g, ProfileTable *result) {
     for (DspVarRecord *r = dsp_records; r; r = r->next) {
-        if (r->isConstant) update_constant(r, result);
+        if (r->isConstant) update_constant(g, r, result);
         else update_variable(r, result);
     }
     for (DspVarRecord *r = dsp_records; r; r = r->next) apply_directives(g, r);

@@ -42,7 +42,10 @@ int hed_scan_source(FILE *in, FILE *out);
 int hed_record_include(FILE *in, FILE *out);
 
 // ---- Write mode ------------------------------------------------------------
-void hed_load_user_includes();
+// Reads the user header list (qel_work/userinclude.icd, the first word of
+// each line; none when the file is absent). -1 after a message for a NUL
+// byte or an over-long line, else 0.
+int hed_load_user_includes();
 void hed_free_user_includes();
 int hed_is_user_header(const char *name);
 int hed_write_sources();

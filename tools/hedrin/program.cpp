@@ -82,7 +82,10 @@ int hed_main(int argc, char **argv) {
         return 0;
     }
     if (hed_parse_options(argc, argv) != 0) return -1;
-    hed_load_user_includes();
+    if (hed_load_user_includes() != 0) {
+        hed_free_user_includes();
+        return -1;
+    }
     // A file that cannot be opened is reported where it happens; the run
     // still ends with 0, as the callers expect.
     if (hed_options.read_mode) hed_scan_files();

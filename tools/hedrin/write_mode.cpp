@@ -13,6 +13,7 @@
 #include "info_file.h"
 #include "messages.h"
 #include "output_file.h"
+#include "tabread.h"
 
 namespace {
 
@@ -134,15 +135,17 @@ bool write_source(const char *path, TkHashTable *set, TkArray *list) {
 
 } // namespace
 
-void hed_load_user_includes() {
-    FILE *in = std::fopen(kUserIncludePath, "r");
-    if (!in) return;
-    char piece[128];
-    while (std::fgets(piece, sizeof piece, in)) {
+int hed_load_user_includes() {
+    TabReader r;
+    if (tabread_open(&r, kUserIncludePath, TABREAD_LINE_LIMIT) != 0) return 0;
+    int got;
+    while ((got = tabread_next(&r)) > 0) {
         char *fields[1];
-        if (tk_split(1, fields, piece, " \t\n\r") == 1) g_user_headers.emplace_back(fields[0]);
+        if (tabread_words(r.text, " \t", fields, 1) > 0) g_user_headers.emplace_back(fields[0]);
     }
-    std::fclose(in);
+    if (got < 0) std::printf("hedrin: %s\n", r.message);
+    tabread_close(&r);
+    return got;
 }
 
 void hed_free_user_includes() {

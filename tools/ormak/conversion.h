@@ -15,6 +15,8 @@ bool acb_is_variable_ref(AcConverter &ctx, int node);
 int acb_new_assignment(AcConverter &ctx, int dstRef, int expression);
 // Puts the statement in front of the one at the position.
 void acb_insert_in_front(AcConverter &ctx, const NodePosition &position, int statement);
+// Takes the statement out of its chain (it keeps its own next).
+void acb_unlink_statement(AcConverter &ctx, const NodePosition &position);
 // A conversion member ("to_double()", ...) hung on the innermost member of a
 // reference, or on a call.
 void acb_hang_member(AcConverter &ctx, int refOrCall, const char *member);

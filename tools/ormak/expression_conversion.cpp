@@ -109,19 +109,6 @@ void cast_in_front(AcConverter &ctx, int operation, int slot, const char *type) 
     c.link(cast, former);
 }
 
-// Takes the statement out of its chain.
-void unlink_statement(AcConverter &ctx, const NodePosition &position) {
-    CdfgAccess &c = ctx.cdfg;
-    int after = c.next(position.statement);
-    if (c.get_node(position.owner, position.slot) == position.statement) {
-        c.set_node(position.owner, position.slot, after);
-        if (after) c.set_prev(after, position.owner);
-    } else {
-        int before = c.prev(position.statement);
-        c.set_next(before, after);
-        if (after) c.set_prev(after, before);
-    }
-}
 
 // (float)n inside an expression left in place: the AC types carry the
 // value, and a float beside an ac_fixed has no operator to choose.
@@ -153,6 +140,54 @@ enum { kDump = 0, kNoDump = 2 };
 
 int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
 
+// A quotient of ac_fixed values keeps only its dividend's fraction bits:
+// the dividend of a quotient into R is first widened to more than R's. T is
+// the format the quotient goes through: R, truncating when the dividend
+// truncates and R rounds.
+int widen_dividend(AcConverter &ctx, ProfileFunction *function, const NodePosition &position, int S,
+                   const FixedFormat &R, FixedFormat &T) {
+    CdfgAccess &c = ctx.cdfg;
+    int left = c.skip_precedence(c.get_node(S, DfgOpe_LEFT));
+    T = R;
+    if (be_ref_is_address(ctx, left)) return 0;
+    FixedFormat V;
+    int inner = 0;
+    if (!acb_is_variable_ref(ctx, left) || acb_reference_format(ctx, left, &inner, V) != 0) return -1;
+    if (R.rounding != 0 && R.widthMode == 0 && V.widthMode == 0) {
+        // A rounding target gets the quotient rounded once, as simulated: the
+        // truncated quotient carries one bit below R's and g more, enough
+        // that a value beside a tie never reads as the tie itself (g covers
+        // the divisor's width and the dividend's bits beyond R's).
+        int right = c.skip_precedence(c.get_node(S, DfgOpe_RIGHT));
+        FixedFormat P;
+        int inner_right = 0, g = 64;
+        if (acb_is_variable_ref(ctx, right) && acb_reference_format(ctx, right, &inner_right, P) == 0 && P.widthMode == 0)
+            g = P.intBits + P.fracBits + std::max(0, V.fracBits - R.fracBits - 1 - P.fracBits);
+        int want = R.fracBits + 1 + g;
+        if (V.fracBits < want) {
+            FixedFormat W = V;
+            W.kind = 1;
+            W.fracBits = want;
+            through_temporary(ctx, position, S, DfgOpe_LEFT, left, acb_make_cast_temporary(ctx, function, W));
+        }
+        return 0;
+    }
+    if (V.fracBits + V.shift < R.fracBits + R.shift) {
+        FixedFormat W = V;
+        W.kind = 1;
+        if (R.widthMode == 1) {
+            W.fracBits = R.fracBits + R.shift;
+            W.widthMode = 0;
+            W.shift = 0;
+        } else {
+            W.fracBits = R.fracBits + 1;
+        }
+        through_temporary(ctx, position, S, DfgOpe_LEFT, left, acb_make_cast_temporary(ctx, function, W));
+    }
+    if (R.rounding != 0 && V.rounding != 0) T.rounding = 0;
+    return 0;
+}
+
 // The alternatives of a conditional go through temporaries of the
 // result's format, so that both have its type; a conditional nested as an
 // alternative has its own alternatives treated so first.
@@ -168,6 +203,15 @@ int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodeP
         if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond &&
             branches_into_temporaries(ctx, function, position, alternative, R) != 0)
             return -1;
+        // A quotient chosen by ?: is widened as one assigned directly.
+        FixedFormat A = R;
+        if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
+            widen_dividend(ctx, function, position, alternative, R, A) != 0)
+            return -1;
+        // Both alternatives keep R's type; a truncated quotient goes
+        // through a temporary of its own first.
+        if (A.rounding != R.rounding)
+            alternative = through_temporary(ctx, position, S, slot, alternative, acb_make_cast_temporary(ctx, function, A));
         int temp = R.kind == 2 && R.structVariant
                        ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
                        : acb_make_cast_temporary(ctx, function, R);
@@ -214,27 +258,10 @@ int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePo
         return kDump;
     }
     if (R.kind == 1 && op == CALC_Div) {
-        if (be_ref_is_address(ctx, left)) return kDump;
-        FixedFormat V;
-        int inner = 0;
-        if (!acb_is_variable_ref(ctx, left) || acb_reference_format(ctx, left, &inner, V) != 0) return -1;
-        if (V.fracBits + V.shift < R.fracBits + R.shift) {
-            FixedFormat W = V;
-            W.kind = 1;
-            if (R.widthMode == 1) {
-                W.fracBits = R.fracBits + R.shift;
-                W.widthMode = 0;
-                W.shift = 0;
-            } else {
-                W.fracBits = R.fracBits + 1;
-            }
-            through_temporary(ctx, position, S, DfgOpe_LEFT, left, acb_make_cast_temporary(ctx, function, W));
-        }
-        if (R.rounding != 0 && V.rounding != 0) {
-            FixedFormat T = R;
-            T.rounding = 0;
+        FixedFormat T = R;
+        if (widen_dividend(ctx, function, position, S, R, T) != 0) return -1;
+        if (T.rounding != R.rounding)
             through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, T));
-        }
     }
     return kDump;
 }
@@ -266,7 +293,7 @@ int convert_reference_source(AcConverter &ctx, ProfileFunction *function, NodePo
         if (acb_make_member_copies(ctx, function, T, Tinner, S, M, copies) != 0) return -1;
         if (copies.empty()) return kDump;
         for (int s : copies) acb_insert_in_front(ctx, position, s);
-        unlink_statement(ctx, position);
+        acb_unlink_statement(ctx, position);
         position.statement = copies.back();
         return kNoDump;
     }
@@ -385,6 +412,20 @@ int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition
 }
 
 } // namespace
+
+// Takes the statement out of its chain.
+void acb_unlink_statement(AcConverter &ctx, const NodePosition &position) {
+    CdfgAccess &c = ctx.cdfg;
+    int after = c.next(position.statement);
+    if (c.get_node(position.owner, position.slot) == position.statement) {
+        c.set_node(position.owner, position.slot, after);
+        if (after) c.set_prev(after, position.owner);
+    } else {
+        int before = c.prev(position.statement);
+        c.set_next(before, after);
+        if (after) c.set_prev(after, before);
+    }
+}
 
 int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge) {
     int status = convert_assignment(ctx, function, position, edge);

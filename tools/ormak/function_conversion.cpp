@@ -210,6 +210,47 @@ void compile_out_chain(AcConverter &ctx, int owner, int slot) {
     c.insert_after(last, be_make_never_run_end(ctx));
 }
 
+// A static local of an AC type is built by a constructor, so C++ guards its
+// first use: a test on every call and, on the first one, calls into the C++
+// run-time library. At file scope, under a name of its own, the same constant
+// initialiser gives the same values without either. Such a local is noted
+// here and moved when its function is done.
+void note_static_local(AcConverter &ctx, int owner, int slot, int made, int source) {
+    CdfgAccess &c = ctx.cdfg;
+    const char *type = c.get_string(made, CfgDecl_TYPESTR);
+    if (c.get_int(made, CfgDecl_CLASS) != CDFG_CLASS_STATIC || c.get_int(made, CfgDecl_POINTERCNT) > 0 || !type ||
+        std::strncmp(type, "ac_", 3) != 0)
+        return;
+    ctx.staticLocals.push_back({owner, slot, made, source});
+}
+
+// Moves the static locals noted from `first` on (those of the function whose
+// node is head) in front of the function, renamed after it, and renames the
+// references to them.
+void hoist_static_locals(AcConverter &ctx, ProfileFunction *function, int head, size_t first) {
+    if (ctx.staticLocals.size() <= first) return;
+    CdfgAccess &c = ctx.cdfg;
+    std::map<int, std::string> names; // declaration, the source's and the converted one -> new name
+    for (size_t i = first; i < ctx.staticLocals.size(); ++i) {
+        const AcConverter::StaticLocal &s = ctx.staticLocals[i];
+        const char *old = c.get_string(s.made, CfgDecl_NAME);
+        std::string name = "__brivan_static_" + function->name + "_" + (old ? old : "");
+        names[s.made] = names[s.source] = name;
+        acb_unlink_statement(ctx, NodePosition{s.owner, s.slot, s.made});
+        c.set_next(s.made, 0);
+        c.set_string_copy(s.made, CfgDecl_NAME, name.c_str());
+        int def = c.create_node(CFG_DECLARE_DEF);
+        c.set_child(def, CfgDeclDef_DECL, s.made);
+        c.insert_before(function->file->fileNode, CfgFileinfo_ELEMENT, head, def);
+    }
+    ctx.staticLocals.resize(first);
+    for (int n : c.node_ids()) {
+        if (c.kind(n) != DFG_INPUT_VAR && c.kind(n) != DFG_OUTPUT_VAR) continue;
+        auto it = names.find(c.get_node(n, DfgPort_DECL));
+        if (it != names.end()) c.set_string_copy(n, DfgPort_NAME, it->second.c_str());
+    }
+}
+
 } // namespace
 
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
@@ -234,6 +275,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
 
     int head = acb_make_function_node(ctx, function);
     if (!head) return -1;
+    size_t first_static = ctx.staticLocals.size();
     c.set_user(head, function);
     function->convertCount = 1;
     for (int slot : {CfgFunc_ARGLIST, CfgFunc_DECLARE, CfgFunc_STARTCFG})
@@ -280,9 +322,12 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         int made = acb_make_ac_declaration(ctx, d, record, nullptr);
         ctx.convertedDecls[d] = made;
         ctx.cdfg.replace_in_chain(head, CfgFunc_DECLARE, d, made);
+        note_static_local(ctx, head, CfgFunc_DECLARE, made, d);
         d = made;
     }
-    return convert_chain(ctx, function, head, CfgFunc_STARTCFG);
+    if (convert_chain(ctx, function, head, CfgFunc_STARTCFG) != 0) return -1;
+    hoist_static_locals(ctx, function, head, first_static);
+    return 0;
 }
 
 // ---- Statements ----------------------------------------------------------------------------
@@ -314,6 +359,7 @@ int convert_block_declarations(AcConverter &ctx, ProfileFunction *function, int 
         ctx.declVariables.emplace(d, record);
         ctx.convertedDecls[d] = made;
         ctx.cdfg.replace_in_chain(statement, CfgDeclDef_DECL, d, made);
+        note_static_local(ctx, statement, CfgDeclDef_DECL, made, d);
         d = made;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cdfg_temps.h"
 #include "conversion.h"
 #include "math_calls.h"
 
@@ -76,6 +77,11 @@ int acb_convert_math_call(AcConverter &ctx, ProfileFunction *function, int owner
     acb_open_math_header(ctx);
     const char *called = c.get_string(call, DfgFuncCall_NAME);
     if (!called || !be_is_math_function(ctx, called)) return -1;
+    // A float spelling becomes its double function's hardware call.
+    if (const char *base = cdx_math_double_name(called)) {
+        set_call_name(ctx, call, base);
+        called = base;
+    }
     const std::string name = called;
     if (acb_is_generic_math_function(ctx, name.c_str()))
         return acb_convert_generic_math_call(ctx, function, owner, slot, statement, call, resultFormat);

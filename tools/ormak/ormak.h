@@ -89,6 +89,12 @@ public:
     std::map<int, ProfileVariable *> declVariables;
     std::map<int, ProfileVariable *> createdVariables;
     std::map<int, int> convertedDecls;
+    // Static locals of the functions being converted that move to file scope
+    // once their function is done (see function_conversion.cpp).
+    struct StaticLocal {
+        int owner, slot, made, source;
+    };
+    std::vector<StaticLocal> staticLocals;
     std::vector<StructVariant *> structVariants;
     int mathHeaderOpens = 0;
     std::vector<int> mathUse;

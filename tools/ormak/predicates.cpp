@@ -2,6 +2,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cdfg_temps.h"
 #include "ormak.h"
 
 namespace {
@@ -33,6 +34,8 @@ bool be_ref_is_array(AcConverter &ctx, int ref) {
 }
 
 bool be_is_math_function(AcConverter &, const char *name) {
+    // A float spelling (sinf) is converted like its double function.
+    if (const char *base = cdx_math_double_name(name)) name = base;
     return name_in(name, {"acos", "asin", "atan2", "atan", "ceil", "cos", "exp", "fabs", "floor", "fmod", "frexp",
                           "ldexp", "log10", "log", "modf", "pow", "sin", "sqrt", "tan"});
 }

@@ -1,17 +1,13 @@
 // The profile database: the reader of the simulation's result file, the
 // records it makes and the AlgorithmicC type text of a format.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "ormak.h"
+#include "profile_result.h"
 
 namespace {
-
-constexpr int kLineBuffer = 4096;
-constexpr int kMaxResultWords = 13;
 
 ProfileVariable *new_record(AcConverter &ctx, ProfileFile *file, ProfileFunction *function, ProfileVariable *parent,
                             const std::string &name) {
@@ -25,10 +21,6 @@ ProfileVariable *new_record(AcConverter &ctx, ProfileFile *file, ProfileFunction
     v->format.rounding = ctx.defaultRounding;
     return v;
 }
-
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
 
 } // namespace
 
@@ -118,48 +110,28 @@ const char *acb_format_type_text(const FixedFormat &f, char *buffer) {
 }
 
 int acb_read_result_pfl(AcConverter &ctx, const char *path) {
-    std::unique_ptr<FILE, FileCloser> in(std::fopen(path, "r"));
-    if (!in) return -1;
-    std::vector<char> line(kLineBuffer);
-    int number = 0;
-    while (std::fgets(line.data(), kLineBuffer, in.get())) {
-        ++number;
-        char *words[kMaxResultWords + 1];
-        int count = be_split_directive_words(kMaxResultWords + 1, words, line.data(), " ;\r\n");
-        if (count > kMaxResultWords) return -1;
-        if (count == 0) continue;
-        int type_at = count == 10 ? 2 : count == 11 ? 3 : count == 13 ? 5 : -1;
-        if (type_at < 0) return -1;
-        const char *type = words[type_at];
-        bool integer_type = std::strcmp(type, "sint") == 0 || std::strcmp(type, "uint") == 0;
-        bool fixed_type = std::strcmp(type, "sfloat") == 0 || std::strcmp(type, "ufloat") == 0;
-        if (count == 10 ? !integer_type : !fixed_type) return -1;
-
-        const char *function_name = words[type_at + 2];
-        const char *file_name = words[type_at + 3];
-        ProfileFile *file = acb_get_file_record(ctx, file_name);
+    ProfileTable *table = prof_read_result(path);
+    if (!table) return -1;
+    for (int32_t i = 0; i < table->keys->count; ++i) {
+        auto *key = static_cast<ProfileKey *>(tk_array_get(table->keys, i));
+        const ProfileRecord *r = prof_lookup(table, key->variable, key->function, key->file);
+        ProfileFile *file = acb_get_file_record(ctx, r->file);
         ProfileFunction *function = nullptr;
-        if (std::strcmp(function_name, "_GLOBAL_") != 0)
-            function = acb_get_function_record(ctx, file_name, function_name);
-        ProfileVariable *v = acb_add_profile_variable(ctx, file, function, words[0]);
+        if (std::strcmp(r->function, "_GLOBAL_") != 0) function = acb_get_function_record(ctx, r->file, r->function);
+        std::string word = std::string(r->mark ? "?" : "!") + r->variable;
+        ProfileVariable *v = acb_add_profile_variable(ctx, file, function, word.c_str());
         if (!v) continue;
-
         FixedFormat &f = v->format;
-        be_parse_type_word(f, type);
-        f.intBits = std::atoi(words[1]);
-        if (count >= 11) f.fracBits = std::atoi(words[2]);
-        if (count == 13) {
-            f.widthMode = std::atoi(words[3]);
-            f.shift = std::atoi(words[4]);
+        be_parse_type_word(f, r->sign ? (r->is_float ? "ufloat" : "uint") : (r->is_float ? "sfloat" : "sint"));
+        f.intBits = r->int_bits;
+        if (r->is_float) f.fracBits = r->frac_bits;
+        if (r->numbers == 4) {
+            f.widthMode = r->width_mode;
+            f.shift = r->shift;
         }
         f.overflow = ctx.defaultOverflow;
         f.rounding = ctx.defaultRounding;
-        // The AC headers reject a type narrower than one bit.
-        if (f.widthMode != 3 && acb_format_width(f) < 1) {
-            std::printf("ormak error : variable '%s' on line %d of '%s' has a width below 1\n", words[0] + 1,
-                        number, path);
-            return -1;
-        }
     }
+    tk_hash_free(table);
     return 0;
 }

@@ -7,6 +7,8 @@ inline constexpr char kOvfOption[] = "Error : -ovf option\n";
 inline constexpr char kPrefixOption[] = "Error : -prefix option\n";
 inline constexpr char kWarning[] = "warning: ";
 inline constexpr char kOverflowed[] = "found overflowed variable '%s' in 'result.pfl'.";
+inline constexpr char kWidthModeRecord[] =
+    "error: %s:%d: '%s' has a width mode, which the ANSI-C output does not take.\n";
 inline constexpr char kCannotWrite[] = "error: can not write '%s'.\n";
 inline constexpr char kMathFileMissing[] = "error: can not read '%s' for the math header.\n";
 inline constexpr char kMathArgument[] =

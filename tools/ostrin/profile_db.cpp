@@ -1,11 +1,11 @@
 // The profile database: the formats of result.pfl as file, function and
 // variable records, and the text form of a format.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "messages.h"
 #include "ostrin.h"
+#include "profile_result.h"
 
 AnsiConverter::~AnsiConverter() {
     if (varTables) vartab_free(varTables);
@@ -72,23 +72,6 @@ ProfileFunction *ansi_find_function(AnsiConverter &context, const std::string &f
 
 namespace {
 
-// Blanks, ';' and line ends separate words; a tab does not.
-std::vector<std::string> split_line(const char *line) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char *p = line;; ++p) {
-        char c = *p;
-        if (c == '\0' || c == ' ' || c == ';' || c == '\r' || c == '\n') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-            if (c == '\0') break;
-        } else {
-            word += c;
-        }
-    }
-    return words;
-}
-
 ProfileVariable *new_component(AnsiConverter &context, ProfileFile *file, ProfileFunction *function,
                                ProfileVariable *parent, const std::string &name) {
     ProfileVariable *v = context.new_variable();
@@ -147,37 +130,37 @@ ProfileVariable *ansi_add_profile_variable(AnsiConverter &context, ProfileFile *
 }
 
 int ansi_read_result_pfl(AnsiConverter &context, const char *path) {
-    FILE *in = std::fopen(path, "r");
-    if (!in) return -1;
-    char line[4096];
-    while (std::fgets(line, sizeof line, in)) {
-        std::vector<std::string> w = split_line(line);
-        if (w.empty()) continue;
-        if (w.size() != 10 && w.size() != 11) {
-            std::fclose(in);
-            return -1;
+    ProfileTable *table = prof_read_result(path);
+    if (!table) return -1;
+    int result = 0;
+    for (int32_t i = 0; i < table->keys->count && result == 0; ++i) {
+        auto *key = static_cast<ProfileKey *>(tk_array_get(table->keys, i));
+        const ProfileRecord *r = prof_lookup(table, key->variable, key->function, key->file);
+        // The ANSI-C output places the binary point after the integer bits.
+        if (r->numbers == 4) {
+            std::printf(msg::kWidthModeRecord, path, r->file_line, r->variable);
+            result = -1;
+            break;
         }
-        bool long_form = w.size() == 11;
-        const std::string &file_word = w[long_form ? 6 : 5];
-        const std::string &function_word = w[long_form ? 5 : 4];
-        ProfileFile *file = ansi_find_file(context, file_word);
-        if (!file) file = context.new_file(file_word);
+        ProfileFile *file = ansi_find_file(context, r->file);
+        if (!file) file = context.new_file(r->file);
         ProfileFunction *function = nullptr;
-        if (function_word != "_GLOBAL_") {
-            auto it = file->functions.find(function_word);
-            function = it != file->functions.end() ? it->second : context.new_function(file, function_word);
+        if (std::strcmp(r->function, "_GLOBAL_") != 0) {
+            auto it = file->functions.find(r->function);
+            function = it != file->functions.end() ? it->second : context.new_function(file, r->function);
         }
-        ProfileVariable *record = ansi_add_profile_variable(context, file, function, w[0].c_str());
+        std::string word = std::string(r->mark ? "?" : "!") + r->variable;
+        ProfileVariable *record = ansi_add_profile_variable(context, file, function, word.c_str());
         if (!record) continue;
         FixedFormat &f = record->format;
-        f.integer_bits = std::atoi(w[1].c_str());
-        if (long_form) f.fraction_bits = std::atoi(w[2].c_str());
-        be_parse_type_word(f, w[long_form ? 3 : 2].c_str());
+        f.integer_bits = r->int_bits;
+        if (r->is_float) f.fraction_bits = r->frac_bits;
+        be_parse_type_word(f, r->sign ? (r->is_float ? "ufloat" : "uint") : (r->is_float ? "sfloat" : "sint"));
         f.overflow = context.defaultOverflow;
         f.rounding = context.defaultRounding;
     }
-    std::fclose(in);
-    return 0;
+    tk_hash_free(table);
+    return result;
 }
 
 const char *ansi_format_text(const FixedFormat &format, std::string &buffer) {

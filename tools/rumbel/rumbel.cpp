@@ -4,6 +4,7 @@
 #include "rumbel.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "info_file.h"
 #include "messages.h"
 #include "profile_result.h"
+#include "tabread.h"
 #include "toolkit.h"
 
 namespace {
@@ -40,7 +42,10 @@ bool read_error_rate(std::string &rate) {
     size_t first = line.find_first_not_of(" \t");
     size_t last = line.find_last_not_of(" \t");
     rate = first == std::string::npos ? "" : line.substr(first, last - first + 1);
-    if (!rum_is_decimal_literal(rate)) {
+    // The literal goes into the design's source as it is: it must also be
+    // a number a double holds.
+    long double value;
+    if (!rum_is_decimal_literal(rate) || tabnum_real(rate.c_str(), 0, DBL_MAX, &value) != TABNUM_OK) {
         std::fprintf(stderr, rum_text::kRateNotNumber, rum_text::kErrorRateFile, rate.c_str());
         return false;
     }

@@ -43,6 +43,7 @@ int sim_main(int argc, char **argv) {
     ProfileTable *profile = in.profile;
     sim_progress("--- Reading of portlist.txt file ...\n");
     if (sim_read_port_list(kPortList)) {
+        sim_port_list_free(); // the modules read before the refused line
         sim_release_inputs(in);
         return -1;
     }
@@ -69,7 +70,19 @@ int sim_main(int argc, char **argv) {
     sim_write_division_list(g, info);
     sim_bind_source_data(g, info);
     sim_progress("--- Add loop counter ...\n");
-    sim_add_loop_counters(g, info);
+    // A damaged loop table stops the run before anything is written.
+    auto release = [&] {
+        sim_const_list_free();
+        sim_global_copy_cache_free();
+        sim_target_modules_free();
+        sim_port_list_free();
+        sim_loop_cond_vars_free();
+        sim_release_inputs(in);
+    };
+    if (sim_add_loop_counters(g, info) != 0) {
+        release();
+        return -1;
+    }
     sim_progress("--- Set float zero flag ...\n");
     sim_set_float_zero_flags();
     if (sim_opt.simdbg) {
@@ -86,7 +99,8 @@ int sim_main(int argc, char **argv) {
     if (sim_write_value_data(kValueData)) sim_set_error();
     if (sim_write_options(kOptions)) sim_set_error();
     sim_rename_user_main(g);
-    if (sim_opt.bs_mode) sim_convert_bs_info();
+    // Only a damaged block file fails the run; a missing or unparsable one does not.
+    if (sim_opt.bs_mode && sim_convert_bs_info() == -2) sim_set_error();
     sim_progress("--- Writeing of '%s' file ...\n", sim_opt.out_cdfg);
     if (cdfg_write(g, sim_opt.out_cdfg)) {
         std::printf("selvik : Error : Can't write '%s'\n", sim_opt.out_cdfg);
@@ -94,12 +108,7 @@ int sim_main(int argc, char **argv) {
     }
 
     sim_progress("--- Deleteing of used memory ...\n");
-    sim_const_list_free();
-    sim_global_copy_cache_free();
-    sim_target_modules_free();
-    sim_port_list_free();
-    sim_loop_cond_vars_free();
-    sim_release_inputs(in);
+    release();
     if (sim_opt.title || sim_opt.debug) std::printf("End of selvik ...\n");
     return sim_error_flag ? -1 : 0;
 }

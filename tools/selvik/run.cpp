@@ -85,7 +85,14 @@ int mev_main(int argc, char **argv) {
     mev_convert_target_globals(g, info);
     mev_copy_target_args(g);
     sim_progress("--- Add loop counter ...\n");
-    sim_add_loop_counters(g, info);
+    // A damaged loop table stops the run before anything is written.
+    if (sim_add_loop_counters(g, info) != 0) {
+        sim_const_list_free();
+        mev_target_calls_free();
+        sim_loop_cond_vars_free();
+        sim_release_inputs(in);
+        return -1;
+    }
     sim_progress("---Set float zero flag ...\n");
     sim_set_float_zero_flags();
     if (sim_opt.simdbg) {
@@ -105,7 +112,8 @@ int mev_main(int argc, char **argv) {
     if (sim_write_var_list(kVarList)) sim_set_error();
     if (sim_write_value_data(kValueData)) sim_set_error();
     if (mev_write_options(kOptions)) sim_set_error();
-    if (sim_opt.bs_mode) sim_convert_bs_info();
+    // Only a damaged block file fails the run; a missing or unparsable one does not.
+    if (sim_opt.bs_mode && sim_convert_bs_info() == -2) sim_set_error();
 
     sim_progress("--- Deleteing of used memory ...\n");
     sim_const_list_free();

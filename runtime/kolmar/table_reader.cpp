@@ -1,0 +1,2 @@
+#include "table_reader.h"
+#include "tabread.c"
