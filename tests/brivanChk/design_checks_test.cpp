@@ -1259,6 +1259,21 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
      {"W601:Warning:main.c:48" + kFloatIf, "W601:Warning:main.c:49" + kFloatIf, "W601:Warning:main.c:53" + kFloatIf,
       "W601:Warning:main.c:54" + kFloatIf}},
     {"trisolve", {"W601:Warning:main.c:52" + kFloatIf, "W601:Warning:main.c:53" + kFloatIf}},
+    // The designs of the DSP, search and documentation work: their evaluation
+    // functions and pivot searches compare floats; settle_in_place loops on one.
+    {"lms_filter", {"W601:Warning:main.c:40" + kFloatIf}},
+    {"const_locals", {"W601:Warning:main.c:22" + kFloatIf}},
+    {"cond_quotient", {"W601:Warning:main.c:23" + kFloatIf}},
+    {"narrow_words", {"W601:Warning:main.c:39" + kFloatIf}},
+    {"float_math", {"W601:Warning:main.c:27" + kFloatIf}},
+    {"global_ptr_writes", {"W601:Warning:main.c:25" + kFloatIf}},
+    {"settle_in_place", {"W602:Warning:main.c:10" + kFloatLoop}},
+    {"levinson", {"W601:Warning:main.c:41" + kFloatIf}},
+    {"unmodule_float", {"W601:Warning:main.c:32" + kFloatIf, "W601:Warning:main.c:34" + kFloatIf}},
+    {"gauss_jordan",
+     {"W601:Warning:main.c:21" + kFloatIf, "W601:Warning:main.c:25" + kFloatIf, "W601:Warning:main.c:27" + kFloatIf,
+      "W601:Warning:main.c:61" + kFloatIf}},
+
     {"const_fold",
      {"E518:Error:main.c:60:The return value of '//brivan module' function has not supported. \n",
       "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported. "

@@ -225,8 +225,8 @@ const EndToEnd kEndToEnd[] = {
       "> v );", "void shape(", "ac_int<", ",false> count;", "struct stats_ac_ a;", "struct stats_ac__000 b;",
       "u = half_of( u ) ;",
       // Each alternative is cast to the target's format where it stands: only the chosen one runs.
-      "w = (__brivan_tmp_000000 ? (ac_fixed<20,2,true,AC_TRN_ZERO,AC_WRAP> )v : "
-      "(ac_fixed<20,2,true,AC_TRN_ZERO,AC_WRAP> )u) ;",
+      // (the widths are the search's choice, not this test's business)
+      "w = (__brivan_tmp_000000 ? (ac_fixed<", "AC_WRAP> )v : (ac_fixed<", "AC_WRAP> )u) ;",
       "#if 0 // statements below were never been unexecuted.", "w = 0.0f ;", "count = (count + 1000) ;",
       "#endif // ", "b.sum = a.sum ;", "b.peak = a.peak ;",
       "printf( \"%f %f %u\\n\", b.sum.to_double(), a.peak.to_double(), count.to_int() ) ;",

@@ -220,38 +220,50 @@ int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodeP
     return 0;
 }
 
+// Only the chosen alternative of a conditional may run (a call, a quotient
+// guarded against a zero divisor, an element guarded against the array's
+// end), so each is cast to the target's format where it stands; a
+// conditional nested as an alternative has its own alternatives cast so.
+int alternatives_cast_in_place(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int S,
+                               const FixedFormat &R) {
+    CdfgAccess &c = ctx.cdfg;
+    if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
+        if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+    char text[256];
+    acb_format_type_text(R, text);
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int alternative = c.skip_precedence(c.get_node(S, slot));
+        if (!alternative) continue;
+        drop_floating_casts(ctx, alternative);
+        if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond) {
+            if (alternatives_cast_in_place(ctx, function, position, alternative, R) != 0) return -1;
+            cast_in_front(ctx, S, slot, text);
+            continue;
+        }
+        if (acb_convert_operation(ctx, function, position, alternative) != 0) return -1;
+        // A quotient chosen by ?: is widened as one assigned directly; a
+        // truncated one is cast to its own format first.
+        FixedFormat A = R;
+        if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
+            widen_dividend(ctx, function, position, alternative, R, A) != 0)
+            return -1;
+        if (A.rounding != R.rounding) {
+            char truncated[256];
+            cast_in_front(ctx, S, slot, acb_format_type_text(A, truncated));
+        }
+        cast_in_front(ctx, S, slot, text);
+    }
+    return 0;
+}
+
 int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge,
                              int S, const FixedFormat &R) {
     CdfgAccess &c = ctx.cdfg;
     acb_convert_constant_operand(ctx, function, position, S);
     int op = c.get_int(S, DfgOpe_TYPE);
     if (op == CALC_LogCond) {
-        // Only the chosen alternative may run (a call, a quotient guarded
-        // against a zero divisor, an element guarded against the array's
-        // end), so each is cast to the target's format where it stands.
         if (R.kind != 2 && !is_double(R)) {
-            if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
-                if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
-            char text[256];
-            acb_format_type_text(R, text);
-            for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-                int alternative = c.skip_precedence(c.get_node(S, slot));
-                if (!alternative) continue;
-                drop_floating_casts(ctx, alternative);
-                if (acb_convert_operation(ctx, function, position, alternative) != 0) return -1;
-                // A quotient chosen by ?: is widened as one assigned directly;
-                // a truncated one is cast to its own format first.
-                FixedFormat A = R;
-                if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION &&
-                    c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
-                    widen_dividend(ctx, function, position, alternative, R, A) != 0)
-                    return -1;
-                if (A.rounding != R.rounding) {
-                    char truncated[256];
-                    cast_in_front(ctx, S, slot, acb_format_type_text(A, truncated));
-                }
-                cast_in_front(ctx, S, slot, text);
-            }
+            if (alternatives_cast_in_place(ctx, function, position, S, R) != 0) return -1;
             return kDump;
         }
         if (branches_into_temporaries(ctx, function, position, S, R) != 0) return -1;
