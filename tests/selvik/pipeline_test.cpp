@@ -103,7 +103,7 @@ TEST(SelvikPipeline, SmallFilterRunsThroughTheBitSizePhase) {
     ASSERT_EQ(bits.status, 0) << bits.out << bits.err;
 
     // The simulation judged the fixed-point filter good enough.
-    EXPECT_NE(bits.out.find(": passed\n"), std::string::npos) << bits.out;
+    EXPECT_NE(bits.out.find(": passed"), std::string::npos) << bits.out;
     std::string result = testutil::read_file(dir.file("qel_work/result.pfl"));
     EXPECT_NE(result.find("!acc "), std::string::npos) << result;
 
