@@ -116,10 +116,15 @@ void redeclare_extern(CdfgGraph *g, int32_t decl) {
     extern_copies.push_back(copy);
     std::string name = cdfg_get_string(g, entry->first, CfgDecl_NAME) ? cdfg_get_string(g, entry->first, CfgDecl_NAME) : "";
     cdfg_set_string(g, decl, CfgDecl_NAME, name.c_str());
+    // Each extern declaration takes the qualifier of the definition it
+    // names, or the compiler sees two different variables: the simulation
+    // copy is written by its binds, so it lost its const where it was defined.
+    cdfg_set_int(g, decl, CfgDecl_QUALITI, cdfg_get_int(g, entry->first, CfgDecl_QUALITI));
+    auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, entry->first));
+    int32_t plain = r ? r->partner_decl : 0;
+    cdfg_set_int(g, copy, CfgDecl_QUALITI, plain ? cdfg_get_int(g, plain, CfgDecl_QUALITI) : 0);
     if (cdfg_get_int(g, decl, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) {
         if (!entry->second.empty()) cdfg_set_string(g, decl, CfgDecl_TYPESTR, entry->second.c_str());
-        clear_qualifier(g, decl, CfgDecl_QUALITI);
-        clear_qualifier(g, copy, CfgDecl_QUALITI);
     } else {
         sim_struct_type_of_decl(g, decl);
     }
