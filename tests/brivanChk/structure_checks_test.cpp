@@ -190,14 +190,14 @@ TEST(FunctionTree, ArgumentsTheReplayedBenchCannotRebuild) {
     const std::string kBench = " cannot be replayed by the test bench of -amdl: ";
     const CheckCase cases[] = {
         {"-amdl", kReplayedArguments, "",
-         "E549:Error:a.c:21:The argument 'path' " + kNotReplayed + "'load'" + kBench +
+         "E549:Error:a.c:20:The argument 'path' " + kNotReplayed + "'load'" + kBench +
              "text is not recorded, so the replayed call would get none.\n"
-             "E549:Error:a.c:22:The argument 's' " + kNotReplayed + "'proc'" + kBench +
+             "E549:Error:a.c:21:The argument 's' " + kNotReplayed + "'proc'" + kBench +
              "the data behind the pointer members of its inner structs is not recorded.\n"
-             "E549:Error:a.c:23:The argument 'o' " + kNotReplayed + "'step'" + kBench +
-             "it reaches an array of structs with pointer members, whose data is not recorded.\n"
-             "E549:Error:a.c:24:The argument 'o' " + kNotReplayed + "'walk'" + kBench +
-             "it reaches an array of structs with pointer members, whose data is not recorded.\n"
+             "E549:Error:a.c:22:The argument 'o' " + kNotReplayed + "'step'" + kBench +
+             "it is a pointer variable or an array whose structs hold pointer members, whose data is not recorded.\n"
+             "E549:Error:a.c:23:The argument 'o' " + kNotReplayed + "'walk'" + kBench +
+             "it is a pointer variable or an array whose structs hold pointer members, whose data is not recorded.\n"
              "\n4 error(s), 0 warning(s).\n",
          kFailed},
         {"-mev", kReplayedArguments, "-mev", "", 0},

@@ -189,9 +189,11 @@ const char *replay_refusal(CdfgGraph *g, int32_t parameter, int32_t value) {
         return "the data behind the pointer members of its inner structs is not recorded";
     int kind = cdfg_kind(g, value);
     int32_t named = (kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR) ? cdfg_get_node(g, value, DfgPort_DECL) : 0;
-    bool several = named && (cdfg_get_int(g, named, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, named, CfgDecl_DIMCNT) > 0);
+    bool several =
+        named && (cdfg_get_int(g, named, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, named, CfgDecl_DIMCNT) > 0);
     if (several && has_pointer_member(g, type))
-        return "it reaches an array of structs with pointer members, whose data is not recorded";
+        return "it is a pointer variable or an array whose structs hold pointer members, whose data is not "
+               "recorded";
     return nullptr;
 }
 
