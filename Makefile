@@ -8,7 +8,7 @@ DIST      := $(CURDIR)/dist
 FUZZBUILD := build-fuzz
 SECONDS   := 300
 
-.PHONY: all install test soak demo setup bench fuzz clean
+.PHONY: all install test soak demo setup bench fuzz fuzz-e2e clean
 
 all: install
 
@@ -30,12 +30,31 @@ test: setup
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The wide differential sweep (every design under every option that changes
-# the DSP arithmetic), too long for `make test`.
+# Generated designs (tests/gen): N designs from seed SEED through brivan in
+# every style, each output judged against the float program; failures are
+# sorted into classes, the failing designs kept in fuzz-out/SEED/ with their
+# logs. AVOID=shape,... leaves shapes out (tests/gen/gen.py --shapes).
+N         ?= 200
+SEED      ?= 1
+FUZZ_JOBS ?= 3
+AVOID     ?=
+fuzz-e2e: setup
+	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SEED) --n $(N) --jobs $(FUZZ_JOBS) \
+	  --avoid "$(AVOID)" --out fuzz-out/$(SEED)
+
+# The long runs, too long for `make test`: the wide differential sweep (every
+# design under every option that changes the DSP arithmetic), then N
+# generated designs from a new first seed each time unless SEED is given
+# (only the table of classes is printed).
+SOAK_SEED := $(if $(filter command line environment,$(origin SEED)),$(SEED),$(shell date +%s))
 soak: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRIVAN_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	sh scripts/soak.sh $(TESTBUILD) $(JOBS)
+	python3 tests/gen/fuzz.py --stage $(TESTBUILD)/stage --seed $(SOAK_SEED) --n $(N) --jobs $(FUZZ_JOBS) \
+	  --avoid "$(AVOID)" --out fuzz-out/soak-$(SOAK_SEED) --quiet
 
 demo: install
 	sh examples/run-demo.sh "$(DIST)"

@@ -24,6 +24,16 @@ if [ -n "$missing" ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
 fi
 
+# C-Vise shrinks failing generated designs (tests/gen/reduce.py); nothing
+# else needs it, so a machine without the package still builds and tests.
+OPTIONAL="cvise"
+for p in $OPTIONAL; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" && continue
+    echo "setup: installing $p"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$p" ||
+        echo "setup: $p could not be installed; only tests/gen/reduce.py needs it" >&2
+done
+
 # The generated programs are 32-bit. Probe that one builds and runs.
 probe_dir=$(mktemp -d)
 trap 'rm -rf "$probe_dir"' EXIT

@@ -165,6 +165,16 @@ int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created,
     return 0;
 }
 
+int be_skip_floating_cast(CdfgAccess &c, int operation, int slot) {
+    int operand = c.skip_precedence(c.get_node(operation, slot));
+    if (c.kind(operand) != DFG_SPEC || c.get_int(operand, DfgSpec_POINTERCNT) != 0) return operand;
+    int valtype = c.get_int(operand, DfgSpec_VALTYPE);
+    int value = c.skip_precedence(c.next(operand));
+    if ((valtype != DECL_VALTYPE_FLOAT && valtype != DECL_VALTYPE_DOUBLE) || !value) return operand;
+    c.set_child(operation, slot, c.new_precedence_edge(value));
+    return value;
+}
+
 int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function) {
     CdfgAccess &c = ctx.cdfg;
     for (int d = c.get_node(function, CfgFunc_DECLARE); d;) {

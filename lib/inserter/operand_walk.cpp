@@ -284,6 +284,13 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
     int32_t n = chain;
     while (n && cdfg_kind(g, n) == DFG_EDGE_PRESEDENCE) n = cdfg_next(g, n);
     if (!n) return Branch::Unknown;
+    // "(temp = call)", a converted function's result through its temporary
+    // (the slot names the assignment, its target stands before it): the
+    // temporary's class.
+    if (cdfg_kind(g, n) == DFG_EDGE_BLOCKING || cdfg_kind(g, n) == DFG_EDGE_NONBLOCKING) {
+        int32_t target = cdfg_prev(g, n);
+        return target && sim_is_var(cdfg_kind(g, target)) ? branch_class(g, target) : Branch::Unknown;
+    }
     ExprType t;
     cdx_expr_type(g, n, &t);
     if (t.pointer_depth > 0 || t.valtype == DECL_VALTYPE_STRUCT) return Branch::Unknown;
@@ -360,7 +367,9 @@ void cast_cond_operands(CdfgGraph *g, int32_t op) {
     Branch want = conditional_class(g, op);
     Branch l = branch_class(g, cdfg_get_node(g, op, DfgOpe_LEFT));
     Branch r = branch_class(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
-    if (joined_class(l, r, want) != Branch::Unknown) return;
+    // Two branches of one class have that class in common, whatever the
+    // C type says (a converted call's temporary on both sides).
+    if ((l == r && l != Branch::Unknown) || joined_class(l, r, want) != Branch::Unknown) return;
     if (l != want) cast_branch(g, op, DfgOpe_LEFT, t);
     if (r != want) cast_branch(g, op, DfgOpe_RIGHT, t);
 }

@@ -383,6 +383,32 @@ BVN_CMPOP(==, BVN_OP_EQ)
 BVN_CMPOP(!=, BVN_OP_NE)
 #undef BVN_CMPOP
 
+/* A converted function's value met by a floating-point operand is unconverted
+ * code using the function's value (0.5 * f(x) in the test bench): the value
+ * leaves converted code there, quantised to the return format and observed,
+ * as when it is assigned. Converted code never meets a plain floating-point
+ * operand: its literals are variables of their own. */
+#define BVN_RETOP(SYM, R)                                                                                          \
+    template <class B>                                                                                            \
+    inline typename bvn_enable_if<bvn_is_float_type<B>::value, R>::type operator SYM(bvn_Fixed &&a, const B &b) { \
+        return (double)static_cast<bvn_Fixed &&>(a) SYM b;                                                        \
+    }                                                                                                             \
+    template <class A>                                                                                            \
+    inline typename bvn_enable_if<bvn_is_float_type<A>::value, R>::type operator SYM(const A &a, bvn_Fixed &&b) { \
+        return a SYM (double)static_cast<bvn_Fixed &&>(b);                                                        \
+    }
+BVN_RETOP(+, double)
+BVN_RETOP(-, double)
+BVN_RETOP(*, double)
+BVN_RETOP(/, double)
+BVN_RETOP(<, bool)
+BVN_RETOP(<=, bool)
+BVN_RETOP(>, bool)
+BVN_RETOP(>=, bool)
+BVN_RETOP(==, bool)
+BVN_RETOP(!=, bool)
+#undef BVN_RETOP
+
 #define BVN_UNOP(SYM, CODE)                                                                                        \
     template <class A> inline typename bvn_enable_if<bvn_is_bvn<A>::value, bvn_Val>::type operator SYM(const A &a) { \
         bvn_Val r;                                                                                                \

@@ -63,7 +63,7 @@ long double to_target(long double exact, long double a, long double b, bool div,
     long double x = exact;
     if (div && f.kind == FK_FIXED && b != 0 && std::isfinite(a)) x = divide_to_grid(a, b, lsb_exponent(f), rnd);
     bool over = false;
-    long double q = quantise(x, f, rnd, ovf, &over);
+    long double q = quantise_lane(lane_no, target, x, rnd, ovf, &over, x != exact);
     if (over && lane_no == 1) ++R.stat[R.tables.index[target]].overflows;
     return q;
 }

@@ -218,7 +218,7 @@ void store_bound(bvn_Obj *o, const long double *src) {
     for (int l = 1; l <= g_lanes; ++l) {
         long double x = grun_float ? (long double)(float)src[l] : src[l];
         bool over = false;
-        row[l] = quantise(x, R.fmt[l][v], rnd, ovf, &over);
+        row[l] = quantise_lane(l, v, x, rnd, ovf, &over);
         if (over) {
             if (l == 1)
                 ++R.stat[R.tables.index[v]].overflows;
@@ -259,6 +259,20 @@ void copy_value(bvn_Obj *o, int cls, const bvn_Obj *src) {
 
 long double as_ctype(long double x, int ctype, bool uns) { return to_ctype(x, ctype, uns); }
 
+long double quantise_lane(int l, int varNo, long double x, int rnd, int ovf, bool *overflowed, bool rounded) {
+    Runtime &R = rt();
+    const Format &f = R.fmt[l][varNo];
+    bool over = false;
+    long double q = quantise(x, f, rnd, ovf, &over);
+    if ((size_t)varNo < R.free_var.size() && R.free_var[varNo]) {
+        int k = f.kind != FK_FIXED ? need_bits(q) : (over || rounded || q != x ? lsb_exponent(f) + 1 : need_bits(x));
+        int &n = R.need[l][varNo];
+        if (k > n) n = k;
+    }
+    *overflowed = *overflowed || over;
+    return q;
+}
+
 const VarRecord *record(int varNo) { return rt().have_tables ? rt().tables.find(varNo) : nullptr; }
 
 bool is_free(int varNo) {
@@ -290,10 +304,21 @@ void record_value(int varNo, const long double *row) {
 }
 
 void observe(int level, int port, const long double *q, long double r) {
-    PortAcc &p = rt().ports[level][port];
+    Runtime &R = rt();
+    PortAcc &p = R.ports[level][port];
+    if (R.record_refs) {
+        if (R.ref_values < kMaxRefs) {
+            R.refs[level][port].push_back(r);
+            ++R.ref_values;
+        }
+    } else {
+        auto it = R.refs[level].find(port);
+        if (it != R.refs[level].end() && p.N < it->second.size()) r = it->second[p.N];
+    }
     for (int l = 1; l <= g_lanes; ++l) {
         long double d = std::fabs(q[l] - r);
         if (!(d <= p.D[l])) p.D[l] = std::isnan(d) ? INFINITY : d;
+        p.SS[l] += std::isnan(d) ? INFINITY : d * d;
     }
     if (std::fabs(r) > p.R) p.R = std::fabs(r);
     ++p.N;
@@ -388,7 +413,7 @@ void _bvn_rt_bind(bvn_Obj *o, int cls, int varNo, long n, int ovf, int rnd, void
         long double *row = row_of(e);
         for (int l = 1; l <= g_lanes; ++l) {
             bool over = false;
-            row[l] = quantise(row[l], R.fmt[l][varNo], effective_rnd(rnd), ovf, &over);
+            row[l] = quantise_lane(l, varNo, row[l], effective_rnd(rnd), ovf, &over);
             if (over && l == 1) ++R.stat[R.tables.index[varNo]].overflows;
         }
         ++R.stat[R.tables.index[varNo]].assignments;
@@ -493,7 +518,7 @@ long double _bvn_rt_returned(const bvn_Obj *o) {
     int rnd = effective_rnd(o->_bvn_rnd);
     for (int l = 1; l <= g_lanes; ++l) {
         bool over = false;
-        q[l] = quantise(row[l], R.fmt[l][rho], rnd, o->_bvn_ovf, &over);
+        q[l] = quantise_lane(l, rho, row[l], rnd, o->_bvn_ovf, &over);
         if (over && l == 1) ++R.stat[R.tables.index[rho]].overflows;
         conv[l] = as_ctype(q[l], rr->vtype, rr->uns != 0);
     }

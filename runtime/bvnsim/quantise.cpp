@@ -102,6 +102,15 @@ long double round_by_mode(long double t, int rnd) {
     }
 }
 
+int need_bits(long double x) {
+    if (x == 0) return kNeedNone;
+    if (!std::isfinite(x)) return kNeedWide;
+    int e;
+    long double m = std::frexp(std::fabs(x), &e); // x = m 2^e, m in [0.5, 1): 64 bits of mantissa
+    unsigned long long M = (unsigned long long)std::ldexp(m, 64);
+    return 64 - __builtin_ctzll(M) - e;
+}
+
 long double format_max(const Format &f) {
     int w = raw_width(f);
     long double n = f.uns ? std::ldexp(1.0L, w) - 1 : std::ldexp(1.0L, w - 1) - 1;

@@ -59,6 +59,11 @@ long double round_by_mode(long double t, int rnd);
 // sets *overflowed (which the caller must clear).
 long double quantise(long double x, const Format &f, int rnd, int ovf, bool *overflowed);
 
+// The LSB exponent that represents x exactly (x = n * 2^-result): kNeedNone
+// for 0, kNeedWide for a value no format holds (not finite).
+const int kNeedNone = -100000, kNeedWide = 100000;
+int need_bits(long double x);
+
 // The largest and smallest representable values of a fixed or integer format.
 long double format_max(const Format &f);
 long double format_min(const Format &f);

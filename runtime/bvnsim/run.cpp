@@ -54,6 +54,9 @@ void setup_lanes(Runtime &R, const std::vector<std::vector<Format>> &lanes) {
     R.stat.assign(t.vars.size(), VarResult());
     R.var_ovf.assign(n, 0);
     R.lane_ovf.assign(g_lanes + 1, std::vector<long long>(n, 0));
+    R.need.assign(g_lanes + 1, std::vector<int>(n, kNeedNone));
+    R.free_var.assign(n, 0);
+    for (const VarRecord &v : t.vars) R.free_var[v.no] = v.free();
     for (auto &p : R.ports) p.clear();
     R.sites.clear();
     R.muls.clear();
@@ -83,9 +86,41 @@ void restride(int lanes) {
 
 // --- the run result file ---------------------------------------------------
 
+// Run 1's reference values, for the parent to hand to the later runs.
+void write_refs() {
+    Runtime &R = rt();
+    FILE *f = std::fopen(run_file(R.run, ".ref").c_str(), "wb");
+    if (!f) return;
+    for (int level = 1; level <= 3; ++level)
+        for (const auto &p : R.refs[level]) {
+            int head[3] = {level, p.first, (int)p.second.size()};
+            std::fwrite(head, sizeof head, 1, f);
+            std::fwrite(p.second.data(), sizeof(long double), p.second.size(), f);
+        }
+    std::fclose(f);
+}
+
+void read_refs(int run) {
+    Runtime &R = rt();
+    for (auto &m : R.refs) m.clear();
+    FILE *f = std::fopen(run_file(run, ".ref").c_str(), "rb");
+    if (!f) return;
+    int head[3];
+    while (std::fread(head, sizeof head, 1, f) == 1 && head[0] >= 1 && head[0] <= 3 && head[2] >= 0) {
+        std::vector<long double> &v = R.refs[head[0]][head[1]];
+        v.resize((size_t)head[2]);
+        if (std::fread(v.data(), sizeof(long double), v.size(), f) != v.size()) {
+            for (auto &m : R.refs) m.clear(); // a partial file judges nothing
+            break;
+        }
+    }
+    std::fclose(f);
+}
+
 void write_run_file() {
     Runtime &R = rt();
     if (R.debug_log) std::fflush(R.debug_log);
+    if (R.record_refs) write_refs();
     std::string path = run_file(R.run, ".res"), tmp = path + ".tmp";
     FILE *f = std::fopen(tmp.c_str(), "w");
     if (!f) return;
@@ -95,6 +130,8 @@ void write_run_file() {
         for (const auto &p : R.ports[level]) {
             std::fprintf(f, "port %d %d %llu %La", level, p.first, p.second.N, p.second.R);
             for (int l = 1; l <= g_lanes; ++l) std::fprintf(f, " %La", p.second.D[l]);
+            std::fprintf(f, "\nss %d %d", level, p.first);
+            for (int l = 1; l <= g_lanes; ++l) std::fprintf(f, " %La", p.second.SS[l]);
             std::fprintf(f, "\n");
         }
     for (int l = 2; l <= g_lanes; ++l)
@@ -108,6 +145,9 @@ void write_run_file() {
     for (int l = 2; l <= g_lanes; ++l)
         for (size_t v = 0; v < R.lane_ovf[l].size(); ++v)
             if (R.lane_ovf[l][v]) std::fprintf(f, "ovfl %d %zu %lld\n", l, v, R.lane_ovf[l][v]);
+    for (int l = 1; l <= g_lanes; ++l)
+        for (size_t v = 0; v < R.need[l].size(); ++v)
+            if (R.free_var[v] && R.need[l][v] != kNeedNone) std::fprintf(f, "need %d %zu %d\n", l, v, R.need[l][v]);
     for (const auto &s : R.sites)
         std::fprintf(f, "site %llx %d %a %d %La %La %llu\n", (unsigned long long)s.first, s.second.varNo, s.second.rate,
                      s.second.absolute ? 1 : 0, s.second.D, s.second.E, s.second.n);
@@ -125,6 +165,7 @@ struct RunFile {
     std::vector<SiteAcc> sites;
     std::vector<ExpEntry> muls;
     LaneCount lanes[BVN_LMAX + 1];
+    std::map<std::pair<int, int>, int> need; // (lane, variable number) -> need_bits; absent: never assigned
 };
 
 bool read_run_file(const std::string &path, const Tables &t, RunFile *rf) {
@@ -171,6 +212,15 @@ bool read_run_file(const std::string &path, const Tables &t, RunFile *rf) {
             LaneCount c;
             if (std::fscanf(f, "%d %llu %llu", &l, &c.divergences, &c.taints) != 3) break;
             if (l >= 1 && l <= BVN_LMAX) rf->lanes[l] = c;
+        } else if (k == "ss") {
+            int level, no;
+            if (std::fscanf(f, "%d %d", &level, &no) != 2 || level < 1 || level > 3) break;
+            PortAcc &p = rf->ports[level][no];
+            for (int l = 1; l <= g_lanes; ++l) std::fscanf(f, "%La", &p.SS[l]);
+        } else if (k == "need") {
+            int l, v, n;
+            if (std::fscanf(f, "%d %d %d", &l, &v, &n) != 3) break;
+            rf->need[{l, v}] = n;
         } else if (k == "end") {
             rf->complete = true;
             break;
@@ -230,11 +280,14 @@ extern "C" void on_fatal_signal(int sig) {
 
 struct Verdict {
     bool pass = true;
-    bool own_only = false; // failed by the error measure of its ports alone
+    bool own_only = false;   // failed by the error measure of its ports alone
+    bool evaluation = false; // the design's evaluation (or a template hook) said no
+    bool ports_failed = false; // some port over its threshold
     int level = 1;
     std::vector<int> ports;                // at the observation level, by number
     std::vector<double> thr;               // per port
     std::vector<std::vector<double>> D;    // [port][lane - 1]
+    std::vector<std::vector<double>> V;    // [port][lane - 1]: mean squared error
     std::vector<std::string> causes;
     std::vector<ErrorEntry> entries;
     std::vector<std::string> log;
@@ -267,6 +320,7 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         vd.causes.push_back(rk + " left no complete result file");
     else if (rf.main_returned && rf.main_status != 0 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
         vd.causes.push_back("_main returned " + std::to_string(rf.main_status));
+    vd.evaluation = rf.bvnsim_error != 0;
     if (rf.bvnsim_error != 0)
         vd.causes.push_back("__bvnsim_error = " + std::to_string(rf.bvnsim_error) + " (loop guard or evaluation)");
 
@@ -277,6 +331,7 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         bool ok = s.D <= thr;
         vd.log.push_back("site port " + std::to_string(s.varNo) + " calls " + std::to_string(s.n) + " error " +
                          num(s.D) + " threshold " + num(thr) + (ok ? " passed" : " failed"));
+        vd.evaluation = vd.evaluation || !ok;
         if (!ok)
             vd.causes.push_back("evaluation of " + (s.varNo >= 0 ? port_name(t, s.varNo) : std::string("a port")) +
                                 ": error " + num(s.D) + " > " + (s.absolute ? num(s.rate) : num(s.rate) + " x " + num(s.E)) +
@@ -305,8 +360,13 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         vd.ports.push_back(p.first);
         vd.thr.push_back((double)thr);
         std::vector<double> D;
-        for (int l = 1; l <= lanes; ++l) D.push_back((double)p.second.D[l]);
+        std::vector<double> V;
+        for (int l = 1; l <= lanes; ++l) {
+            D.push_back((double)p.second.D[l]);
+            V.push_back(p.second.N ? (double)(p.second.SS[l] / p.second.N) : 0.0);
+        }
         vd.D.push_back(D);
+        vd.V.push_back(V);
         vd.log.push_back("port " + std::to_string(p.first) + " " + port_name(t, p.first) + " level " +
                          std::to_string(vd.level) + " values " + std::to_string(p.second.N) + " peak " + num(p.second.R) +
                          " error " + num(d) + " threshold " + num(thr) + (ok ? " passed" : " failed"));
@@ -317,6 +377,7 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
                             (absolute ? num(rate) + " (absolute)" : num(rate) + " x " + num(p.second.R) + " (relative)"));
     }
     vd.pass = vd.causes.empty();
+    vd.ports_failed = port_failed;
     vd.own_only = !vd.pass && other_causes == 0 && vd.causes.size() == vd.entries.size();
     if (vd.pass) return vd;
     for (size_t i = 0; i < t.vars.size(); ++i)
@@ -328,6 +389,12 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
 }
 
 // --- the parent ----------------------------------------------------------------
+
+std::string numbers(const std::vector<int> &v) {
+    std::string s;
+    for (int x : v) s += " " + std::to_string(x);
+    return s;
+}
 
 void replay(const std::string &path, FILE *to) {
     FILE *f = std::fopen(path.c_str(), "r");
@@ -387,8 +454,21 @@ struct Outcome {
     int run = 0;
 };
 
-// Everything one run of the program needs and leaves.
+// Steps that combine at a port may use this much of its threshold.
+const double kMargin = 0.8;
+
+// A configuration that ran as the control and passed, with its run.
+struct Chosen {
+    Outcome o;
+    Config c;
+    std::string name;
+};
+
+// The runs of the program and the search that chooses their lanes.
 struct Search {
+    Search(Runtime &rt, int c, char **v, MainFn f, std::vector<Group> g)
+        : R(rt), argc(c), argv(v), fn(f), groups(std::move(g)) {}
+
     Runtime &R;
     int argc;
     char **argv;
@@ -397,7 +477,14 @@ struct Search {
     std::vector<Group> groups;
     int level = 0; // observation level, fixed by run 1
     int runs = 0;
+    double run_seconds = 0; // wall time of the runs, the rest is the search's own
     std::string log;
+    size_t lane_cap = BVN_LMAX;
+    int max_runs = 3;
+    double deadline = 0; // of the runs after the first
+    bool ended = false;  // lanes exhausted: no further run
+    Chosen best;
+    std::vector<std::pair<long long, bool>> failed; // controls that failed: their cost, by the evaluation
 
     // Forks run k with these lane formats and judges its control lane;
     // deadline 0: none.
@@ -406,7 +493,8 @@ struct Search {
         R.run = k;
         g_lanes = lanes.empty() ? 1 : (int)lanes.size();
         setup_lanes(R, lanes);
-        for (const char *ext : {".res", ".out", ".err"}) std::remove(run_file(k, ext).c_str());
+        for (const char *ext : {".res", ".out", ".err", ".ref"}) std::remove(run_file(k, ext).c_str());
+        R.record_refs = level == 0; // until run 1 has fixed the observation level
         Outcome o;
         o.run = k;
         std::fflush(nullptr);
@@ -441,7 +529,12 @@ struct Search {
             if (w == 0) ::usleep(10000);
         }
         o.seconds = now_seconds() - start;
+        run_seconds += o.seconds;
         read_run_file(run_file(k, ".res"), R.tables, &o.rf);
+        if (R.record_refs) {
+            read_refs(k);
+            R.record_refs = false;
+        }
         o.exhausted = !o.timed_out && WIFEXITED(o.status) && WEXITSTATUS(o.status) == 3 && !o.rf.complete &&
                       file_contains(run_file(k, ".err"), "bvnsim: lanes exhausted");
         o.vd = judge(R.tables, o.rf, o.status, k, g_lanes, level, o.timed_out);
@@ -496,6 +589,244 @@ struct Search {
         for (const std::vector<double> &d : o.vd.D) D.push_back(d[i]);
         return o.rf.complete && lane_passes(D, o.vd.thr, *exact);
     }
+
+    // --- the search --------------------------------------------------------------
+
+    // Runs these configurations as lanes, the first as the control. When they
+    // do not fit in memory, the control runs alone and the search ends.
+    Outcome run_lanes(std::vector<Config> configs) {
+        Outcome o = execute(formats(configs), deadline);
+        if (o.exhausted && configs.size() > 1 && runs < max_runs) {
+            log += "lanes exhausted: the control again alone; the search ends after it\n";
+            configs.resize(1);
+            o = execute(formats(configs), deadline);
+            ended = true;
+        } else if (o.exhausted) {
+            ended = true;
+        }
+        return o;
+    }
+
+    // What lane i of o needed per group, in fraction bits.
+    std::vector<int> needs(const Outcome &o, size_t i) const {
+        std::vector<int> n(groups.size(), kNeedNone);
+        for (size_t g = 0; g < groups.size(); ++g)
+            for (int v : groups[g].members) {
+                auto it = o.rf.need.find({(int)i + 1, v});
+                if (it != o.rf.need.end()) n[g] = std::max(n[g], it->second >= kNeedWide ? kNeedWide : it->second - groups[g].lsb_off);
+            }
+        return n;
+    }
+
+    Measured measured(const Outcome &o, size_t lanes) const {
+        Measured m;
+        m.thr = o.vd.thr;
+        for (size_t i = 0; i < lanes; ++i) {
+            std::vector<double> D, V;
+            for (size_t p = 0; p < o.vd.D.size(); ++p) {
+                D.push_back(i < o.vd.D[p].size() ? o.vd.D[p][i] : INFINITY);
+                V.push_back(i < o.vd.V[p].size() ? o.vd.V[p][i] : INFINITY);
+            }
+            m.D.push_back(D);
+            m.V.push_back(V);
+            const LaneCount &c = o.rf.lanes[i + 1];
+            m.exact.push_back(i == 0 || (c.divergences == 0 && c.taints == 0));
+            m.diverged.push_back(i > 0 && c.divergences > 0);
+        }
+        return m;
+    }
+
+    std::string unit_text(const Unit &u) const {
+        if (u.groups.size() == 1) return group_text((size_t)u.groups[0]);
+        std::string s = "groups";
+        for (int g : u.groups) s += " " + std::to_string(g);
+        return s;
+    }
+
+    void note_failure(const Config &c, const Verdict &vd) {
+        bool by_evaluation = vd.evaluation && !vd.ports_failed;
+        failed.push_back({cost(groups, c), by_evaluation});
+        log += "  " + std::string(by_evaluation ? "failed by the evaluation alone" : "failed") + " at cost " +
+               std::to_string(cost(groups, c)) + "\n";
+    }
+
+    // Every control cheaper than `final_cost` failed, and each by the
+    // design's evaluation: it, not the error rate, held the formats up.
+    bool evaluation_only_below(long long final_cost) const {
+        bool any = false;
+        for (const auto &f : failed)
+            if (f.first < final_cost) {
+                if (!f.second) return false;
+                any = true;
+            }
+        return any;
+    }
+
+    bool accept(const Outcome &o, const Config &ran, const std::string &name) {
+        if (!o.vd.pass) {
+            note_failure(ran, o.vd);
+            return false;
+        }
+        Config c = free_descent(groups, ran, needs(o, 0));
+        if (cost(groups, c) < cost(groups, best.c)) best = {o, c, name};
+        return true;
+    }
+
+    // After a failed run 1: one more run with S as the control and each
+    // group (or cluster) exact in a lane of its own names the groups that
+    // make up the excess.
+    void name_contributors(Outcome &first, std::vector<ErrorEntry> *entries) {
+        std::vector<int> all;
+        for (size_t g = 0; g < groups.size(); ++g) all.push_back((int)g);
+        size_t n = all.size(), k = std::min(n, lane_cap - 1);
+        std::vector<Unit> units;
+        for (size_t c = 0; c < k; ++c)
+            units.push_back({std::vector<int>(all.begin() + c * n / k, all.begin() + (c + 1) * n / k)});
+        const Config S = start_config(groups), exact(groups.size(), kExactF);
+        std::vector<Config> lanes{S, exact};
+        for (const Unit &u : units) {
+            Config c = exact;
+            for (int g : u.groups) c[g] = S[g];
+            lanes.push_back(c);
+        }
+        log += "run 2 lanes: S, every free group exact, each of " + std::to_string(units.size()) +
+               " units alone at S: what makes up the excess\n";
+        Outcome d = run_lanes(lanes);
+        if (!d.rf.complete) return;
+        Measured m = measured(d, lanes.size());
+        const Tables &t = R.tables;
+        for (size_t p = 0; p < first.vd.ports.size() && p < m.thr.size(); ++p)
+            for (size_t u : contributors(m, p)) {
+                int port = first.vd.ports[p];
+                log += "major contributor to port " + std::to_string(port) + ": " + unit_text(units[u]) + "\n";
+                first.vd.causes.push_back("major contributor to port " + port_name(t, port) + ": " + unit_text(units[u]));
+                for (int g : units[u].groups)
+                    for (int no : groups[g].members) entries->push_back({no, 4});
+            }
+    }
+
+    // The search after run 1 passed (ks: the widths of its uniform lanes).
+    void search(const Outcome &first, const std::vector<int> &ks) {
+        const Tables &t = R.tables;
+        const Config S = start_config(groups);
+        std::vector<bool> up;
+        for (size_t i = 0; i < ks.size(); ++i) {
+            // A lane that decided a branch otherwise than the control says
+            // little of what its formats compute: it is no floor.
+            bool exact;
+            bool ok = lane_ok(first, i + 1, &exact) && first.rf.lanes[i + 2].divergences == 0;
+            up.push_back(ok);
+            log += "  uniform F " + std::to_string(ks[i]) + (ok ? " passes" : " fails") +
+                   (exact ? " (exact)" : " (approximate)") + lane_errors(first, i + 1) + "\n";
+        }
+        int iu = least_uniform(up);
+        Config U = iu >= 0 ? uniform_config(groups, ks[iu]) : S;
+        Config X1 = free_descent(groups, U, needs(first, iu >= 0 ? (size_t)iu + 1 : 0));
+        log += "floor: " + (iu >= 0 ? "least uniform width " + std::to_string(ks[iu]) : std::string("no uniform width passes, S")) +
+               " " + config_text(U) + " cost " + std::to_string(cost(groups, U)) + "; what its values needed " +
+               config_text(X1) + " cost " + std::to_string(cost(groups, X1)) + "\n";
+        // S itself may need fewer bits than it holds
+        accept(first, S, "S");
+        if (runs >= max_runs || ended) return;
+
+        // Run 2: the floor as the control, each of its groups lower in a lane.
+        std::vector<Unit> units = units_of(groups, X1, lane_cap - 1);
+        std::vector<Probe> probes = probe_plan(groups, units, X1, lane_cap - 1, 2);
+        std::vector<Config> lanes{X1};
+        for (const Probe &pr : probes) lanes.push_back(lowered(groups, units[pr.unit], X1, pr.depth));
+        log += "run 2 lanes: the floor, " + std::to_string(probes.size()) + " probes below it\n";
+        Outcome second = run_lanes(lanes);
+        if (!accept(second, X1, "floor")) {
+            log += "the floor failed as the control\n";
+            safer_uniform(first, ks, iu);
+            return;
+        }
+        Measured m = measured(second, lanes.size());
+        for (size_t i = 0; i < probes.size(); ++i)
+            log += "  lane " + std::to_string(i + 2) + " " + config_text(lanes[i + 1]) + " " +
+                   unit_text(units[probes[i].unit]) + " " + std::to_string(probes[i].depth) + " bits down:" +
+                   lane_errors(second, i + 1) + (m.exact[i + 1] ? "" : " (approximate)") + "\n";
+        if (ended) return;
+        DescentModel model(groups, units, X1, probes, m);
+        std::string why;
+        Config X = model.descend(kMargin, t.opt.simturn, &why);
+        log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ": " + why + "\n";
+        std::vector<size_t> low = unmoved(groups, units, X1, probes, m);
+        std::vector<Unit> low_units;
+        for (size_t u : low) low_units.push_back(units[u]);
+
+        // Runs 3 and on: verify the descent; one bit less in each group in
+        // the lanes, and the groups the probes never moved at their bounds.
+        while (cost(groups, X) < cost(groups, best.c)) {
+            if (runs >= max_runs || ended) {
+                log += "run limit reached\n";
+                break;
+            }
+            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 1);
+            std::vector<Probe> p3 = single_plan(u3);
+            for (const Unit &lu : low_units) {
+                if (p3.size() + 1 >= lane_cap) break;
+                for (size_t k = 0; k < u3.size(); ++k)
+                    if (u3[k].groups == lu.groups) p3.push_back({k, max_depth(groups, u3[k], X)});
+            }
+            low_units.clear();
+            std::vector<Config> l3{X};
+            for (const Probe &pr : p3) l3.push_back(lowered(groups, u3[pr.unit], X, pr.depth));
+            log += "verify " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + "\n";
+            Outcome o = run_lanes(l3);
+            if (!accept(o, X, "descent")) {
+                log += "fell back to " + best.name + " " + config_text(best.c) + "\n";
+                break;
+            }
+            Measured m3 = measured(o, l3.size());
+            for (size_t i = 0; i < p3.size(); ++i) {
+                bool exact = m3.exact[i + 1], within = true;
+                for (size_t p = 0; p < m3.thr.size(); ++p) within = within && m3.D[i + 1][p] <= m3.thr[p];
+                const Unit &u = u3[p3[i].unit];
+                int F = X[u.groups[0]];
+                log += (p3[i].depth == 1 ? "tightness: " : "at its bound: ") + unit_text(u) + " F " + std::to_string(F) +
+                       (p3[i].depth == 1 ? (within ? ": one bit less passes" : ": one bit less fails")
+                                         : (within ? ": passes" : ": fails")) +
+                       (exact ? " (exact)" : " (approximate)") + lane_errors(o, i + 1) + "\n";
+            }
+            if (ended) break;
+            DescentModel next(groups, u3, X, p3, m3);
+            Config Y = next.descend(kMargin, t.opt.simturn, &why);
+            // what X's values did not need stays dropped
+            for (size_t g = 0; g < groups.size(); ++g) Y[g] = std::min(Y[g], best.c[g]);
+            if (!(cost(groups, Y) < cost(groups, best.c))) {
+                log += "a further run would not pay: no group has a bit to spare\n";
+                break;
+            }
+            if (runs >= max_runs) {
+                log += "a further run would pay: " + config_text(Y) + " cost " + std::to_string(cost(groups, Y)) + ", " +
+                       std::to_string(cost(groups, best.c) - cost(groups, Y)) + " bits fewer (-grun_level 2 runs it)\n";
+                break;
+            }
+            X = Y;
+            log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ": " + why + "\n";
+        }
+    }
+
+    // The floor failed as the control although its lane had passed in run 1:
+    // something its lane does not judge (the design's evaluation, a hook) or
+    // a lane that was only approximate. Halfway between it and S, by the
+    // uniform widths run 1 saw passing, while runs remain.
+    void safer_uniform(const Outcome &first, const std::vector<int> &ks, int iu) {
+        int lo = iu, hi = -1; // failing and passing indices into ks (-1: S)
+        while (runs < max_runs && !ended) {
+            int mid = (lo + hi) / 2;
+            if (mid <= hi || mid >= lo) break;
+            Config U = uniform_config(groups, ks[mid]);
+            Config C = free_descent(groups, U, needs(first, (size_t)mid + 1));
+            log += "verify the uniform width " + std::to_string(ks[mid]) + " " + config_text(C) + "\n";
+            Outcome o = run_lanes({C});
+            if (accept(o, C, "uniform " + std::to_string(ks[mid])))
+                hi = mid;
+            else
+                lo = mid;
+        }
+    }
 };
 
 // Below stdio: the children inherit the stdin stream, which must not have
@@ -539,9 +870,9 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     std::remove((kWork + "result.pfl").c_str());
     ::mkdir(kSim.c_str(), 0755);
     for (int k = 1; k <= 7; ++k)
-        for (const char *ext : {".res", ".out", ".err"}) std::remove(run_file(k, ext).c_str());
+        for (const char *ext : {".res", ".out", ".err", ".ref"}) std::remove(run_file(k, ext).c_str());
 
-    Search s{R, argc, argv, fn, "", free_groups(t), 0, 0, ""};
+    Search s(R, argc, argv, fn, free_groups(t));
     if (!::isatty(0)) {
         s.stdin_copy = kSim + "stdin.dat";
         copy_stdin(s.stdin_copy);
@@ -554,52 +885,43 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     const std::vector<Group> &G = s.groups;
     for (size_t g = 0; g < G.size(); ++g)
         s.log += s.group_text(g) + " S " + std::to_string(G[g].FS) + " lo " + std::to_string(G[g].Flo) + " weight " +
-                 std::to_string(G[g].w) + " class " + std::to_string(G[g].cls) + "\n";
+                 std::to_string(G[g].w) + " class " + std::to_string(G[g].cls) + " vars" + numbers(G[g].members) + "\n";
 
     int lane_cap = BVN_LMAX;
-    if (env.lanes > 0) lane_cap = env.lanes;
-    int max_runs = t.opt.grun_level == 2 ? 6 : 3;
-    auto probes = lane_cap >= 3 ? probe_plan(G, (size_t)lane_cap - 2) : std::vector<Probe>();
-    bool searching = t.opt.grun_level != 0 && !probes.empty();
+    if (env.lanes > 0) lane_cap = std::min(lane_cap, env.lanes);
+    s.lane_cap = (size_t)lane_cap;
+    s.max_runs = t.opt.grun_level == 2 ? 6 : 3;
+    bool any_searched = false;
+    for (const Group &g : G) any_searched = any_searched || g.searched();
+    bool searching = t.opt.grun_level != 0 && lane_cap >= 2 && any_searched;
     const Config S = start_config(G);
 
-    // Run 1: S, and with a search the base and probe lanes.
-    std::vector<Config> lanes1 = searching ? run1_lanes(G, probes) : std::vector<Config>{S};
-    s.log += "run 1 lanes: S " + config_text(S) + (searching ? ", base, " + std::to_string(probes.size()) + " probes" : "") + "\n";
+    // Run 1: S, and with a search every uniform width below it.
+    std::vector<int> ks = searching ? uniform_widths(G, (size_t)lane_cap - 1) : std::vector<int>();
+    std::vector<Config> lanes1{S};
+    for (int k : ks) lanes1.push_back(uniform_config(G, k));
+    s.log += "run 1 lanes: S " + config_text(S);
+    if (!ks.empty()) s.log += ", uniform widths " + std::to_string(ks.front()) + " .. " + std::to_string(ks.back());
+    s.log += "\n";
+    double started = now_seconds(); // the search's own time: from here to its end, less the runs
     Outcome first = s.execute(s.formats(lanes1), 0);
-    if (first.exhausted && lanes1.size() > 2) { // too many lanes for memory: S and the base alone
-        s.log += "lanes exhausted: run 1 again with 2 lanes; the search ends with S\n";
-        lanes1.resize(2);
+    if (first.exhausted && lanes1.size() > 1) { // too many lanes for memory: S alone
+        s.log += "lanes exhausted: run 1 again with S alone; the search ends with S\n";
+        lanes1.resize(1);
+        ks.clear();
         searching = false;
         first = s.execute(s.formats(lanes1), 0);
     }
     s.level = first.vd.level;
-    Outcome best = first;
-    Config final_c = S;
-    std::string ending = "S";
+    s.deadline = std::max(60.0, 10 * first.seconds);
+    if (env.deadline > 0) s.deadline = env.deadline;
+    if (first.seconds > 120) s.lane_cap = std::min(s.lane_cap, (size_t)8);
+    s.best = {first, S, "S"};
     int code = 0;
-    Model m;
-    bool have_model = false;
-    if (searching && first.rf.complete) {
-        m = measure_model(G, probes, first.vd.ports, first.vd.thr, first.vd.D);
-        have_model = true;
-        for (size_t p = 0; p < m.ports.size(); ++p) {
-            s.log += "floor: port " + std::to_string(m.ports[p]) + " e0 " + num(m.e0[p]) + " threshold " + num(m.thr[p]) + "\n";
-            for (size_t g = 0; g < G.size(); ++g)
-                if (m.a[p][g] > 0) s.log += "  gain: " + s.group_text(g) + " a " + num(m.a[p][g]) + "\n";
-        }
-    }
-
     if (!first.vd.pass) {
         std::vector<ErrorEntry> entries = first.vd.entries;
-        if (have_model)
-            for (size_t p = 0; p < m.ports.size(); ++p)
-                for (int g : contributors(m, G, p, first.vd.D[p][0])) {
-                    s.log += "major contributor to port " + std::to_string(m.ports[p]) + ": " + s.group_text(g) + "\n";
-                    first.vd.causes.push_back("major contributor to port " + port_name(t, m.ports[p]) + ": " +
-                                              s.group_text(g));
-                    for (int no : G[g].members) entries.push_back({no, 4});
-                }
+        if (t.opt.grun_level != 0 && lane_cap >= 2 && !G.empty() && first.rf.complete)
+            s.name_contributors(first, &entries);
         std::vector<ExpEntry> exps;
         for (const Division &d : t.divisions) exps.push_back({true, d.target, d.left, d.right});
         exps.insert(exps.end(), first.rf.muls.begin(), first.rf.muls.end());
@@ -609,94 +931,21 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                    : 2;
         s.log += "verdict: failed\n";
     } else if (searching) {
-        std::string why;
-        Config C = candidate(m, G, t.opt.simturn, &why);
-        s.log += "candidate C " + config_text(C) + " cost " + std::to_string(cost(G, C)) + " (S " +
-                 std::to_string(cost(G, S)) + "): " + why + "\n";
-        s.log += "alone A " + config_text(alone_config(m, G, C)) + ": each group within a whole budget\n";
-        int later_cap = first.seconds > 120 ? std::min(lane_cap, 8) : lane_cap;
-        double deadline = std::max(60.0, 10 * first.seconds);
-        if (env.deadline > 0) deadline = env.deadline;
-
-        std::vector<Lane> l2 = run2_lanes(m, G, C, t.opt.simturn, (size_t)later_cap);
-        std::vector<Config> c2;
-        for (const Lane &l : l2) c2.push_back(l.F);
-        for (size_t i = 0; i < l2.size(); ++i) s.log += "  lane " + std::to_string(i + 1) + " " + l2[i].name + " " + config_text(l2[i].F) + "\n";
-        Outcome second = s.execute(s.formats(c2), deadline);
-        Config X;
-        bool go_on = false;
-        if (second.exhausted && c2.size() > 2 && s.runs < max_runs) {
-            s.log += "lanes exhausted: C again with 2 lanes; the search ends after it\n";
-            c2.resize(2);
-            second = s.execute(s.formats(c2), deadline);
-            if (second.vd.pass) best = second, final_c = C, ending = "C";
-        } else {
-            if (second.vd.pass) best = second, final_c = C, ending = "C";
-            std::vector<bool> passes;
-            for (size_t i = 0; i < l2.size(); ++i) {
-                bool exact = true;
-                bool ok = i == 0 ? second.vd.pass : s.lane_ok(second, i, &exact);
-                passes.push_back(ok);
-                if (i) s.log += "  lane " + std::to_string(i + 1) + " " + l2[i].name + (ok ? " passes" : " fails") +
-                                (exact ? " (exact)" : " (approximate)") + s.lane_errors(second, i) + "\n";
-            }
-            int star = choose_after_run2(G, l2, passes, second.vd.pass, second.vd.own_only, &why);
-            s.log += "F*: " + (star < 0 ? std::string("none") : l2[star].name + " " + config_text(l2[star].F)) + ": " + why + "\n";
-            if (star > 0) {
-                X = l2[star].F;
-                go_on = true;
-            }
-        }
-        // Run 3 (and with -grun_level 2 later ones): verify X; one bit less
-        // in each group tells how tight it is.
-        while (go_on && s.runs < max_runs) {
-            go_on = false;
-            std::vector<Lane> l3 = single_lanes(m, G, X, (size_t)later_cap);
-            std::vector<Config> c3;
-            for (const Lane &l : l3) c3.push_back(l.F);
-            s.log += "verify " + config_text(X) + " cost " + std::to_string(cost(G, X)) + "\n";
-            Outcome third = s.execute(s.formats(c3), deadline);
-            if (third.exhausted) {
-                s.log += "lanes exhausted: the search ends\n";
-                break;
-            }
-            if (!third.vd.pass) {
-                s.log += "fell back to " + ending + " " + config_text(final_c) + "\n";
-                break;
-            }
-            best = third;
-            final_c = X;
-            ending = "F*";
-            Config next = X;
-            bool any_pass = false;
-            for (size_t i = 1; i < l3.size(); ++i) {
-                size_t g = 0;
-                while (l3[i].F[g] == X[g]) ++g;
-                bool exact;
-                bool ok = s.lane_ok(third, i, &exact);
-                bool within = true; // by the rule itself, without the margin of approximate lanes
-                for (size_t p = 0; p < third.vd.D.size(); ++p) within = within && third.vd.D[p][i] <= third.vd.thr[p];
-                s.log += std::string("tightness: ") + s.group_text(g) + " F " + std::to_string(X[g]) +
-                         (within ? ": one bit less passes" : ": one bit less fails") +
-                         (exact ? " (exact)" : " (approximate)") + s.lane_errors(third, i) + "\n";
-                if (ok) {
-                    --next[g];
-                    any_pass = true;
-                }
-            }
-            if (t.opt.grun_level == 2 && any_pass) {
-                X = next;
-                go_on = true;
-            }
-        }
-        if (go_on) s.log += "run limit reached\n";
+        s.search(first, ks);
     }
+    double searched = now_seconds();
+    const Outcome &best = s.best.o;
+    const Config &final_c = s.best.c;
     if (first.vd.pass) {
         Tables ft = final_tables(t, G, final_c);
-        s.log += "final: " + ending + " " + config_text(final_c) + ", " + std::to_string(fixed_bits(t)) + " -> " +
+        s.log += "final: " + s.best.name + " " + config_text(final_c) + ", " + std::to_string(fixed_bits(t)) + " -> " +
                  std::to_string(fixed_bits(ft)) + " bits, " + std::to_string(s.runs) + " runs\nverdict: passed\n";
         if (!write_outputs(ft, best.rf)) code = 2;
     }
+    char times[120];
+    std::snprintf(times, sizeof times, "time: runs %.3f s, search computing %.3f s\n", s.run_seconds,
+                  searched - started - s.run_seconds);
+    s.log += times;
     write_or_report(kSim + "search.log", s.log);
 
     // the program's output once: the run whose configuration was written
@@ -705,10 +954,14 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     replay(run_file(shown, ".err"), stderr);
     for (const std::string &c : first.vd.causes) std::fprintf(stderr, "bvnsim: %s\n", c.c_str());
     if (!first.vd.pass) std::fprintf(stderr, "bvnsim: widen -max, relax -erate, or add fixedP directives\n");
-    std::printf("bvnsim: %d run%s, %zu free groups, %d -> %d bits, rate %s %s: %s\n", s.runs, s.runs == 1 ? "" : "s",
-                G.size(), fixed_bits(t), fixed_bits(final_tables(t, G, final_c)), erate_text(t.opt).c_str(),
+    int final_bits = fixed_bits(final_tables(t, G, final_c));
+    std::string note;
+    if (first.vd.pass && s.evaluation_only_below(cost(G, final_c)))
+        note = "; evaluation failed below " + std::to_string(final_bits) + " bits";
+    std::printf("bvnsim: %d run%s, %zu free groups, %d -> %d bits, rate %s %s: %s%s\n", s.runs, s.runs == 1 ? "" : "s",
+                G.size(), fixed_bits(t), final_bits, erate_text(t.opt).c_str(),
                 t.opt.erate_absolute ? "absolute" : "relative",
-                code == 0 ? "passed" : (first.vd.pass ? "passed, output not written" : "failed"));
+                code == 0 ? "passed" : (first.vd.pass ? "passed, output not written" : "failed"), note.c_str());
     return code;
 }
 

@@ -2,12 +2,15 @@
 // Pure functions over the variable table and the figures runs measured, so
 // that the host unit tests drive them without running a program.
 //
-// Run 1 verifies the widest formats S and, in the same run, measures what
-// each group costs in error (a base lane with every free group exact, one
-// probe lane per group some bits lower). A linear model of the error then
-// gives a candidate C; run 2 verifies C with variants around it as lanes;
-// run 3 verifies the cheapest passing variant and tells, group by group,
-// whether one bit less would still pass.
+// Run 1 verifies the widest formats S and, in its other lanes, every uniform
+// fraction width at once: the least uniform width that passes is a floor the
+// answer never exceeds. Every lane also tells how many fraction bits each
+// group's values needed; a configuration with each group lowered to that
+// computes exactly what the lane computed (the free descent). Run 2 verifies
+// the floor so descended, while each of its other lanes lowers one group (or
+// a cluster of them) from it; a model made of those measurements chooses the
+// descent run 3 verifies, whose lanes say, group by group, whether one bit
+// less still passes.
 #pragma once
 
 #include <string>
@@ -18,7 +21,7 @@
 
 namespace bvnsim {
 
-// F of a lane for a group that runs unquantised (the base lane of run 1).
+// F of a lane for a group that runs unquantised.
 const int kExactF = -1000;
 
 struct Group {
@@ -27,8 +30,6 @@ struct Group {
     int FS = 0, Flo = 0;      // widest and narrowest fraction bits
     int lsb_off = 0;          // LSB exponent = F + lsb_off (the shift in width mode 1)
     int cls = 0;              // the largest class of its members (2..4: products, divisions)
-    bool fzero = false;       // every member held whole numbers in the profile
-    int probe(int depth) const { return FS - (FS - Flo < depth ? FS - Flo : depth); } // F of a probe lane
     bool searched() const { return FS > Flo; }
 };
 
@@ -44,86 +45,120 @@ std::vector<Format> lane_formats(const Tables &t, const std::vector<Group> &grou
 
 Config start_config(const std::vector<Group> &groups);
 long long cost(const std::vector<Group> &groups, const Config &c); // sum of w * F
-
-// --- run 1 -----------------------------------------------------------------------
-
-// A probe lane of run 1: these groups `depth` bits below S (not below
-// their lower bound), every other free group exact.
-struct Probe {
-    std::vector<int> groups;
-    int depth;
-};
-
-// Each searched group alone 8 bits down or, with more groups than lanes,
-// consecutive clusters of them. When the lanes allow, every group is probed
-// a second time 16 bits down: a group whose values arrive from a coarser
-// format shows no error 8 bits down, and would otherwise keep those bits.
-std::vector<Probe> probe_plan(const std::vector<Group> &groups, size_t max = 30);
-// Lanes of run 1: S, the base, then the probes.
-std::vector<Config> run1_lanes(const std::vector<Group> &groups, const std::vector<Probe> &probes);
-
-// What run 1 measured, per port p: its threshold, the floor (the base lane's
-// error) and, per group, the gain a[p][g]: the error one LSB of the group adds.
-struct Model {
-    std::vector<int> ports;
-    std::vector<double> thr, e0;
-    std::vector<std::vector<double>> a; // [p][g]
-    std::vector<int> probed;            // per group: the lowest F a probe measured
-    double predict(size_t p, const std::vector<Group> &groups, const Config &c) const;
-    bool zero_gain(size_t g) const;
-};
-
-// The model from run 1's errors D[p][lane] (lanes numbered from 0 = S);
-// a group's gain is the largest its probes show.
-Model measure_model(const std::vector<Group> &groups, const std::vector<Probe> &probes,
-                    const std::vector<int> &ports, const std::vector<double> &thr,
-                    const std::vector<std::vector<double>> &D);
-
-// --- the candidate -----------------------------------------------------------------
-
-// The greedy minimisation of sum w*F within the model's budget (0.9 of each
-// threshold, above the floor). *why says how it ended.
-Config candidate(const Model &m, const std::vector<Group> &groups, bool simturn, std::string *why = nullptr);
-
-// --- runs 2 and 3 --------------------------------------------------------------
-
-struct Lane {
-    Config F;
-    std::string name;
-};
-
-// The other end of the model: the formats if the groups' errors did not add
-// up at all, each group alone taking a whole port's budget (never wider than
-// C). Where errors overlap (a value quantised twice on its way, a sum of
-// values already on a coarser grid) the passing formats lie between A and C.
-Config alone_config(const Model &m, const std::vector<Group> &groups, const Config &C);
-
-// Run 2: C, its widenings, Z, uniform narrowings, single steps down, then
-// the way from C towards A (A+1, the steps between, A, A with one group a
-// bit wider), single steps up in the heaviest groups and the greedy
-// continued past the budget; no duplicates, at most max lanes.
-std::vector<Lane> run2_lanes(const Model &m, const std::vector<Group> &groups, const Config &C, bool simturn,
-                             size_t max = 32);
-
-// Run 3 (and later): X, then X less one bit in each group that can lose one.
-std::vector<Lane> single_lanes(const Model &m, const std::vector<Group> &groups, const Config &X, size_t max = 32);
+std::string config_text(const Config &c);
 
 // A lane's verdict from its errors: exact lanes count as measured, the others
 // need a margin.
 bool lane_passes(const std::vector<double> &D, const std::vector<double> &thr, bool exact);
 
-// The choice after run 2, given each lane's verdict (lane 0 = C as control).
-// control_own: C failed only its own error check (not a crash, a time-out,
-// an evaluation). Returns the index of F*, or -1: keep the best so far.
-int choose_after_run2(const std::vector<Group> &groups, const std::vector<Lane> &lanes,
-                      const std::vector<bool> &passes, bool control_passed, bool control_own, std::string *why);
+// --- run 1: the uniform widths ------------------------------------------------------
 
-// After a failed run 1: the groups that make up a good part of port p's
-// excess over its threshold (D: its control error at S), by the probes'
-// gains. A probe that lost every bit underrates its group, so when none
-// reaches a tenth of the excess, the largest parts are named.
-std::vector<int> contributors(const Model &m, const std::vector<Group> &groups, size_t p, double D);
+// Every group at fraction width k, within its bounds.
+Config uniform_config(const std::vector<Group> &groups, int k);
+// The widths of run 1's uniform lanes, widest first: every width below the
+// widest group's S, as many as `max` lanes hold (the widest ones at wider
+// steps when they do not all fit).
+std::vector<int> uniform_widths(const std::vector<Group> &groups, size_t max);
+// Of uniform lanes in the order of uniform_widths: the last of the leading
+// run that passes (the least width from which every wider one passes), -1
+// when the widest already fails.
+int least_uniform(const std::vector<bool> &passes);
 
-std::string config_text(const Config &c);
+// The free descent: each group lowered to the finest fraction width its
+// values needed in the lane that ran c (need, per group, in F; kNeedNone for
+// a group that was never assigned), never below its lower bound. The lane's
+// values were exact at those widths, so this configuration computes exactly
+// what c computed.
+Config free_descent(const std::vector<Group> &groups, const Config &c, const std::vector<int> &need);
+
+// --- probes around a configuration --------------------------------------------------
+
+// What a probe lane lowers: one group or, with more groups than lanes, a
+// cluster of consecutive ones (lowered together).
+struct Unit {
+    std::vector<int> groups;
+};
+
+// A probe lane: the unit `depth` bits below the context (each member no
+// lower than its bound).
+struct Probe {
+    size_t unit;
+    int depth;
+};
+
+// The units of the groups that can still lose a bit in context X, at most max.
+std::vector<Unit> units_of(const std::vector<Group> &groups, const Config &X, size_t max);
+// The deepest a unit goes in context X: its members all at their bounds.
+int max_depth(const std::vector<Group> &groups, const Unit &u, const Config &X);
+Config lowered(const std::vector<Group> &groups, const Unit &u, const Config &X, int depth);
+
+// Run 2's probes: each unit `shallow` bits down; then, as lanes allow, single
+// groups all the way down (those with the most bits to lose first: a group
+// whose values stop mattering somewhere below shows it there), then each
+// unit one bit down.
+std::vector<Probe> probe_plan(const std::vector<Group> &groups, const std::vector<Unit> &units, const Config &X,
+                              size_t max, int shallow);
+
+// What a run measured at its ports: per lane (0 = the context) the largest
+// error D and the mean squared error V; the thresholds.
+struct Measured {
+    std::vector<double> thr;
+    std::vector<std::vector<double>> D, V; // [lane][port]
+    std::vector<bool> exact;               // per lane: no divergence, no taint
+    std::vector<bool> diverged;            // per lane: decided a branch otherwise than the control (empty: none)
+};
+
+// The errors of a configuration built from steps measured around a context X:
+// each step (a unit some bits down) adds its measured growth of D^2 and of V;
+// the prediction at a port is the larger of sqrt(D0^2 + sum) and D0 scaled by
+// the growth of the root mean square (the largest error follows the spread
+// of the error when the sources are independent). Depths between and beyond
+// measured ones are bounded conservatively: no better than the next deeper
+// measurement, a step finer than measured costs as much as the measured one,
+// and a unit goes one bit past a depth that grew an error at most, at four
+// times the squared error per bit.
+class DescentModel {
+public:
+    DescentModel(const std::vector<Group> &groups, const std::vector<Unit> &units, const Config &X,
+                 const std::vector<Probe> &probes, const Measured &m);
+
+    // The descent from X: repeatedly the step with the most bits per growth of
+    // error that keeps every port's prediction within its threshold (a step
+    // measured alone at a port may use the whole threshold, steps that combine
+    // at a port `margin` of it). Ties go to classes 0 and 1 first, products
+    // and divisions last (-simturn: the other way round).
+    Config descend(double margin, bool simturn, std::string *why = nullptr) const;
+
+
+    // For the log: the measured growth of D at each port of each probe.
+    size_t ports() const { return thr_.size(); }
+
+private:
+    struct Step {
+        bool known = false, measured = false;
+        std::vector<double> dD2, dV; // per port
+    };
+    Step step(size_t u, int depth) const;
+
+    const std::vector<Group> &groups_;
+    std::vector<Unit> units_;
+    Config X_;
+    std::vector<double> thr_, D0_, V0_;
+    std::vector<std::vector<std::pair<int, Step>>> points_; // per unit: measured depths, shallow first
+};
+
+// Singles: X less one bit in each group (or cluster) that can lose one.
+std::vector<Probe> single_plan(const std::vector<Unit> &units);
+
+// The first `count` units whose probe showed no growth at any port and that
+// could go deeper: for trying them at their bounds.
+std::vector<size_t> unmoved(const std::vector<Group> &groups, const std::vector<Unit> &units, const Config &X,
+                            const std::vector<Probe> &probes, const Measured &m);
+
+// After a failed run 1, from a run whose lanes are S (0), every free group
+// exact (1) and then each unit at S alone with the others exact: the units
+// whose error alone makes up a good part of port p's excess over its
+// threshold; when none makes a tenth, the largest parts.
+std::vector<size_t> contributors(const Measured &m, size_t p);
 
 } // namespace bvnsim

@@ -22,6 +22,7 @@
 namespace bvnsim {
 
 const unsigned kMagic = 0xB5A1C0DEu;
+const size_t kMaxRefs = 1u << 20; // run 1's reference values kept for the later runs
 
 // bvn_Obj::_bvn_kind: the class in the low bits, then flags
 enum { KIND_CLASS = 3, KIND_BOUND = 4, KIND_SCRATCH = 8, KIND_SHADOW_UNSIGNED = 16 };
@@ -44,6 +45,7 @@ extern int g_lanes; // K, the lanes after the reference
 struct PortAcc {
     long double R = 0;
     long double D[BVN_LMAX + 1] = {};
+    long double SS[BVN_LMAX + 1] = {}; // sum of (q - r)^2: errors of independent sources add up in it
     unsigned long long N = 0;
 };
 
@@ -75,7 +77,19 @@ struct Runtime {
     std::vector<char> is_const;           // constant records (__brivan_cnst_*)
     std::vector<VarResult> stat;          // by variable number: the control lane's figures
     std::vector<std::vector<long long>> lane_ovf; // [lane][variable number] overflows of lanes >= 2
+    // [lane][variable number] of free records: the finest LSB exponent the
+    // values needed before each lane rounded them (need_bits), or one more
+    // than the lane's format when it had to round or overflowed
+    std::vector<std::vector<int>> need;
+    std::vector<char> free_var; // by variable number
     std::map<int, PortAcc> ports[4];      // by observation level 1..3
+    // The reference at each observation of run 1, per level and port in the
+    // order taken: later runs judge their k-th observation of a port against
+    // run 1's k-th, so that every run is measured against the same values
+    // even where its own control decided a branch otherwise.
+    std::map<int, std::vector<long double>> refs[4];
+    size_t ref_values = 0;    // recorded in run 1, at most kMaxRefs
+    bool record_refs = false; // this run records them (run 1)
     std::map<uintptr_t, SiteAcc> sites;
     std::set<std::array<int, 3>> muls;
     std::map<uintptr_t, ShadowBlock> shadows;
@@ -108,6 +122,10 @@ inline bvn_Obj *element(bvn_Obj *o, long i) { return (bvn_Obj *)((char *)o + i *
 bool valid(const bvn_Obj *o);
 long double *row_of(const bvn_Obj *o); // the lanes, or a row of zeros
 const long double *zero_row();
+
+// x quantised to lane l's format of varNo; notes what the value needed
+// (rounded: x is already a rounded form of the value)
+long double quantise_lane(int l, int varNo, long double x, int rnd, int ovf, bool *overflowed, bool rounded = false);
 
 // Statistics and observations
 void note_bounds(long double b[4], long double x);

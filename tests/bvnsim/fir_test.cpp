@@ -144,7 +144,7 @@ TEST(Fir, TooNarrowForTheRateNamesTheContributors) {
     EXPECT_NE(run.err.find("bvnsim: port y (main, fir.c): error "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("bvnsim: major contributor to port y (main, fir.c): group 6 (coef@global)\n"),
               std::string::npos)
-        << run.err;
+        << run.err << p.read("sim/search.log");
     std::string errors = p.read("varsOfBits_error.txt");
     for (const char *line : {"$var y fir.c main 2 8 15 7 sti 2\n", "$var coef fir.c $ 2 8 13 4 sti 1000013\n",
                              "$var __brivan_mul_000000 fir.c fir 2 8 2 4 sti 1000002\n"})

@@ -202,10 +202,11 @@ TEST(DriverSearch, FirWithinThreeRunsAndTheWrittenFormatsPass) {
 }
 
 // Formats no wider than -max 10 cannot meet a rate of 0.01%: the first run
-// fails, the bit-size phase stops with its failure status, the error file
-// names the failing output and the groups that make up its excess, and no
-// result is written.
-TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
+// fails, one more run (each group alone at S) tells which groups make up the
+// excess and the search goes no further: the bit-size phase stops with its
+// failure status, the error file names the failing output and those groups,
+// and no result is written.
+TEST(DriverSearch, FirTooNarrowForTheRateStopsWithoutSearching) {
     Design d = counted_fir();
     RunResult r = d.profiled();
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -213,8 +214,9 @@ TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
     int before = executions(d);
     r = d.brivan("-g -max 10 -erate 0.01");
     EXPECT_EQ(r.status, 251) << r.out << r.err;
-    EXPECT_EQ(executions(d) - before, 1);
-    EXPECT_EQ(d.run_files(), 1);
+    EXPECT_EQ(executions(d) - before, 2);
+    EXPECT_EQ(d.run_files(), 2);
+    EXPECT_NE(d.read("sim/search.log").find("run 2 lanes: S, every free group exact"), std::string::npos);
     EXPECT_FALSE(fs::exists(d.work("result.pfl")));
     std::string said = r.out + r.err;
     EXPECT_NE(said.find("major contributor to port y (main, fir.c)"), std::string::npos) << said;
@@ -230,6 +232,26 @@ TEST(DriverSearch, FirTooNarrowForTheRateStopsAfterRunOne) {
         contributors += w.size() == 10 && w[0] == "$var" && w[7] == "4";
     }
     EXPECT_GE(contributors, 1) << errors;
+}
+
+// A rate that holds nothing up (-erate 1:a): the design's own evaluation
+// (an SNR of 40 dB) decides. The narrowest formats fail it, the search
+// settles on wider ones that pass it in at most three executions, and the
+// closing line says that the evaluation failed below them.
+TEST(DriverSearch, FirLooseRateTheEvaluationDecides) {
+    Design d = counted_fir();
+    RunResult r = d.profiled();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    int before = executions(d);
+    r = d.brivan("-g -erate 1:a");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_LE(executions(d) - before, 3);
+    EXPECT_NE(r.out.find(": passed; evaluation failed below "), std::string::npos) << r.out;
+    // the output shown is the chosen run's, whose evaluation passed
+    size_t at = r.out.find("SNR ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GE(std::stod(r.out.substr(at + 4)), 40.0) << r.out;
+    EXPECT_FALSE(d.written().empty());
 }
 
 // tests/designs/biquad_state through the bit-size phase: the state structs
@@ -258,8 +280,19 @@ TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
     ASSERT_NE(t, nullptr);
     tk_hash_free(t);
 
-    // The chosen run's output, once, close to the double program's.
-    std::istringstream expected(testutil::read_file(source_root() + "/tests/designs/biquad_state/expected.out"));
+    // The chosen run's output, once, within the default rate (half a percent
+    // of the output's peak) of the double program's.
+    std::string want = testutil::read_file(source_root() + "/tests/designs/biquad_state/expected.out");
+    double peak = 0;
+    {
+        std::istringstream in(want);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> w = Design::words(line);
+            if (w.size() == 2) peak = std::max(peak, std::fabs(std::stod(w[1])));
+        }
+    }
+    ASSERT_GT(peak, 0);
+    std::istringstream expected(want);
     int lines = 0;
     for (std::string line; std::getline(expected, line); ++lines) {
         std::vector<std::string> w = Design::words(line);
@@ -269,7 +302,7 @@ TEST(DriverSearch, BiquadStateThroughTheBitSizePhase) {
         size_t at = r.out.find("\n" + head);
         if (at == std::string::npos) continue;
         double got = std::stod(r.out.substr(at + 1 + head.size()));
-        EXPECT_NEAR(got, std::stod(w[1]), 1e-3) << line;
+        EXPECT_NEAR(got, std::stod(w[1]), 0.005 * peak) << line;
     }
     EXPECT_EQ(lines, 16);
 }

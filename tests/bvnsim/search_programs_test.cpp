@@ -113,16 +113,18 @@ protected:
 };
 SimProgram *TinySearch::program_ = nullptr;
 
-TEST_F(TinySearch, NearTheBestFormatsInThreeRuns) {
+TEST_F(TinySearch, NearTheBestFormatsInAtMostThreeRuns) {
     SimProgram &p = *program_;
     auto r = run("");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(executions(), 3);
-    EXPECT_EQ(run_files(p), 3);
+    EXPECT_GE(executions(), 2);
+    EXPECT_LE(executions(), 3);
+    EXPECT_EQ(run_files(p), executions());
     EXPECT_EQ(lines_of(r.out, "done"), 1); // the program's output once
     Vec F = written(p);
     std::string log = p.read("sim/search.log");
-    for (const char *part : {"floor: port 4", "gain: group 0", "candidate C [", "F*: ", "tightness: group "})
+    for (const char *part : {"floor: least uniform width 10 ", "run 2 lanes: the floor", "lane 2 [8 10 10 10] group 0",
+                             "descent ["})
         EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
 
     // the oracle agrees that the written formats meet the rate, and measures
@@ -182,8 +184,9 @@ TEST_F(TinySearch, NearTheBestFormatsInThreeRuns) {
     EXPECT_NE(r.out.find("bvnsim: 1 run, 0 free groups"), std::string::npos) << r.out;
     EXPECT_EQ(text(written(p)), "[16 16 16 16]");
 
-    // -grun_level 2 goes on while one bit less passes somewhere: at most 6
-    // runs, never wider, and then every group is tight
+    // -grun_level 2 goes on while a further run would pay: at most 6 runs,
+    // never wider, and unless the runs ran out no group measured with a bit
+    // to spare is left
     r = run("-grun_level 2\n");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_LE(executions(), 6);
@@ -191,7 +194,7 @@ TEST_F(TinySearch, NearTheBestFormatsInThreeRuns) {
     for (int g = 0; g < 4; ++g) EXPECT_LE(more[g], F[g]) << text(more) << " against " << text(F);
     log = p.read("sim/search.log");
     if (log.find("run limit reached") == std::string::npos) {
-        EXPECT_EQ(log.find("one bit less passes", log.rfind("verify [")), std::string::npos) << log;
+        EXPECT_EQ(log.find("one bit less passes (exact)", log.rfind("verify [")), std::string::npos) << log;
     }
 
     // a tighter rate never gives a group fewer bits
@@ -208,14 +211,17 @@ TEST_F(TinySearch, ExactLanesMeasureWhatControlRunsMeasure) {
     SimProgram &p = *program_;
     ASSERT_EQ(run("").status, 0);
     std::string log = p.read("sim/search.log");
-    std::string run2 = log.substr(0, log.find("\nrun 2:"));
-    std::regex lane_re("  lane ([0-9]+) (C\\+1|C-1g[0-9]) \\[([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+)\\]");
-    std::vector<std::pair<int, Vec>> lanes;
-    for (std::sregex_iterator it(run2.begin(), run2.end(), lane_re), end; it != end; ++it)
-        lanes.push_back({std::stoi((*it)[1]), Vec{std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]),
-                                                  std::stoi((*it)[6])}});
-    ASSERT_GE(lanes.size(), 2u) << log;
-    lanes.resize(2);
+    size_t from = log.find("\nrun 2:");
+    ASSERT_NE(from, std::string::npos) << log;
+    std::string run2 = log.substr(from, log.find("\ndescent") - from);
+    std::regex lane_re("  lane ([0-9]+) \\[([0-9]+) ([0-9]+) ([0-9]+) ([0-9]+)\\]");
+    std::vector<std::pair<int, Vec>> lanes; // a probe two bits down, one one bit down
+    for (std::sregex_iterator it(run2.begin(), run2.end(), lane_re), end; it != end; ++it) {
+        int lane = std::stoi((*it)[1]);
+        if (lane == 2 || lane == 10)
+            lanes.push_back({lane, Vec{std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5])}});
+    }
+    ASSERT_EQ(lanes.size(), 2u) << log;
     std::vector<std::array<ld, 2>> predicted;
     for (const auto &l : lanes) {
         EXPECT_NE(p.read("sim/run2.res").find("lane " + std::to_string(l.first) + " 0 0\n"), std::string::npos)
@@ -232,27 +238,29 @@ TEST_F(TinySearch, ExactLanesMeasureWhatControlRunsMeasure) {
 
 struct RobustRow {
     const char *what, *args, *pre, *log; // pre: before the program on the command line
-    int executions;
+    int min_executions, max_executions;
 };
 
 // What the user's program may do to a run: leave through exit(0), read
-// piped input, crash or hang only at narrow formats.
+// piped input, crash or hang only at narrow formats (the floor, uniform
+// width 10, is one of them: its control is then the first to fail).
 TEST_F(TinySearch, RobustAgainstWhatTheProgramDoes) {
     SimProgram &p = *program_;
     const RobustRow rows[] = {
-        {"exit(0) inside the design", "exit", "", "final: F* ", 3},
-        {"piped input reaches every run", "stdin", "printf '300\\n' | ", "final: F* ", 3},
-        {"a crash at narrow formats", "crash", "", "C failed otherwise than by its error", 3},
-        {"an endless loop at narrow formats", "loop", "BVNSIM_DEADLINE=2 ", "run 2 killed at its deadline", 3},
-        // 0.3 MB holds the lanes of S and the base, not those of the probes;
+        {"exit(0) inside the design", "exit", "", "final: floor ", 2, 3},
+        {"piped input reaches every run", "stdin", "printf '300\\n' | ", "final: floor ", 2, 3},
+        {"a crash at narrow formats", "crash", "", "the floor failed as the control", 3, 3},
+        {"an endless loop at narrow formats", "loop", "BVNSIM_DEADLINE=2 ", "run 2 killed at its deadline", 3, 3},
+        // 0.3 MB holds the lanes of S alone, not those of the uniform widths;
         // the first try ends before the design runs
-        {"lanes exhausted", "", "BVNSIM_MEM=0.3 ", "lanes exhausted: run 1 again with 2 lanes", 1},
+        {"lanes exhausted", "", "BVNSIM_MEM=0.3 ", "lanes exhausted: run 1 again with S alone", 1, 1},
     };
     for (const RobustRow &r : rows) {
         SCOPED_TRACE(r.what);
         auto res = run("", r.args, r.pre);
         EXPECT_EQ(res.status, 0) << res.out << res.err;
-        EXPECT_EQ(executions(), r.executions);
+        EXPECT_GE(executions(), r.min_executions);
+        EXPECT_LE(executions(), r.max_executions);
         std::string log = p.read("sim/search.log");
         EXPECT_NE(log.find(r.log), std::string::npos) << log;
         // the formats written ran as the control and passed
@@ -262,7 +270,7 @@ TEST_F(TinySearch, RobustAgainstWhatTheProgramDoes) {
         // the output shown once is the run whose formats were written
         EXPECT_EQ(lines_of(res.out, "done"), 1) << res.out;
         if (std::string(r.args) == "stdin") {
-            for (int k = 1; k <= 3; ++k)
+            for (int k = 1; k <= executions(); ++k)
                 EXPECT_NE(p.read("sim/run" + std::to_string(k) + ".out").find("samples 300\n"), std::string::npos) << k;
         }
     }
@@ -275,9 +283,9 @@ namespace {
 // Lanes that the test bench could not follow: a callee in unconverted code
 // sees only the control value (the lanes that differed from it are
 // tainted); a comparison decides by the control value (the lanes that would
-// decide otherwise diverge). Run 1's lanes: S, the base (every free group
-// exact), v and y 8 bits down, v and y 16 bits down (no fraction left);
-// each probe keeps the other groups exact.
+// decide otherwise diverge). Run 1's lanes: S (16 bits), then every uniform
+// width from 15 down to 0 (lane 2 is 15 bits, lane 17 none); v starts at
+// 0.296875 + 2^-20, which S holds as 0.296875.
 TEST(Lanes, TaintsAndDivergencesCounted) {
     SimProgram p("lanes");
     p.put("simvar.lst", "$FMT_2_0$\n"
@@ -297,10 +305,10 @@ TEST(Lanes, TaintsAndDivergencesCounted) {
     struct {
         const char *line, *why;
     } rows[] = {
-        {"lane 2 0 1\n", "the base held v's 2^-20 the callee never saw; at 0.59375 + 2^-19 it decides alike"},
-        {"lane 3 0 0\n", "v at 8 bits held what the control held: exact"},
-        {"lane 4 0 1\n", "y at 8 bits, v exact as in the base: tainted"},
-        {"lane 5 1 1\n", "v without fraction: 0 before the call, and 0 > 0.5 decides otherwise"},
+        {"lane 2 0 0\n", "v at 15 bits held what the control held: exact"},
+        {"lane 11 0 0\n", "at 6 bits 0.296875 is still whole: exact"},
+        {"lane 12 0 1\n", "at 5 bits v held 0.28125, which the callee never saw: tainted; 0.59375 > 0.5 alike"},
+        {"lane 14 1 1\n", "at 3 bits 0.59375 comes back as 0.5, and 0.5 > 0.5 decides otherwise"},
     };
     for (const auto &row : rows) EXPECT_NE(res.find(row.line), std::string::npos) << row.why << "\n" << res;
 }

@@ -1,6 +1,7 @@
 // The format search's decisions without running a program: which records
-// form groups, what run 1 probes, the model's candidate, the lanes of run 2
-// and the choice that follows them.
+// form groups, the uniform widths of run 1 and the floor they give, the free
+// descent, the probes of run 2, the descent the measured steps allow and the
+// groups named after a failed first run.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,96 +14,14 @@ namespace {
 
 using namespace bvnsim;
 
-Group group(int FS, int Flo, int w = 1, int cls = 0, bool fzero = false) {
+Group group(int FS, int Flo, int w = 1, int cls = 0) {
     Group g;
     g.FS = FS;
     g.Flo = Flo;
     g.w = w;
     g.cls = cls;
-    g.fzero = fzero;
     for (int i = 0; i < w; ++i) g.members.push_back(i);
     return g;
-}
-
-struct CandidateCase {
-    const char *what;
-    std::vector<Group> groups;
-    std::vector<double> thr, e0;
-    std::vector<std::vector<double>> a; // [port][group]
-    std::vector<int> probed;            // lowest probed F; empty: S
-    bool simturn;
-    Config expected;
-};
-
-TEST(Candidate, GreedyWithinTheBudget) {
-    const CandidateCase cases[] = {
-        // error 2^-F against a budget of 0.9: F = 1 costs 0.5, F = 0 would cost 1
-        {"one group", {group(10, 0)}, {1.0}, {0.0}, {{1.0}}, {}, false, {1}},
-        {"the lower bound holds", {group(10, 4)}, {1.0}, {0.0}, {{1e-9}}, {}, false, {4}},
-        // equal ratios: classes 0 and 1 go first by default, products and
-        // divisions first with -simturn
-        {"tie, default order", {group(10, 0, 1, 2), group(10, 0, 1, 0)}, {1.0}, {0.0}, {{1.0, 1.0}}, {}, false, {2, 1}},
-        {"tie, -simturn", {group(10, 0, 1, 2), group(10, 0, 1, 0)}, {1.0}, {0.0}, {{1.0, 1.0}}, {}, true, {1, 2}},
-        // a bit of a three-record group is worth three of a single record
-        {"weights", {group(10, 0, 3), group(10, 0, 1)}, {1.0}, {0.0}, {{1.0, 1.0}}, {}, false, {1, 2}},
-        // the floor eats 0.9 of the threshold: the whole threshold is the budget
-        {"floor above 0.9", {group(10, 0)}, {1.0}, {0.95}, {{1.0}}, {}, false, {5}},
-        {"no budget left: S", {group(10, 0), group(12, 0)}, {1.0}, {1.0}, {{1.0, 1.0}}, {}, false, {10, 12}},
-        // a group that moves no port keeps the precision it was probed at
-        // (whole numbers lose their fraction); the others are searched
-        {"zero gain", {group(30, 0), group(30, 0, 1, 0, true), group(10, 0)}, {1.0}, {0.0}, {{0.0, 0.0, 1.0}},
-         {14, 14, 2}, false, {14, 0, 1}},
-        // a port the groups cannot move (a zero output: threshold 0) does
-        // not freeze the search
-        {"unaffected port", {group(10, 0)}, {1.0, 0.0}, {0.0, 0.0}, {{1.0}, {0.0}}, {}, false, {1}},
-        // two ports: the stricter one decides each group
-        {"two ports", {group(20, 0), group(20, 0)}, {1.0, 1.0 / 64}, {0.0, 0.0}, {{1.0, 0.0}, {0.0, 1.0}}, {}, false,
-         {1, 7}},
-    };
-    for (const CandidateCase &c : cases) {
-        SCOPED_TRACE(c.what);
-        Model m;
-        for (size_t p = 0; p < c.thr.size(); ++p) m.ports.push_back((int)p);
-        m.thr = c.thr;
-        m.e0 = c.e0;
-        m.a = c.a;
-        m.probed = c.probed.empty() ? start_config(c.groups) : c.probed;
-        Config C = candidate(m, c.groups, c.simturn);
-        EXPECT_EQ(config_text(C), config_text(c.expected));
-        // the candidate is within the model's budget at every port
-        for (size_t p = 0; p < c.thr.size(); ++p)
-            if (c.e0[p] < c.thr[p]) {
-                EXPECT_LE(m.predict(p, c.groups, C), c.thr[p]);
-            }
-    }
-}
-
-TEST(Candidate, EachGroupAloneWithinTheBudget) {
-    struct Case {
-        const char *what;
-        std::vector<Group> groups;
-        std::vector<double> thr, e0;
-        std::vector<std::vector<double>> a;
-        Config C, expected;
-    } cases[] = {
-        // 2^-F against 0.9 each, where the sum of both would need a bit more
-        {"errors that would add", {group(10, 0), group(10, 0)}, {1.0}, {0.0}, {{1.0, 1.0}}, {1, 2}, {1, 1}},
-        {"never wider than C", {group(10, 0)}, {1.0}, {0.0}, {{1.0}}, {0}, {0}},
-        {"the lower bound holds", {group(10, 4)}, {1.0}, {0.0}, {{1e-9}}, {6}, {4}},
-        {"zero gain keeps C", {group(30, 0), group(10, 0)}, {1.0}, {0.0}, {{0.0, 1.0}}, {14, 3}, {14, 1}},
-        {"the stricter port", {group(20, 0)}, {1.0, 1.0 / 64}, {0.0, 0.0}, {{1.0}, {1.0}}, {9}, {7}},
-        {"no budget left: C", {group(10, 0)}, {1.0}, {1.0}, {{1.0}}, {10}, {10}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Model m;
-        for (size_t p = 0; p < c.thr.size(); ++p) m.ports.push_back((int)p);
-        m.thr = c.thr;
-        m.e0 = c.e0;
-        m.a = c.a;
-        m.probed = start_config(c.groups);
-        EXPECT_EQ(config_text(alone_config(m, c.groups, c.C)), config_text(c.expected));
-    }
 }
 
 TEST(Groups, FreeRecordsAndTheirGroups) {
@@ -150,137 +69,182 @@ TEST(Groups, FreeRecordsAndTheirGroups) {
     EXPECT_EQ(f[3].kind, FK_FIXED);
 }
 
-TEST(RunOne, ProbesAndTheModel) {
-    // few groups: each alone 8 bits down, and 16 down where the bounds allow
-    std::vector<Group> g = {group(30, 0), group(12, 6), group(5, 5)};
-    std::vector<Probe> probes = probe_plan(g);
-    ASSERT_EQ(probes.size(), 3u);
-    std::vector<Config> lanes = run1_lanes(g, probes);
-    ASSERT_EQ(lanes.size(), 5u);
-    EXPECT_EQ(config_text(lanes[0]), "[30 12 5]");
-    EXPECT_EQ(config_text(lanes[1]), "[- - -]");
-    EXPECT_EQ(config_text(lanes[2]), "[22 - -]");
-    EXPECT_EQ(config_text(lanes[3]), "[- 6 -]");
-    EXPECT_EQ(config_text(lanes[4]), "[14 - -]");
-
-    // many groups: consecutive clusters, no deeper probes
-    std::vector<Group> many(45, group(20, 0));
-    std::vector<Probe> packed = probe_plan(many);
-    ASSERT_EQ(packed.size(), 30u);
-    size_t covered = 0;
-    for (const Probe &p : packed) covered += p.groups.size();
-    EXPECT_EQ(covered, 45u);
-
-    // gains: the excess over the base lane per LSB of the probe; the
-    // deeper probe counts when it shows more; a cluster shares its excess
-    std::vector<std::vector<double>> D = {{0.0, 0.25, 0.25 + std::ldexp(3.0, -22), 0.25 + std::ldexp(1.0, -6),
-                                           0.25 + std::ldexp(8.0, -14)}};
-    Model m = measure_model(g, probes, {7}, {1.0}, D);
-    EXPECT_DOUBLE_EQ(m.e0[0], 0.25);
-    EXPECT_DOUBLE_EQ(m.a[0][0], 8.0); // 3 at 22 bits, 8 at 14
-    EXPECT_DOUBLE_EQ(m.a[0][1], 1.0);
-    EXPECT_DOUBLE_EQ(m.a[0][2], 0.0);
-    EXPECT_EQ(config_text(m.probed), "[14 6 5]");
-
-    std::vector<Group> two = {group(10, 0), group(10, 0)};
-    Model c = measure_model(two, {Probe{{0, 1}, 8}}, {1}, {1.0}, {{0.0, 0.0, 1.0}});
-    EXPECT_DOUBLE_EQ(c.a[0][0], 1.0 / (2 * std::ldexp(1.0, -2)));
-    EXPECT_DOUBLE_EQ(c.a[0][1], c.a[0][0]);
+std::string widths(const std::vector<int> &ks) {
+    std::string s;
+    for (int k : ks) s += (s.empty() ? "" : " ") + std::to_string(k);
+    return s;
 }
 
-TEST(RunTwo, LanesAndTheChoice) {
-    std::vector<Group> g = {group(10, 0, 1), group(10, 8, 1), group(10, 0, 2)};
-    Model m;
-    m.ports = {0};
-    m.thr = {1.0};
-    m.e0 = {0.0};
-    m.a = {{1.0, 1.0, 0.0}};
-    m.probed = {2, 8, 2};
-    Config C = {3, 9, 2};
-    std::vector<Lane> lanes = run2_lanes(m, g, C, false);
-    ASSERT_GE(lanes.size(), 10u);
-    EXPECT_LE(lanes.size(), 32u);
-    EXPECT_EQ(lanes[0].name, "C");
-    for (size_t i = 0; i < lanes.size(); ++i) {
-        for (size_t k = 0; k < i; ++k) EXPECT_NE(lanes[i].F, lanes[k].F) << lanes[i].name << " repeats " << lanes[k].name;
-        for (size_t x = 0; x < g.size(); ++x) {
-            EXPECT_GE(lanes[i].F[x], g[x].Flo) << lanes[i].name;
-            EXPECT_LE(lanes[i].F[x], g[x].FS) << lanes[i].name;
-        }
+TEST(RunOne, UniformWidthsAndTheFloor) {
+    // every width below the widest S has a lane when they fit, widest first;
+    // a group keeps its bounds
+    std::vector<Group> few = {group(6, 0), group(4, 2), group(3, 3)};
+    EXPECT_EQ(widths(uniform_widths(few, 31)), "5 4 3 2 1 0");
+    EXPECT_EQ(config_text(uniform_config(few, 5)), "[5 4 3]");
+    EXPECT_EQ(config_text(uniform_config(few, 1)), "[1 2 3]");
+    // more widths than lanes: one per width from the bottom, wider steps above
+    std::vector<Group> wide = {group(30, 0)};
+    std::vector<int> ks = uniform_widths(wide, 8);
+    EXPECT_EQ(widths(ks), "29 6 5 4 3 2 1 0");
+    std::vector<int> wider = uniform_widths({group(32, 0)}, 31); // 23 one by one, 8 over 23 .. 31
+    EXPECT_EQ(wider.size(), 31u);
+    EXPECT_EQ(wider.front(), 31);
+    EXPECT_EQ(wider[7], 23);
+    EXPECT_EQ(wider[8], 22);
+    // nothing to search: no uniform lane
+    EXPECT_TRUE(uniform_widths({group(5, 5)}, 31).empty());
+
+    // the floor: the last width of the leading run that passes
+    struct {
+        std::vector<bool> passes;
+        int least;
+    } rows[] = {
+        {{true, true, true, false, false}, 2},
+        {{true, false, true, true}, 0}, // a narrower width that passes again does not count
+        {{false, true}, -1},
+        {{true, true}, 1},
+        {{}, -1},
+    };
+    for (const auto &r : rows) EXPECT_EQ(least_uniform(r.passes), r.least);
+}
+
+TEST(FreeDescent, EachGroupDownToWhatItsValuesNeeded) {
+    std::vector<Group> g = {group(20, 0), group(20, 0), group(20, 4), group(20, 0), group(20, 0)};
+    // needed less than held, more than held (the lane rounded), never
+    // assigned, below the bound, and a group the lane ran exact
+    Config c = free_descent(g, Config{12, 12, 12, 12, kExactF}, {7, 13, kNeedNone, 1, 3});
+    EXPECT_EQ(config_text(c), "[7 12 4 1 -]");
+    EXPECT_EQ(config_text(free_descent(g, Config{12, 12, 12, 12, 12}, {kNeedWide, -3, 2, 12, 0})), "[12 0 4 12 0]");
+}
+
+TEST(RunTwo, ProbesAroundTheFloor) {
+    // groups at their bounds have nothing to lose; the others one unit each
+    std::vector<Group> g = {group(20, 0, 2), group(20, 5), group(20, 0), group(20, 0)};
+    Config X = {10, 5, 3, 12};
+    std::vector<Unit> units = units_of(g, X, 31);
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0].groups, (std::vector<int>{0}));
+    EXPECT_EQ(units[1].groups, (std::vector<int>{2}));
+    // shallow probes first, then single groups at their bounds, the most
+    // bits (weight x depth) first, as lanes allow
+    std::vector<Probe> probes = probe_plan(g, units, X, 5, 2);
+    ASSERT_EQ(probes.size(), 5u);
+    EXPECT_EQ(config_text(lowered(g, units[probes[0].unit], X, probes[0].depth)), "[8 5 3 12]");
+    EXPECT_EQ(config_text(lowered(g, units[probes[2].unit], X, probes[2].depth)), "[10 5 3 10]");
+    EXPECT_EQ(config_text(lowered(g, units[probes[3].unit], X, probes[3].depth)), "[0 5 3 12]");  // 2 x 8 bits
+    EXPECT_EQ(config_text(lowered(g, units[probes[4].unit], X, probes[4].depth)), "[10 5 3 0]");  // 10 bits
+    std::vector<Probe> all = probe_plan(g, units, X, 31, 2); // and each one bit down
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(config_text(lowered(g, units[all[6].unit], X, all[6].depth)), "[9 5 3 12]");
+    // more groups than lanes: clusters of consecutive groups, lowered together
+    std::vector<Group> many(10, group(20, 0));
+    std::vector<Unit> packed = units_of(many, Config(10, 8), 4);
+    ASSERT_EQ(packed.size(), 4u);
+    size_t covered = 0;
+    for (const Unit &u : packed) covered += u.groups.size();
+    EXPECT_EQ(covered, 10u);
+    EXPECT_EQ(config_text(lowered(many, packed[0], Config(10, 8), 3)), "[5 5 8 8 8 8 8 8 8 8]");
+    std::vector<Probe> singles = single_plan(packed);
+    EXPECT_EQ(singles.size(), 4u);
+    EXPECT_EQ(singles[3].depth, 1);
+}
+
+// One port unless said otherwise; lane 0 is the context.
+struct ModelCase {
+    const char *what;
+    std::vector<Group> groups;
+    Config X;
+    std::vector<Probe> probes;                 // units: one per group
+    std::vector<std::vector<double>> D, V;     // [lane][port]
+    std::vector<double> thr;
+    const char *expected;
+};
+
+TEST(Descent, WhatTheMeasuredStepsAllow) {
+    std::vector<Group> two = {group(20, 0), group(20, 0)};
+    std::vector<Group> one = {group(20, 0)};
+    const ModelCase cases[] = {
+        // a step measured alone at a port may use its whole threshold
+        {"alone up to the threshold", one, {10}, {{0, 2}}, {{0.5}, {0.99}}, {{0.1}, {0.3}}, {1.0}, "[8]"},
+        {"alone but over", one, {10}, {{0, 2}}, {{0.5}, {1.01}}, {{0.1}, {0.3}}, {1.0}, "[10]"},
+        // one bit finer than measured costs what the measurement cost; one
+        // bit below the deepest measurement at four times the squared error
+        {"a finer step costs as much", one, {10}, {{0, 3}}, {{0.1}, {0.6}}, {{0.01}, {0.1}}, {1.0}, "[7]"},
+        {"one bit beyond", one, {10}, {{0, 2}}, {{0.1}, {0.3}}, {{0.01}, {0.02}}, {1.0}, "[7]"},
+        // steps that combine at a port keep within the margin
+        {"two steps combine", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.5}, {0.7}, {0.7}}, {{0.1}, {0.15}, {0.15}}, {1.0},
+         "[8 10]"},
+        {"two ports, each alone", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.5, 0.5}, {0.99, 0.5}, {0.5, 0.99}},
+         {{0.1, 0.1}, {0.3, 0.1}, {0.1, 0.3}}, {1.0, 1.0}, "[8 8]"},
+        // the mean squared error adds up where the largest error did not move
+        {"the spread adds up", two, {10, 10}, {{0, 2}, {1, 2}}, {{0.7}, {0.7}, {0.7}}, {{0.1}, {0.2}, {0.2}}, {1.0},
+         "[8 10]"},
+        // a group whose probes moved nothing goes down to its deepest probe
+        {"unmoved down to the deep probe", one, {10}, {{0, 2}, {0, 10}}, {{0.5}, {0.5}, {0.5}},
+         {{0.1}, {0.1}, {0.1}}, {1.0}, "[0]"},
+        {"unmoved, no deeper probe", one, {10}, {{0, 2}}, {{0.5}, {0.5}}, {{0.1}, {0.1}}, {1.0}, "[8]"},
+        {"unmoved, but the deep probe grew", one, {10}, {{0, 2}, {0, 10}}, {{0.5}, {0.5}, {5.0}},
+         {{0.1}, {0.1}, {9.0}}, {1.0}, "[8]"},
+        // a threshold of 0 allows no error at all
+        {"exact port", one, {10}, {{0, 2}}, {{0.0}, {0.1}}, {{0.0}, {0.01}}, {0.0}, "[10]"},
+    };
+    for (const ModelCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Unit> units;
+        for (size_t g = 0; g < c.groups.size(); ++g) units.push_back({{(int)g}});
+        Measured m;
+        m.thr = c.thr;
+        m.D = c.D;
+        m.V = c.V;
+        m.exact.assign(c.D.size(), true);
+        DescentModel model(c.groups, units, c.X, c.probes, m);
+        EXPECT_EQ(config_text(model.descend(0.85, false)), c.expected);
     }
-    auto find = [&](const std::string &name) -> const Lane * {
-        for (const Lane &l : lanes)
-            if (l.name == name) return &l;
-        return nullptr;
-    };
-    ASSERT_NE(find("C+1"), nullptr);
-    EXPECT_EQ(config_text(find("C+1")->F), "[4 10 3]");
-    EXPECT_EQ(config_text(find("C+4")->F), "[7 10 6]"); // clamped to S
-    ASSERT_NE(find("Z"), nullptr);
-    EXPECT_EQ(config_text(find("Z")->F), "[3 9 0]"); // the zero-gain group at its lower bound
-    EXPECT_EQ(config_text(find("C-2")->F), "[1 8 0]");
-    EXPECT_NE(find("C-1g0"), nullptr);
-    EXPECT_NE(find("C+1g0"), nullptr);
-    EXPECT_EQ(find("C+1g2"), nullptr); // no gain: a wider format repairs nothing
-    // towards each group alone within the budget, A = [1 8 2] (A+1 = [2 9 2]
-    // is C-1g0 already), and A with one group a bit wider
-    ASSERT_NE(find("A"), nullptr);
-    EXPECT_EQ(config_text(find("A")->F), "[1 8 2]");
-    ASSERT_NE(find("A+1g1"), nullptr);
-    EXPECT_EQ(config_text(find("A+1g1")->F), "[1 9 2]");
-    EXPECT_EQ(find("A+1g2"), nullptr); // no gain: A holds C's bits there
 
-    // the choice
-    auto pick = [&](std::vector<bool> passes, bool passed, bool own) {
-        std::string why;
-        int i = choose_after_run2(g, lanes, passes, passed, own, &why);
-        return i < 0 ? std::string("none") : lanes[i].name;
-    };
-    std::vector<bool> all(lanes.size(), true), none(lanes.size(), false);
-    std::vector<bool> wide_only = none;
-    for (size_t i = 0; i < lanes.size(); ++i) wide_only[i] = lanes[i].name.compare(0, 2, "C+") == 0;
-    // C passed: the cheapest passing lane
-    long long cheapest = cost(g, lanes[0].F);
-    std::string cheapest_name = "C";
-    for (const Lane &l : lanes)
-        if (cost(g, l.F) < cheapest) cheapest = cost(g, l.F), cheapest_name = l.name;
-    EXPECT_EQ(pick(all, true, false), cheapest_name);
-    EXPECT_EQ(pick(none, true, false), "C");
-    // C over the rate: the cheapest widening that passes
-    EXPECT_EQ(pick(wide_only, false, true), "C+1g0");
-    EXPECT_EQ(pick(none, false, true), "none");
-    // C crashed or failed an evaluation: C+2, else C+4, else nothing
-    EXPECT_EQ(pick(wide_only, false, false), "C+2");
-    std::vector<bool> only4 = none;
-    for (size_t i = 0; i < lanes.size(); ++i) only4[i] = lanes[i].name == "C+4";
-    EXPECT_EQ(pick(only4, false, false), "C+4");
-    EXPECT_EQ(pick(none, false, false), "none");
+    // approximate probes only estimate: never the whole threshold
+    std::vector<Unit> u1 = {{{0}}};
+    Measured m;
+    m.thr = {1.0};
+    m.D = {{0.5}, {0.99}};
+    m.V = {{0.1}, {0.3}};
+    m.exact = {true, false};
+    EXPECT_EQ(config_text(DescentModel(one, u1, {10}, {{0, 2}}, m).descend(0.85, false)), "[10]");
 
-    // run 3: one bit less in each group that has one to lose
-    std::vector<Lane> singles = single_lanes(m, g, Config{3, 8, 2});
-    ASSERT_EQ(singles.size(), 3u);
-    EXPECT_EQ(config_text(singles[1].F), "[2 8 2]");
-    EXPECT_EQ(config_text(singles[2].F), "[3 8 1]");
+    // equal steps: classes 0 and 1 first, products and divisions first with -simturn
+    std::vector<Group> classes = {group(20, 0, 1, 2), group(20, 0, 1, 0)};
+    std::vector<Unit> u2 = {{{0}}, {{1}}};
+    m.D = {{0.5}, {0.7}, {0.7}};
+    m.V = {{0.1}, {0.15}, {0.15}};
+    m.exact = {true, true, true};
+    EXPECT_EQ(config_text(DescentModel(classes, u2, {10, 10}, {{0, 2}, {1, 2}}, m).descend(0.85, false)), "[10 8]");
+    EXPECT_EQ(config_text(DescentModel(classes, u2, {10, 10}, {{0, 2}, {1, 2}}, m).descend(0.85, true)), "[8 10]");
+
+    // groups whose probes moved nothing and could go deeper are named for a try at their bounds
+    std::vector<Probe> pr = {{0, 2}, {1, 2}};
+    Measured mu;
+    mu.thr = {1.0};
+    mu.D = {{0.5}, {0.5}, {0.7}};
+    mu.V = {{0.1}, {0.1}, {0.2}};
+    mu.exact = {true, true, true};
+    std::vector<size_t> low = unmoved(two, u2, {10, 10}, pr, mu);
+    EXPECT_EQ(low, (std::vector<size_t>{0}));
 }
 
 TEST(Failure, MajorContributors) {
-    // parts at S (gain x 2^-10) against an excess of 1.0 over the threshold
-    std::vector<Group> g(4, group(10, 0));
-    Model m;
-    m.ports = {0};
-    m.thr = {0.5};
-    m.e0 = {0.0};
-    auto named = [&](std::vector<double> parts, double D) {
-        m.a = {{}};
-        for (double x : parts) m.a[0].push_back(std::ldexp(x, 10));
+    // lanes: S, every free group exact (0.25 left), then each unit alone at
+    // S; the excess over 0.5 is 1.0
+    auto named = [](std::vector<double> D) {
+        Measured m;
+        m.thr = {0.5};
+        for (double d : D) m.D.push_back({d});
         std::string s;
-        for (int i : contributors(m, g, 0, D)) s += std::to_string(i);
+        for (size_t i : contributors(m, 0)) s += std::to_string(i);
         return s;
     };
-    EXPECT_EQ(named({0.5, 0.1, 0.09, 0.0}, 1.5), "01"); // a tenth of the excess or more
-    EXPECT_EQ(named({0.02, 0.05, 0.03, 0.0}, 1.5), "12"); // none: half the largest or more
-    EXPECT_EQ(named({0.0, 0.0, 0.0, 0.0}, 1.5), "");
-    EXPECT_EQ(named({0.5, 0.1, 0.09, 0.0}, 0.4), ""); // within the threshold: no excess
+    EXPECT_EQ(named({1.5, 0.25, 0.75, 0.36, 0.34, 0.25}), "01"); // a tenth of the excess alone, or more
+    EXPECT_EQ(named({1.5, 0.25, 0.27, 0.3, 0.28, 0.25}), "12"); // none: half the largest or more
+    EXPECT_EQ(named({1.5, 0.25, 0.25, 0.2}), "");
+    EXPECT_EQ(named({0.4, 0.1, 0.3}), ""); // within the threshold: no excess
 }
 
 TEST(Lanes, Verdicts) {

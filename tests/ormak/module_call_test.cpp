@@ -175,6 +175,11 @@ struct EndToEnd {
     Judge judge;
     const char *lsbRecord; // "<name> <function>" of result.pfl
     std::vector<std::string> expected; // in the written file, in this order, blanks ignored
+    // Lines of this many words are the module's own printf of values that
+    // reach no port: the search owes them no accuracy (it may leave a sum that
+    // only gets printed without fraction bits), so only their words without a
+    // decimal point (text, counters) are compared. 0: every line is judged.
+    size_t printedOnly = 0;
 };
 
 const EndToEnd kEndToEnd[] = {
@@ -228,7 +233,8 @@ const EndToEnd kEndToEnd[] = {
       // The const local's computed initialiser becomes an assignment converted like any other; the
       // simulation ran it as a statement too, so its literals carry the formats it chose for them.
       "> h;", "__brivan_cnst_000009 = 0.0625f ;",
-      "h = ((v * __brivan_cnst_000008) + __brivan_cnst_000009) ;", "return h ;"}},
+      "h = ((v * __brivan_cnst_000008) + __brivan_cnst_000009) ;", "return h ;"},
+     3},
 };
 
 std::vector<std::string> lines_of(const std::string &text) {
@@ -352,6 +358,12 @@ TEST_P(OrmakEndToEnd, ConvertedModuleComputesWhatWasSimulated) {
         for (size_t j = 0; j < g.size(); ++j) {
             if (w[j].rounding < 0) {
                 EXPECT_EQ(g[j].text, w[j].text) << got[k] << " | " << want[k];
+                continue;
+            }
+            if (w.size() == d.printedOnly) {
+                if (w[j].text.find('.') == std::string::npos) {
+                    EXPECT_EQ(g[j].text, w[j].text) << got[k];
+                }
                 continue;
             }
             double error = std::fabs(g[j].value - w[j].value);

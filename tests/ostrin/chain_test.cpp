@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ TEST_P(Chain, FixedPointBuildPrintsTheSimulation) {
         EXPECT_NE(a.find("__brivan_temp_000000_c_.y = __syn_ftoi( w.y,"), std::string::npos) << a;
         EXPECT_NE(a.find("kern_run( &y_c_, __brivan_temp_000000_c_, __brivan_temp_000001_c_ )"), std::string::npos)
             << a;
-        EXPECT_NE(b.find("struct P_c_000 kern(\n    struct P_c_000 p,"), std::string::npos) << b;
+        // (which variants depends on the formats the search chose)
+        EXPECT_TRUE(std::regex_search(b, std::regex("struct P_c_[0-9]{3} kern\\(\n    struct P_c_[0-9]{3} p,"))) << b;
         // A module's value used inside an expression comes back through
         // __syn_itof; its argument goes through the caller's next temporary.
         EXPECT_NE(a.find("z = (0.5 * __syn_itof( scale( __brivan_temp_000002_c_ )"), std::string::npos) << a;

@@ -286,7 +286,18 @@ TEST(SelvadBind, StaticsAllocationLoopAndCallResultsRun) {
     std::string c;
     RunResult run = build_and_run(d, &c);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(run.out.substr(0, run.out.find("bvnsim:")), "0.812500 1.312500\n2.140625 3.453125\n") << run.out;
+    // The chosen run's lines: the search may take any formats within the
+    // default rate, half a percent of each printed column's peak.
+    {
+        std::istringstream printed(run.out.substr(0, run.out.find("bvnsim:")));
+        const double want[2][2] = {{0.8125, 1.3125}, {2.140625, 3.453125}};
+        for (int row = 0; row < 2; ++row) {
+            double y = 0, acc = 0;
+            ASSERT_TRUE(printed >> y >> acc) << run.out;
+            EXPECT_NEAR(y, want[row][0], 0.005 * want[1][0]) << run.out;
+            EXPECT_NEAR(acc, want[row][1], 0.005 * want[1][1]) << run.out;
+        }
+    }
     std::string p = number_of(d, "p");
     expect_in_order(c, {"    static bvn_Fixed acc = 0.5;\n    double _GBIND_acc = 0.5;\n",
                         "    extern int _STATIC_INIT_Sw_var_0;\n", "_BVNSIM_SttPush() ;",

@@ -340,6 +340,12 @@ void convert_operation(CdfgGraph *g, int32_t holder, int32_t target, int32_t op)
         e = dsp_convert_additive(g, holder, target, op);
         break;
     case CALC_LogCond:
+        // A condition left in place (a ?: nested in a branch of another)
+        // compares fixed-point values: aligned like any comparison.
+        if (int32_t cond = cdx_chain_last(g, cdfg_get_node(g, op, DfgOpe_COND));
+            cond && cdfg_kind(g, cond) == DFG_OPERATION && !holds_product(g, cond) &&
+            is_comparison(cdfg_get_int(g, cond, DfgOpe_TYPE)))
+            convert_operation(g, slot_holder(g, op, DfgOpe_COND, cond), 0, cond);
         e = dsp_convert_conditional(g, holder, target, op, convert_operation_branches(g, target, op));
         break;
     case CALC_LogAnd:

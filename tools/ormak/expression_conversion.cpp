@@ -110,6 +110,32 @@ void cast_in_front(AcConverter &ctx, int operation, int slot, const char *type) 
 }
 
 
+// (float)n inside an expression left in place: the AC types carry the
+// value, and a float beside an ac_fixed has no operator to choose.
+void drop_floating_casts(AcConverter &ctx, int operation) {
+    CdfgAccess &c = ctx.cdfg;
+    if (c.kind(operation) != DFG_OPERATION) return;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) drop_floating_casts(ctx, be_skip_floating_cast(c, operation, slot));
+}
+
+// The other operand's format of a comparison, its integer part widened to
+// hold the constant: a loop bound or a limit beyond the variable's profiled
+// range (cnt < 5 with cnt from 0 to 1) must keep its value.
+void hold_constant(AcConverter &ctx, int constant, FixedFormat &f) {
+    if (f.widthMode != 0 || (f.kind != 0 && f.kind != 1)) return;
+    double value = std::strtod(ctx.cdfg.get_string(constant, DfgInputCnst_STRVALUE), nullptr);
+    if (!floating_literal(ctx, constant)) value = ctx.cdfg.get_int(constant, DfgInputCnst_INTVALUE);
+    if (value < 0 && !f.isSigned) {
+        f.isSigned = true;
+        f.intBits += 1;
+    }
+    int bits = f.isSigned ? 1 : 0;
+    while (bits < 63 && (value >= std::ldexp(1.0, bits - (f.isSigned ? 1 : 0)) ||
+                         value < -std::ldexp(1.0, bits - (f.isSigned ? 1 : 0))))
+        ++bits;
+    f.intBits = std::max(f.intBits, bits);
+}
+
 enum { kDump = 0, kNoDump = 2 };
 
 int convert_assignment(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
@@ -162,23 +188,56 @@ int widen_dividend(AcConverter &ctx, ProfileFunction *function, const NodePositi
     return 0;
 }
 
+// The alternatives of a conditional go through temporaries of the
+// result's format, so that both have its type; a conditional nested as an
+// alternative has its own alternatives treated so first.
+int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int S,
+                              const FixedFormat &R) {
+    CdfgAccess &c = ctx.cdfg;
+    if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
+        if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
+    for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int alternative = c.skip_precedence(c.get_node(S, slot));
+        if (!alternative) continue;
+        drop_floating_casts(ctx, alternative);
+        if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond &&
+            branches_into_temporaries(ctx, function, position, alternative, R) != 0)
+            return -1;
+        // A quotient chosen by ?: is widened as one assigned directly.
+        FixedFormat A = R;
+        if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
+            widen_dividend(ctx, function, position, alternative, R, A) != 0)
+            return -1;
+        // Both alternatives keep R's type; a truncated quotient goes
+        // through a temporary of its own first.
+        if (A.rounding != R.rounding)
+            alternative = through_temporary(ctx, position, S, slot, alternative, acb_make_cast_temporary(ctx, function, A));
+        int temp = R.kind == 2 && R.structVariant
+                       ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
+                       : acb_make_cast_temporary(ctx, function, R);
+        through_temporary(ctx, position, S, slot, alternative, temp);
+    }
+    return 0;
+}
+
 int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge,
                              int S, const FixedFormat &R) {
     CdfgAccess &c = ctx.cdfg;
     acb_convert_constant_operand(ctx, function, position, S);
     int op = c.get_int(S, DfgOpe_TYPE);
     if (op == CALC_LogCond) {
-        if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
-            if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
         // Only the chosen alternative may run (a call, a quotient guarded
         // against a zero divisor, an element guarded against the array's
         // end), so each is cast to the target's format where it stands.
         if (R.kind != 2 && !is_double(R)) {
+            if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
+                if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
             char text[256];
             acb_format_type_text(R, text);
             for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
                 int alternative = c.skip_precedence(c.get_node(S, slot));
                 if (!alternative) continue;
+                drop_floating_casts(ctx, alternative);
                 if (acb_convert_operation(ctx, function, position, alternative) != 0) return -1;
                 // A quotient chosen by ?: is widened as one assigned directly;
                 // a truncated one is cast to its own format first.
@@ -195,24 +254,7 @@ int convert_operation_source(AcConverter &ctx, ProfileFunction *function, NodePo
             }
             return kDump;
         }
-        for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-            int alternative = c.skip_precedence(c.get_node(S, slot));
-            if (!alternative) continue;
-            // A quotient chosen by ?: is widened as one assigned directly.
-            FixedFormat A = R;
-            if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
-                widen_dividend(ctx, function, position, alternative, R, A) != 0)
-                return -1;
-            // Both alternatives keep R's type; a truncated quotient goes
-            // through a temporary of its own first.
-            if (A.rounding != R.rounding)
-                alternative = through_temporary(ctx, position, S, slot, alternative,
-                                                acb_make_cast_temporary(ctx, function, A));
-            int temp = R.kind == 2 && R.structVariant
-                           ? acb_make_struct_temporary(ctx, function, R, R.structVariant->variantNode)
-                           : acb_make_cast_temporary(ctx, function, R);
-            through_temporary(ctx, position, S, slot, alternative, temp);
-        }
+        if (branches_into_temporaries(ctx, function, position, S, R) != 0) return -1;
     }
     int left = c.skip_precedence(c.get_node(S, DfgOpe_LEFT));
     int right = c.skip_precedence(c.get_node(S, DfgOpe_RIGHT));
@@ -508,6 +550,8 @@ int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, No
             if (!format_of(ctx, other, f)) {
                 if (floating_literal(ctx, K)) f = literal_format(ctx, K);
                 else acb_constant_format(ctx, K, f);
+            } else {
+                hold_constant(ctx, K, f);
             }
             decl = acb_make_cast_temporary(ctx, function, f);
         }

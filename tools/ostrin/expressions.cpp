@@ -72,7 +72,7 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     CdfgAccess &g = context.cdfg;
     if (g.kind(branch) == DFG_OPERATION && g.get_int(branch, DfgOpe_TYPE) != CALC_LogCond) {
         for (int side : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-            int operand = g.skip_precedence(g.get_node(branch, side));
+            int operand = be_skip_floating_cast(g, branch, side);
             if (g.kind(operand) != DFG_OPERATION) continue;
             FixedFormat inner_format = wanted;
             int op = g.get_int(operand, DfgOpe_TYPE);
@@ -108,8 +108,16 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     size_t before = list.nodes.size();
     if (ansi_convert_assignment(context, function, owner, slot, statement, edge, list) != 0) return -1;
     // A branch the conversion leaves as it is (integer arithmetic, a
-    // library call converted in place) is assigned as it stands.
-    if (list.nodes.size() == before) append_produced(g, list, edge);
+    // library call converted in place, with its arguments' temporaries in
+    // front) is assigned as it stands.
+    auto assigns_temporary = [&](int node) {
+        int target = g.kind(node) == CFG_STATE_DATAPATH
+                         ? g.get_node(g.get_node(node, CfgDatapath_OPELIST), DfgOpeman_OPE)
+                         : g.prev(node);
+        return is_reference(g, target) && g.get_node(cda_innermost_member_ref(g, target), DfgPort_DECL) == temporary;
+    };
+    if (std::none_of(list.nodes.begin() + static_cast<long>(before), list.nodes.end(), assigns_temporary))
+        append_produced(g, list, edge);
     branch = g.new_variable_ref(temporary, false);
     format = wanted;
     return 1;
@@ -506,7 +514,8 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
         auto *callee = static_cast<ProfileFunction *>(g.user(definition));
         if (!callee) return -1;
         if (ansi_convert_function(context, callee) != 0) return -1;
-        if (ansi_convert_user_call_arguments(context, function, callee, call, list) != 0) return -1;
+        if (ansi_convert_user_call_arguments(context, function, owner, slot, statement, callee, call, list) != 0)
+            return -1;
         outcome.kind = 0;
         outcome.callee = callee;
         return 0;
@@ -516,14 +525,27 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
     return ansi_convert_library_call_arguments(context, function, owner, slot, statement, call);
 }
 
-int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
-                                     int call, InsertionList &list) {
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                     int statement, ProfileFunction *callee, int call, InsertionList &list) {
     CdfgAccess &g = context.cdfg;
     int head = callee->converted_definition;
     for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
          a = g.next(a), p = g.next(p)) {
         int expression = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
         auto *parameter = static_cast<ProfileVariable *>(g.user(p));
+        if (g.kind(expression) == DFG_OPERATION && parameter && parameter->format.kind == FIX_KIND_FIXED &&
+            g.get_int(p, CfgDecl_POINTERCNT) == 0 && g.get_int(p, CfgDecl_DIMCNT) == 0) {
+            // An argument computed in place (the statement split leaves the
+            // calls under ?: as they are): computed first into a temporary
+            // in the parameter's format.
+            FixedFormat made;
+            if (branch_into_temporary(context, function, owner, slot, statement, p, parameter->format, expression,
+                                      made, list) != 1)
+                return -1;
+            g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(expression));
+            g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
+            continue;
+        }
         if (g.kind(expression) == DFG_INPUT_CONST && parameter && parameter->format.kind == FIX_KIND_FIXED) {
             // A literal for a fixed-point parameter: the callee expects the
             // scaled integer, never the floating text.
@@ -559,6 +581,54 @@ int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *fu
         g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
     }
     return 0;
+}
+
+namespace {
+
+// The format that holds the exact value of a negation, sum, difference,
+// product or quotient of variables and constants, nested any depth; false
+// for anything else. `like` receives a declaration of one of its variables.
+bool exact_format_of(AnsiConverter &context, ProfileFunction *function, int expression, FixedFormat &format,
+                     int &like) {
+    CdfgAccess &g = context.cdfg;
+    expression = g.skip_precedence(expression);
+    if (g.kind(expression) != DFG_OPERATION) {
+        int operand = expression;
+        if (resolve_operand(context, function, operand, format, false) != 1) return false;
+        if (!like) like = g.get_node(cda_innermost_member_ref(g, operand), DfgPort_DECL);
+        return true;
+    }
+    int op = g.get_int(expression, DfgOpe_TYPE);
+    int right = g.get_node(expression, DfgOpe_RIGHT);
+    FixedFormat fl, fr;
+    if (!exact_format_of(context, function, g.get_node(expression, DfgOpe_LEFT), fl, like)) return false;
+    if ((op == CALC_Plus || op == CALC_Minus) && !right) {
+        // the negation of the most negative value needs one more integer bit
+        format = fl;
+        format.integer_bits += 1;
+        if (format.width() > context.max_width) format.fraction_bits = context.max_width - format.integer_bits;
+        return true;
+    }
+    if (op != CALC_Mul && op != CALC_Div && op != CALC_Add && op != CALC_Sub) return false;
+    if (!right || !exact_format_of(context, function, right, fr, like)) return false;
+    format = exact_result_format(context, op, fl, fr);
+    return true;
+}
+
+} // namespace
+
+int ansi_argument_into_temporary(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                 int statement, int &expression, InsertionList &list) {
+    CdfgAccess &g = context.cdfg;
+    if (g.kind(expression) != DFG_OPERATION) return 0;
+    FixedFormat wanted;
+    int like = 0;
+    if (!exact_format_of(context, function, expression, wanted, like) || wanted.kind != FIX_KIND_FIXED || !like)
+        return 0;
+    FixedFormat made;
+    return branch_into_temporary(context, function, owner, slot, statement, like, wanted, expression, made, list) == 1
+               ? 1
+               : -1;
 }
 
 int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,

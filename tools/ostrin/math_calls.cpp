@@ -164,9 +164,6 @@ void ansi_discard_math_header(AnsiConverter &context) {
 
 int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                            int call, CallOutcome &outcome, InsertionList &list) {
-    (void)owner;
-    (void)slot;
-    (void)list;
     CdfgAccess &g = context.cdfg;
     const std::string called = g.get_string(call, DfgFuncCall_NAME) ? g.get_string(call, DfgFuncCall_NAME) : "";
     int index = math_function_index(called.c_str());
@@ -199,7 +196,12 @@ int ansi_convert_math_call(AnsiConverter &context, ProfileFunction *function, in
             value = ref;
         } else if (is_reference(g, value)) {
             ansi_rename_variable_ref(context, value);
+        } else if (int done = ansi_argument_into_temporary(context, function, owner, slot, statement, value, list);
+                   done == 1) {
+            g.set_node(a, DfgPortInfo_SIGNAL, g.new_precedence_edge(value));
+            g.set_prev(g.get_node(a, DfgPortInfo_SIGNAL), a);
         } else {
+            if (done < 0) return -1;
             std::printf(msg::kMathArgument, file.c_str(), line, int(arguments.size()) + 1, called.c_str());
             return -1;
         }

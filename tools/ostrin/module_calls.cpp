@@ -3,6 +3,7 @@
 // converted, arguments pass through fixed-point temporaries and copies.
 #include <cstdio>
 
+#include "cdfg_edit.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -127,6 +128,26 @@ int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int o
     }
 }
 
+namespace {
+
+// Whether a reference anywhere names the parameter (of the converted
+// definition or of the original one). A parameter the callee never names is
+// no port of the simulation either: the caller's data must come back from
+// the call as it went, not through the parameter's format.
+bool parameter_named(CdfgAccess &g, int parameter, int original) {
+    CdfgGraph *graph = g.graph();
+    for (int32_t id = 1; id <= graph->last_id; ++id) {
+        if (!cdfg_node(graph, id)) continue;
+        int32_t kind = cdfg_kind(graph, id);
+        if (!cdx_is_input_port_kind(kind) && !cdx_is_output_port_kind(kind)) continue;
+        int32_t d = cdfg_get_node(graph, id, DfgPort_DECL);
+        if (d && (d == parameter || d == original)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, int owner, int slot, int statement,
                              int call) {
     CdfgAccess &g = context.cdfg;
@@ -143,8 +164,9 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
     std::vector<int> before, after;
     int head = callee->converted_definition;
     int caller_node = caller->functionNode;
+    int original = g.get_node(callee->functionNode, CfgFunc_ARGLIST);
     for (int a = g.get_node(call, DfgFuncCall_ARGLIST), p = head ? g.get_node(head, CfgFunc_ARGLIST) : 0; a && p;
-         a = g.next(a), p = g.next(p)) {
+         a = g.next(a), p = g.next(p), original = original ? g.next(original) : 0) {
         int e = g.skip_precedence(g.get_node(a, DfgPortInfo_SIGNAL));
         if (g.kind(e) != DFG_INPUT_VAR && g.kind(e) != DFG_OUTPUT_VAR) {
             // A constant for a scalar parameter goes through the temporary
@@ -180,7 +202,7 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
             int xc = g.new_variable_ref(v->converted_declaration, false);
             int xf = g.new_variable_ref(d, false);
             ansi_make_variable_copy(context, caller, xc, xf, 1, before);
-            ansi_make_variable_copy(context, caller, xf, xc, 2, after);
+            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after);
             if (added) g.append_child(caller_node, CfgFunc_DECLARE, v->converted_declaration);
         }
     }

@@ -317,8 +317,15 @@ int ansi_convert_comparison(AnsiConverter &context, ProfileFunction *function, i
                             int operation, InsertionList &list);
 int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement,
                       int call, CallOutcome &outcome, InsertionList &list);
-int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, ProfileFunction *callee,
-                                     int call, InsertionList &list);
+int ansi_convert_user_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                     int statement, ProfileFunction *callee, int call, InsertionList &list);
+// An argument computed in place (what runs only under ?:, && or ||): a
+// negation, sum, difference, product or quotient of variables and
+// constants is computed first into a temporary in a format that holds its
+// exact value, and the argument becomes the temporary. 1 done, 0 not such
+// an argument, -1 failure.
+int ansi_argument_into_temporary(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
+                                 int statement, int &expression, InsertionList &list);
 int ansi_convert_library_call_arguments(AnsiConverter &context, ProfileFunction *function, int owner, int slot,
                                         int statement, int call);
 void ansi_rename_variable_ref(AnsiConverter &context, int reference);

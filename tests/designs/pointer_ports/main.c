@@ -65,6 +65,7 @@ int main(int argc, char *argv[])
         for (i = 0; i < LEN; i++)
             x[i] = 0.5f * (i - 3) + 0.125f * round;
         process(x, &x[3], &g, taps); //brivan module
+        printf("x");
         for (i = 0; i < LEN; i++)
             printf(" %.6f", x[i]);
         printf("\noffset %.6f state %.6f\n", g.offset, taps[TAPS - 1].state);

@@ -1,8 +1,9 @@
 /* 2-D five-point stencils on a plate with fixed edges: Jacobi sweeps that
  * alternate between two grids, and Gauss-Seidel sweeps in place with a
  * source term. Both are converted; check() compares them with double
- * copies of the sweeps. Prints the inner points as "jac <value>" and
- * "gs <value>". */
+ * copies of the sweeps. Prints every point, the fixed edges too, as
+ * "jac <value>" and "gs <value>": the grids are the ports, and their peaks
+ * are the edges. */
 #include <stdio.h>
 #include <math.h>
 
@@ -85,11 +86,11 @@ int main(int argc, char *argv[])
     jacobi2d(a, b, SWEEPS); //brivan module
     seidel2d(g, src, SWEEPS); //brivan module
     check(a, g, aref, gref); //brivan evFunc
-    for (i = 1; i < H - 1; i++)
-        for (j = 1; j < W - 1; j++)
+    for (i = 0; i < H; i++)
+        for (j = 0; j < W; j++)
             printf("jac %.9g\n", a[i][j]);
-    for (i = 1; i < H - 1; i++)
-        for (j = 1; j < W - 1; j++)
+    for (i = 0; i < H; i++)
+        for (j = 0; j < W; j++)
             printf("gs %.9g\n", g[i][j]);
     return 0;
 }
