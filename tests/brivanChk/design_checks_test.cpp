@@ -1274,6 +1274,18 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
      {"W601:Warning:main.c:21" + kFloatIf, "W601:Warning:main.c:25" + kFloatIf, "W601:Warning:main.c:27" + kFloatIf,
       "W601:Warning:main.c:61" + kFloatIf}},
 
+    // Run without -mev, as -amdl runs it: arguments the replayed test
+    // bench cannot rebuild.
+    {"text_io",
+     {"E549:Error:main.c:54:The argument 'path' of '//brivan module' function 'load' cannot be replayed by the test "
+      "bench of -amdl: text is not recorded, so the replayed call would get none.\n"}},
+    {"nested_struct_pointers",
+     {"E549:Error:main.c:65:The argument 'b' of '//brivan module' function 'proc' cannot be replayed by the test "
+      "bench of -amdl: the data behind the pointer members of its inner structs is not recorded.\n"}},
+    {"struct_array_pointer",
+     {"E549:Error:main.c:51:The argument 'secs' of '//brivan module' function 'proc' cannot be replayed by the test "
+      "bench of -amdl: it is a pointer variable or an array whose structs hold pointer members, whose data is not "
+      "recorded.\n"}},
     {"const_fold",
      {"E518:Error:main.c:60:The return value of '//brivan module' function has not supported. \n",
       "E519:Error:main.c:60:The operation of the argument of '//brivan module' function call has not supported. "

@@ -150,6 +150,61 @@ TEST(FunctionTree, AddressOfAPointerVariable) {
     run_cases(cases, std::size(cases));
 }
 
+// Without -mev the driver runs -amdl: the module is replayed alone from the
+// numbers recorded at its call. Text, pointers inside inner structs and a
+// pointer or array reaching several structs with pointer members would reach
+// the replayed module empty, so each is refused by name; one struct whose
+// own pointer members lead to tables is replayed, and with -mev nothing of
+// this is refused.
+const char *kReplayedArguments = R"(struct coef { const float *w; float g; };
+struct sec { struct coef c; float s; };
+struct one { const float *w; float s; };
+void load(float *a, const char *path) { a[0] = a[0] * 0.5f; }
+void proc(struct sec *s, float *x) { x[0] = x[0] * s->c.w[0] + s->s; }
+void step(struct one *o, float *x) { x[0] = x[0] * o->w[0] + o->s; }
+void walk(struct one *o, float *x) { x[1] = x[1] * o[1].w[1] + o->s; }
+void single(struct one *o, float *x) { x[1] = x[0] * o->w[1] + o->s; }
+int ev(const float *x) { return x[0] > 1.0f; }
+int main(int argc, char *argv[])
+{
+    static const float w[2] = {0.5f, 0.25f};
+    char name[8] = "a.txt";
+    struct sec s;
+    struct one ones[2], *p = ones, alone;
+    float x[2] = {1.0f, 2.0f};
+    s.c.w = w; s.c.g = 1.0f; s.s = 0.0f;
+    ones[0].w = w; ones[0].s = 0.0f; ones[1].w = w; ones[1].s = 0.0f;
+    alone.w = w; alone.s = 0.0f;
+    load(x, name); //brivan module
+    proc(&s, x); //brivan module
+    step(p, x); //brivan module
+    walk(ones, x); //brivan module
+    single(&alone, x); //brivan module
+    ev(x); //brivan evFunc
+    return 0;
+}
+)";
+
+TEST(FunctionTree, ArgumentsTheReplayedBenchCannotRebuild) {
+    const std::string kNotReplayed = "of '//brivan module' function ";
+    const std::string kBench = " cannot be replayed by the test bench of -amdl: ";
+    const CheckCase cases[] = {
+        {"-amdl", kReplayedArguments, "",
+         "E549:Error:a.c:20:The argument 'path' " + kNotReplayed + "'load'" + kBench +
+             "text is not recorded, so the replayed call would get none.\n"
+             "E549:Error:a.c:21:The argument 's' " + kNotReplayed + "'proc'" + kBench +
+             "the data behind the pointer members of its inner structs is not recorded.\n"
+             "E549:Error:a.c:22:The argument 'o' " + kNotReplayed + "'step'" + kBench +
+             "it is a pointer variable or an array whose structs hold pointer members, whose data is not recorded.\n"
+             "E549:Error:a.c:23:The argument 'o' " + kNotReplayed + "'walk'" + kBench +
+             "it is a pointer variable or an array whose structs hold pointer members, whose data is not recorded.\n"
+             "\n4 error(s), 0 warning(s).\n",
+         kFailed},
+        {"-mev", kReplayedArguments, "-mev", "", 0},
+    };
+    run_cases(cases, std::size(cases));
+}
+
 // A module call whose value initialises a declaration, among the leading
 // declarations and after a statement, alone in the design and beside a
 // module called as a statement: each is refused where it stands.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "checker.h"
 #include "checks.h"
 #include "messages.h"
@@ -150,6 +151,73 @@ std::string describe_arguments(const std::vector<std::pair<int, std::vector<std:
     return text;
 }
 
+// Without -mev the driver runs with -amdl: the module is replayed alone
+// from the values recorded at its calls, and only numeric ports and the
+// tables right behind a struct port's pointer members are recorded. Other
+// arguments would reach the replayed module empty or dangling, so they are
+// refused here rather than judged on a wrong result.
+bool pointer_member_below(CdfgGraph *g, int32_t struct_node, int depth, std::vector<int32_t> &seen) {
+    if (!struct_node || std::find(seen.begin(), seen.end(), struct_node) != seen.end()) return false;
+    seen.push_back(struct_node);
+    for (int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER); m; m = cdfg_next(g, m)) {
+        if (cdfg_kind(g, m) != CFG_DECLARE) continue;
+        if (cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0) {
+            if (depth > 0) return true;
+            continue;
+        }
+        if (cdfg_get_int(g, m, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT &&
+            pointer_member_below(g, cdfg_get_node(g, m, CfgDecl_STRUCTNODE), depth + 1, seen))
+            return true;
+    }
+    return false;
+}
+
+bool has_pointer_member(CdfgGraph *g, int32_t struct_node) {
+    for (int32_t m = cdfg_get_node(g, struct_node, CfgStruct_MEMBER); m; m = cdfg_next(g, m))
+        if (cdfg_kind(g, m) == CFG_DECLARE && cdfg_get_int(g, m, CfgDecl_POINTERCNT) > 0) return true;
+    return false;
+}
+
+// Why the argument cannot be replayed, or null. `value` is the argument's
+// last operand.
+const char *replay_refusal(CdfgGraph *g, int32_t parameter, int32_t value) {
+    if (cdx_is_text_declaration(g, parameter)) return "text is not recorded, so the replayed call would get none";
+    if (cdfg_get_int(g, parameter, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT) return nullptr;
+    int32_t type = cdfg_get_node(g, parameter, CfgDecl_STRUCTNODE);
+    std::vector<int32_t> seen;
+    if (pointer_member_below(g, type, 0, seen))
+        return "the data behind the pointer members of its inner structs is not recorded";
+    int kind = cdfg_kind(g, value);
+    int32_t named = (kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR) ? cdfg_get_node(g, value, DfgPort_DECL) : 0;
+    bool several =
+        named && (cdfg_get_int(g, named, CfgDecl_POINTERCNT) > 0 || cdfg_get_int(g, named, CfgDecl_DIMCNT) > 0);
+    if (several && has_pointer_member(g, type))
+        return "it is a pointer variable or an array whose structs hold pointer members, whose data is not "
+               "recorded";
+    return nullptr;
+}
+
+int module_replay_check(CdfgGraph *g, int32_t call) {
+    if (chk_settings().evaluation_mode) return 0;
+    int32_t callee = cdfg_jump(g, call);
+    if (!callee) return 0;
+    int result = 0;
+    int32_t parameter = cdfg_get_node(g, callee, CfgFunc_ARGLIST);
+    for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg && parameter; arg = cdfg_next(g, arg)) {
+        if (cdfg_kind(g, arg) != DFG_PORT_INFO) continue;
+        while (parameter && cdfg_kind(g, parameter) != CFG_DECLARE) parameter = cdfg_next(g, parameter);
+        if (!parameter) break;
+        int32_t value = cdx_chain_last(g, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL));
+        if (const char *why = replay_refusal(g, parameter, value)) {
+            chk_message(E_MODULE_ARG_NOT_REPLAYED, chk_file_of(g, call), cdfg_line(g, call),
+                        chk_text_of(g, parameter, CfgDecl_NAME), chk_text_of(g, call, DfgFuncCall_NAME), why);
+            result = -1;
+        }
+        parameter = cdfg_next(g, parameter);
+    }
+    return result;
+}
+
 int module_args_check(CdfgGraph *g, int32_t call) {
     int result = 0;
     int position = 0;
@@ -183,7 +251,7 @@ int module_args_check(CdfgGraph *g, int32_t call) {
 } // namespace
 
 int chk_check_module_call(CdfgGraph *graph, int32_t call) {
-    return module_return_check(graph, call) | module_args_check(graph, call);
+    return module_return_check(graph, call) | module_args_check(graph, call) | module_replay_check(graph, call);
 }
 
 int chk_scan_module_call(CdfgGraph *g, int32_t call) {

@@ -78,6 +78,9 @@ const CheckMessage kTable[] = {
     {548, CHK_ERROR,
      "%s:%d:The address of the pointer variable '%s' of the argument of '//brivan module' function call has not "
      "supported.\n"},
+    {549, CHK_ERROR,
+     "%s:%d:The argument '%s' of '//brivan module' function '%s' cannot be replayed by the test bench of -amdl: "
+     "%s.\n"},
     {601, CHK_WARNING,
      "%s:%d:Floating point arithmetic is contained in the conditions of if. An unusual end may be carried "
      "out when a result does not suit.\n"},
