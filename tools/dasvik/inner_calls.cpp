@@ -13,6 +13,7 @@
 #include "mev_builders.h"
 #include "calls.h"
 #include "rewrite.h"
+#include "sim_directive.h"
 #include "sim_passes.h"
 
 namespace {
@@ -106,14 +107,6 @@ int32_t realign(CdfgGraph *g, int32_t x, OperandFormat A, OperandFormat Q) {
     if (Q.fixed && Q.fracBits > 0) return dsp_make_lshift(g, x, Q.fracBits, dw);
     if (A.fixed && A.fracBits > 0) return dsp_emit_lsft(g, &A, x, A.fracBits, dw);
     return x;
-}
-
-bool has_unmodule(CdfgGraph *g, int32_t call) {
-    for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
-        const char *text = cdfg_get_string(g, d, DfgDirective_STR);
-        if (text && !std::strncmp(text, "unmodule", 8)) return true;
-    }
-    return false;
 }
 
 bool is_pointer_or_array(CdfgGraph *g, int32_t decl) {
@@ -671,7 +664,11 @@ void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation) 
 }
 
 int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target) {
-    if (has_unmodule(g, call)) return 0;
+    // A helper kept floating point reads and returns floating-point values as
+    // a library function does: its arguments and result cross through the
+    // same conversions.
+    if (sim_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)))
+        return dsp_convert_lib_call(g, call, target);
     bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
                                                 CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
     // The result's copies go in behind the call first, so that the argument
