@@ -13,6 +13,7 @@
 #include "mev_builders.h"
 #include "calls.h"
 #include "rewrite.h"
+#include "sim_directive.h"
 #include "sim_passes.h"
 
 namespace {
@@ -108,11 +109,11 @@ int32_t realign(CdfgGraph *g, int32_t x, OperandFormat A, OperandFormat Q) {
     return x;
 }
 
-bool has_unmodule(CdfgGraph *g, int32_t call) {
-    for (int32_t d = cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE); d; d = cdfg_next(g, d)) {
-        const char *text = cdfg_get_string(g, d, DfgDirective_STR);
-        if (text && !std::strncmp(text, "unmodule", 8)) return true;
-    }
+// The function was converted: its result or one of its parameters has a format.
+bool has_converted_form(CdfgGraph *g, int32_t definition) {
+    if (dsp_record_of(g, definition)) return true;
+    for (int32_t p = cdfg_get_node(g, definition, CfgFunc_ARGLIST); p; p = cdfg_next(g, p))
+        if (dsp_decl_record(g, p)) return true;
     return false;
 }
 
@@ -671,7 +672,12 @@ void dsp_set_call_state(int32_t function, int32_t statement, int32_t operation) 
 }
 
 int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t target) {
-    if (has_unmodule(g, call)) return 0;
+    // A helper kept floating point reads and returns floating-point values as
+    // a library function does: its arguments and result cross through the
+    // same conversions. When another caller had it converted, only its
+    // fixed-point form exists, and the call is aligned to that.
+    if (sim_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)) && !has_converted_form(g, callee))
+        return dsp_convert_lib_call(g, call, target);
     bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
                                                 CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
     // The result's copies go in behind the call first, so that the argument

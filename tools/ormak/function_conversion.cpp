@@ -6,6 +6,7 @@
 
 #include "cdfg_temps.h"
 #include "conversion.h"
+#include "sim_directive.h"
 
 // ---- Small graph helpers ---------------------------------------------------------------
 
@@ -542,6 +543,12 @@ ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, N
     CdfgAccess &c = ctx.cdfg;
     int found_file = 0, definition = 0;
     int file = function->file ? function->file->fileNode : 0;
+    // A helper kept floating point takes plain numbers, as a function outside
+    // the design does; its double result converts as theirs does.
+    if (sim_has_unmodule_float(c.graph(), c.get_node(call, DfgFuncCall_DIRECTIVE))) {
+        acb_convert_outside_call_arguments(ctx, function, position, call);
+        return nullptr;
+    }
     if (pfl_find_function(c, file, c.get_string(call, DfgFuncCall_NAME), &found_file, &definition) == 0) {
         auto *callee = static_cast<ProfileFunction *>(c.user(definition));
         if (!callee || acb_convert_function(ctx, callee) != 0) return nullptr;
