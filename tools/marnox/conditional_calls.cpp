@@ -3,7 +3,16 @@
 // tool finds module calls as statements of their own, so such a statement
 // becomes that if, nested conditionals among the alternatives becoming
 // else-ifs. Other conditional statements are left as they are.
+//
+// Guarded alternatives: the statement splitting and every output style
+// compute both alternatives of a `?:`, which is wrong where an alternative
+// calls a function (its effects), divides by a variable (the zero divisor
+// the condition guards against) or reads through an index or a pointer (the
+// end of the array). In converted functions `T = c ? a : b;` with such an
+// alternative becomes `if (c) T = a; else T = b;`, and such a `?:` inside a
+// larger expression is first computed into a temporary by that if.
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "converted.h"
 #include "passes.h"
 #include "split_nodes.h"
@@ -36,16 +45,17 @@ int32_t sole_expression(CdfgGraph *g, int32_t statement) {
 int32_t statement_of(CdfgGraph *g, int32_t expression, int32_t position);
 
 // if (condition) left; else right; followed by its end: the first node of
-// the two-node chain.
-int32_t if_statement(CdfgGraph *g, int32_t conditional, int32_t position) {
+// the two-node chain. branch(alternative) makes each part's statement.
+template <typename Branch>
+int32_t if_statement(CdfgGraph *g, int32_t conditional, int32_t position, Branch branch) {
     int32_t n = cdx_create_node_like(g, CFG_STATE_IF, position);
     int32_t holder = cdx_wrap_operation(g, cdfg_get_node(g, conditional, DfgOpe_COND), conditional);
     cdfg_set_node(g, n, CfgStateIf_CONDOPE, holder);
     cdfg_set_prev(g, holder, n);
     int32_t then_part = cdx_create_node_like(g, CFG_IF_THEN, conditional);
     int32_t else_part = cdx_create_node_like(g, CFG_IF_ELSE, conditional);
-    cdx_attach_child(g, then_part, statement_of(g, cdfg_get_node(g, conditional, DfgOpe_LEFT), position));
-    cdx_attach_child(g, else_part, statement_of(g, cdfg_get_node(g, conditional, DfgOpe_RIGHT), position));
+    cdx_attach_child(g, then_part, branch(cdfg_get_node(g, conditional, DfgOpe_LEFT)));
+    cdx_attach_child(g, else_part, branch(cdfg_get_node(g, conditional, DfgOpe_RIGHT)));
     cdx_attach_child(g, n, then_part);
     cdfg_set_next(g, then_part, else_part);
     cdfg_set_prev(g, else_part, then_part);
@@ -60,26 +70,185 @@ int32_t if_statement(CdfgGraph *g, int32_t conditional, int32_t position) {
 // The statement an alternative becomes.
 int32_t statement_of(CdfgGraph *g, int32_t expression, int32_t position) {
     if (is_conditional(g, expression) && chooses_module_call(g, expression))
-        return if_statement(g, expression, position);
+        return if_statement(g, expression, position,
+                            [g, position](int32_t alternative) { return statement_of(g, alternative, position); });
     int32_t op = cdx_wrap_operation(g, expression, expression);
     return elab_new_datapath(g, op, position);
+}
+
+// The if chain n (the if and its end) takes the place of statement s, first
+// under owner when s heads its chain without naming it.
+void replace_statement(CdfgGraph *g, int32_t s, int32_t n, int32_t owner) {
+    int32_t before = cdfg_prev(g, s), after = cdfg_next(g, s);
+    int32_t end = cdfg_next(g, n);
+    cdx_attach_child(g, before ? before : owner, n);
+    cdfg_set_next(g, end, after);
+    if (after) cdfg_set_prev(g, after, end);
+    cdfg_delete_node(g, cdfg_get_node(g, s, CfgDatapath_OPELIST));
+    cdfg_delete_node(g, s);
 }
 
 void walk(CdfgGraph *g, int32_t first) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         int32_t expression = cdfg_kind(g, s) == CFG_STATE_DATAPATH ? sole_expression(g, s) : 0;
         if (expression && is_conditional(g, expression) && chooses_module_call(g, expression)) {
-            int32_t before = cdfg_prev(g, s), after = cdfg_next(g, s);
-            int32_t n = if_statement(g, expression, s);
-            int32_t end = cdfg_next(g, n);
-            cdx_attach_child(g, before, n);
-            cdfg_set_next(g, end, after);
-            if (after) cdfg_set_prev(g, after, end);
-            cdfg_delete_node(g, cdfg_get_node(g, s, CfgDatapath_OPELIST));
-            cdfg_delete_node(g, s);
+            int32_t n = if_statement(g, expression, s,
+                                     [g, s](int32_t alternative) { return statement_of(g, alternative, s); });
+            replace_statement(g, s, n, 0);
             s = n;
         }
         elab_for_each_nested_list(g, s, [g](int32_t part) { walk(g, elab_part_statements(g, part)); });
+    }
+}
+
+// ---- Guarded alternatives ------------------------------------------------------------
+
+bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
+
+// Whether the chain calls a function, divides by anything but a constant,
+// or reads through an index or a pointer: what may only run when chosen.
+bool needs_guard(CdfgGraph *g, int32_t node) {
+    for (; node; node = cdfg_next(g, node)) {
+        int32_t kind = cdfg_kind(g, node);
+        if (kind == DFG_FUNC_CALL) return true;
+        if (kind == DFG_OPERATION) {
+            int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
+            if ((type == CALC_Div || type == CALC_Mod) &&
+                cdfg_kind(g, cdx_chain_last(g, cdfg_get_node(g, node, DfgOpe_RIGHT))) != DFG_INPUT_CONST)
+                return true;
+            for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+                if (needs_guard(g, cdfg_get_node(g, node, attr))) return true;
+            return false;
+        }
+        if (is_port(kind)) {
+            if (cdfg_get_node(g, node, DfgPort_DIMNODE) || cdfg_get_int(g, node, DfgPort_POINTERCNT) > 0) return true;
+            return needs_guard(g, cdfg_get_node(g, node, DfgPort_STRSON));
+        }
+    }
+    return false;
+}
+
+// Whether writing the target once more per alternative changes nothing:
+// its index expressions neither call nor assign.
+bool plain_target(CdfgGraph *g, int32_t node) {
+    for (; node; node = cdfg_next(g, node)) {
+        int32_t kind = cdfg_kind(g, node);
+        if (kind == DFG_FUNC_CALL || kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING) return false;
+        if (kind == DFG_OPERATION) {
+            if (cdfg_get_int(g, node, DfgOpe_TYPE) >= CALC_MulEqu) return false;
+            for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+                if (!plain_target(g, cdfg_get_node(g, node, attr))) return false;
+            return true;
+        }
+        if (is_port(kind)) {
+            for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+                if (!plain_target(g, cdfg_get_node(g, d, DfgDim_NODE))) return false;
+            return plain_target(g, cdfg_get_node(g, node, DfgPort_STRSON));
+        }
+    }
+    return true;
+}
+
+bool guarded_conditional(CdfgGraph *g, int32_t node) {
+    return node && is_conditional(g, node) &&
+           (needs_guard(g, cdfg_get_node(g, node, DfgOpe_LEFT)) || needs_guard(g, cdfg_get_node(g, node, DfgOpe_RIGHT)));
+}
+
+// The value after any parentheses.
+int32_t unwrapped(CdfgGraph *g, int32_t node) {
+    while (node && cdfg_kind(g, node) == DFG_EDGE_PRESEDENCE) node = cdfg_next(g, node);
+    return node;
+}
+
+// if (c) target = a; else target = b; with a copy of the target in each
+// part and nested guarded conditionals as else-ifs.
+int32_t assigning_if(CdfgGraph *g, int32_t target, int32_t conditional, int32_t position) {
+    return if_statement(g, conditional, position, [g, target, position](int32_t alternative) {
+        int32_t inner = unwrapped(g, alternative);
+        if (guarded_conditional(g, inner)) return assigning_if(g, target, inner, position);
+        int32_t edge = elab_assign(g, elab_write_copy(g, target), alternative, position);
+        return elab_new_datapath(g, elab_new_operation(g, edge, position), position);
+    });
+}
+
+// A guarded conditional inside the chain that is computed whatever else
+// happens (not behind &&, || or another conditional); its holder and the
+// attribute naming it (0 for the holder's next) go to *holder and *attr.
+int32_t find_hoistable(CdfgGraph *g, int32_t holder, int32_t attr, int32_t node, int32_t *out_holder,
+                       int32_t *out_attr) {
+    for (; node; holder = node, attr = 0, node = cdfg_next(g, node)) {
+        int32_t kind = cdfg_kind(g, node);
+        if (guarded_conditional(g, node)) {
+            *out_holder = holder;
+            *out_attr = attr;
+            return node;
+        }
+        if (kind == DFG_OPERATION) {
+            int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
+            // The right of && and ||, and the alternatives of an unguarded
+            // conditional, run only sometimes.
+            int32_t always[2] = {DfgOpe_LEFT, DfgOpe_RIGHT};
+            if (type == CALC_LogAnd || type == CALC_LogOr) always[1] = 0;
+            if (type == CALC_LogCond) always[0] = DfgOpe_COND, always[1] = 0;
+            for (int32_t a : always)
+                if (int32_t found = a ? find_hoistable(g, node, a, cdfg_get_node(g, node, a), out_holder, out_attr) : 0)
+                    return found;
+            return 0;
+        }
+        if (kind == DFG_FUNC_CALL) {
+            for (int32_t arg = cdfg_get_node(g, node, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
+                if (int32_t found = find_hoistable(g, arg, DfgPortInfo_SIGNAL, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL),
+                                                   out_holder, out_attr))
+                    return found;
+            return 0;
+        }
+        if (is_port(kind)) {
+            for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+                if (int32_t found =
+                        find_hoistable(g, d, DfgDim_NODE, cdfg_get_node(g, d, DfgDim_NODE), out_holder, out_attr))
+                    return found;
+        }
+    }
+    return 0;
+}
+
+void guard_walk(CdfgGraph *g, int32_t first, int32_t owner) {
+    for (int32_t s = first; s; s = cdfg_next(g, s)) {
+        int32_t expression = cdfg_kind(g, s) == CFG_STATE_DATAPATH ? sole_expression(g, s) : 0;
+        // T = c ? a : b; becomes the if that assigns T in each part.
+        if (expression && cdfg_kind(g, expression) == DFG_EDGE_BLOCKING) {
+            int32_t target = cdfg_prev(g, expression), value = unwrapped(g, cdfg_next(g, expression));
+            if (guarded_conditional(g, value) && is_port(cdfg_kind(g, target)) && plain_target(g, target)) {
+                int32_t n = assigning_if(g, target, value, s);
+                replace_statement(g, s, n, owner);
+                s = n;
+            }
+        }
+        // A guarded conditional inside an expression is computed first into
+        // a temporary, by an if of its own in front of the statement.
+        while (expression && cdfg_kind(g, s) == CFG_STATE_DATAPATH) {
+            int32_t holder = 0, attr = 0;
+            int32_t found = find_hoistable(g, 0, 0, expression, &holder, &attr);
+            if (!found || !holder) break;
+            ExprType type;
+            cdx_expr_type(g, found, &type);
+            int32_t tmp = cdx_make_tmp_var(g, found, &type);
+            int32_t read = elab_read_ref(g, tmp, found);
+            if (attr) cdfg_set_node(g, holder, attr, read);
+            else cdfg_set_next(g, holder, read);
+            cdfg_set_prev(g, read, holder);
+            cdfg_set_prev(g, found, 0);
+            int32_t n = assigning_if(g, elab_write_ref(g, tmp, found), found, s);
+            int32_t end = cdfg_next(g, n);
+            int32_t before = cdfg_prev(g, s);
+            cdx_attach_child(g, before ? before : owner, n);
+            cdfg_set_next(g, end, s);
+            cdfg_set_prev(g, s, end);
+            elab_for_each_nested_list(g, n, [g](int32_t part) {
+                guard_walk(g, elab_part_statements(g, part), part);
+            });
+        }
+        elab_for_each_nested_list(g, s, [g](int32_t part) { guard_walk(g, elab_part_statements(g, part), part); });
     }
 }
 
@@ -92,5 +261,14 @@ int elab_conditional_module_calls(CdfgGraph *g) {
         for (int32_t e = cdfg_get_node(g, f, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
             if (cdfg_kind(g, e) == CFG_FUNCTION) walk(g, cdfg_get_node(g, e, CfgFunc_STARTCFG));
     }
+    return 0;
+}
+
+int elab_guarded_conditionals(CdfgGraph *g) {
+    elab_for_each_converted(g, [g](int32_t function, const char *) {
+        cdx_set_decl_scope(function);
+        guard_walk(g, cdfg_get_node(g, function, CfgFunc_STARTCFG), function);
+        cdx_set_decl_scope(0);
+    });
     return 0;
 }

@@ -39,6 +39,8 @@ void elab_run_passes(CdfgGraph *g, bool debug) {
     progress(debug, kRollInstance);
     elab_roll_instances(g);
     progress(debug, kDivision);
+    // Before the splitting, which would compute both alternatives.
+    elab_guarded_conditionals(g);
     elab_split_expressions(g);
     progress(debug, kRemakeDfg);
     elab_remake_dfg(g);

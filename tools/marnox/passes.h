@@ -22,6 +22,9 @@ int elab_init_to_assign(CdfgGraph *g);
 int elab_unique_block_locals(CdfgGraph *g);
 // Calls marked `roll` get their own copies of the called function.
 int elab_roll_instances(CdfgGraph *g);
+// `?:` whose alternatives may only run when chosen (calls, divisions,
+// indexed or pointer reads) become ifs in converted functions.
+int elab_guarded_conditionals(CdfgGraph *g);
 // One assignment per operation; side effects of conditions pulled out.
 int elab_split_expressions(CdfgGraph *g);
 // Chained assignments split, parenthesis runs shrunk, `?:` branches typed.
