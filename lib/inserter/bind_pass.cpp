@@ -1,5 +1,6 @@
 // The pass "Bind source data": initialisers that read arguments turned into
 // statements, the division list, and the source binding itself.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -224,14 +225,30 @@ void rename_in_global_initialisers(CdfgGraph *g) {
 
 // The bench's declarations inside its body (C99 declarations after
 // statements, those of nested blocks): the binds of their copies follow each
-// declaration statement, where the variables exist.
-void bind_block_declarations(CdfgGraph *g, int32_t first) {
+// declaration statement, where the variables exist. A struct's copy is bound
+// from the copy's own declaration (one of the call's copies), so it is placed
+// here too, behind the statement declaring the struct it stands for; `late`
+// collects those declarations so that the function's top leaves them out.
+void bind_block_declarations(CdfgGraph *g, int32_t first, int32_t first_copy, std::vector<int32_t> &late) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         if (cdfg_kind(g, s) == CFG_DECLARE_DEF) {
-            sim_insert_decl_binds(g, s, cdfg_get_node(g, s, CfgDeclDef_DECL), 0);
+            int32_t decls = cdfg_get_node(g, s, CfgDeclDef_DECL);
+            sim_insert_decl_binds(g, s, decls, 0);
+            for (int32_t d = decls; d; d = cdfg_next(g, d))
+                if (cdfg_kind(g, d) == CFG_DECLARE) late.push_back(d);
+            sim_bind_skip_global = 1;
+            sim_insert_decl_binds(g, s, first_copy, 0, [&](int32_t copy) {
+                const SimDeclRecord *r = sim_record_of(g, copy);
+                if (!r || !r->partner_decl) return false;
+                for (int32_t d = decls; d; d = cdfg_next(g, d))
+                    if (d == r->partner_decl) return true;
+                return false;
+            });
+            sim_bind_skip_global = 0;
             continue;
         }
-        sim_statement_parts(g, s, false, [](int32_t) {}, [&](int32_t body) { bind_block_declarations(g, body); });
+        sim_statement_parts(g, s, false, [](int32_t) {},
+                            [&](int32_t body) { bind_block_declarations(g, body, first_copy, late); });
     }
 }
 
@@ -272,9 +289,13 @@ int sim_bind_source_data_with_targets(CdfgGraph *g, InfoTable *info, int32_t use
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_DECLARE), 0);
             // A parameter whose address the call passes has its copy too.
             sim_insert_decl_binds(g, t.caller, cdfg_get_node(g, t.caller, CfgFunc_ARGLIST), 0);
-            bind_block_declarations(g, cdfg_get_node(g, t.caller, CfgFunc_STARTCFG));
+            std::vector<int32_t> late;
+            bind_block_declarations(g, cdfg_get_node(g, t.caller, CfgFunc_STARTCFG), t.first_copy, late);
             sim_bind_skip_global = 1;
-            sim_insert_decl_binds(g, t.caller, t.first_copy, 0);
+            sim_insert_decl_binds(g, t.caller, t.first_copy, 0, [&](int32_t copy) {
+                const SimDeclRecord *r = sim_record_of(g, copy);
+                return !r || std::find(late.begin(), late.end(), r->partner_decl) == late.end();
+            });
             sim_bind_skip_global = 0;
             sim_bind_naming_mode = 0;
         }

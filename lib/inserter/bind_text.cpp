@@ -381,10 +381,12 @@ int32_t sim_make_struct_addr_pairs(CdfgGraph *g, int32_t decl) {
     return first;
 }
 
-void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int count_dims) {
+void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int count_dims,
+                           const std::function<bool(int32_t)> &keep) {
     int32_t first = 0, last = 0;
     for (int32_t d = first_decl; d; d = cdfg_next(g, d)) {
         if (cdfg_kind(g, d) != CFG_DECLARE) continue;
+        if (keep && !keep(d)) continue;
         const SimDeclRecord *r = record_of(g, d);
         if (sim_bind_skip_global && r && r->is_global) continue;
         int depth = cdfg_get_int(g, d, CfgDecl_POINTERCNT) + (count_dims ? cdfg_get_int(g, d, CfgDecl_DIMCNT) : 0);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,10 @@ void sim_insert_stt_pop(CdfgGraph *g, int32_t op);
 
 // The bind statements of a declaration chain as one datapath, first in the
 // body of a CFG_FUNCTION owner or right behind an owner statement. Pointer
-// depth counts dimensions when count_dims is 1.
-void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int count_dims);
+// depth counts dimensions when count_dims is 1; with `keep`, only the
+// declarations it accepts are bound.
+void sim_insert_decl_binds(CdfgGraph *g, int32_t owner, int32_t first_decl, int count_dims,
+                           const std::function<bool(int32_t)> &keep = {});
 int32_t sim_make_bind_stmts(CdfgGraph *g, int32_t decl);
 int32_t sim_make_scalar_bind(CdfgGraph *g, const SimDeclRecord *r);
 int32_t sim_make_array_bind(CdfgGraph *g, const SimDeclRecord *r, int count);
