@@ -353,7 +353,9 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
 // input filled only, output pointers set and written back only, by value
 // filled only.
 TEST(DasvikStructCalls, NestedStructsHoldingPointersByDirection) {
-    ConvertDesign d("nestdir.c");
+    // Checked as a plain run: -amdl refuses such arguments (its bench cannot
+    // rebuild the data behind the inner pointers).
+    ConvertDesign d("nestdir.c", "");
     ASSERT_TRUE(d.ok());
     std::vector<std::string> formats;
     for (const char *p : {"k", "o", "v"})

@@ -69,7 +69,8 @@ inline std::string dspout_line(const std::string &text, const std::string &name)
 // and the installation of the build, gastor's C of its graph.
 class ConvertDesign : public selvad_test::Design {
 public:
-    explicit ConvertDesign(const std::string &source) : selvad_test::Design(selvad_test::Sources{{"a.c", fixture(source)}}) {}
+    explicit ConvertDesign(const std::string &source, const std::string &mode = "-amdl ")
+        : selvad_test::Design(selvad_test::Sources{{"a.c", fixture(source)}}, "", mode) {}
     // Several files: each name (as the tables give it) with its source text.
     explicit ConvertDesign(const selvad_test::Sources &sources) : selvad_test::Design(sources) {}
     std::string convert(const std::string &result, const std::string &options, RunResult *run = nullptr,

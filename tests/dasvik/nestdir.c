@@ -22,6 +22,12 @@ void rd(struct bank *k, //brivan input
     o->t.w = k->g;
 }
 
+/* 0 while the result is a number. */
+int evaluate(float v)
+{
+    return v != v;
+}
+
 int main(int argc, char *argv[])
 {
     struct bank a, b, c;
@@ -30,6 +36,7 @@ int main(int argc, char *argv[])
     a.g = 0.25f;
     c = a;
     rd(&a, &b, c); //brivan module
+    evaluate(b.g); //brivan evFunc
     printf("%f %f\n", b.g, b.t.w);
     return 0;
 }

@@ -50,8 +50,11 @@ inline std::string after_number(const std::string &line) {
 
 class Design {
 public:
-    // Writes the sources (headers too) and runs `brivan -amdl` (check and elaborate).
-    explicit Design(const std::map<std::string, std::string> &sources, const std::string &driver_options = "") {
+    // Writes the sources (headers too) and runs `brivan -amdl` (check and elaborate);
+    // `mode` "" checks as a run without -amdl does, for designs whose module
+    // arguments the replayed bench of -amdl cannot rebuild.
+    explicit Design(const std::map<std::string, std::string> &sources, const std::string &driver_options = "",
+                    const std::string &mode = "-amdl ") {
         std::string names;
         for (const auto &[name, text] : sources) {
             write_file(dir_.file(name), text);
@@ -59,7 +62,7 @@ public:
         }
         // The evaluation template as a design directory keeps it after a first run.
         std::filesystem::copy_file(std::string(BRIVAN_STAGE) + "/evfunc/bvn_evfunc.tmpl", dir_.file("bvn_evfunc.tmpl"));
-        RunResult r = brivan("-amdl " + driver_options + names);
+        RunResult r = brivan(mode + driver_options + names);
         ok_ = r.status == 0;
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         write_inputs("", "");
