@@ -5,7 +5,9 @@
 #include "cdfg_temps.h"
 #include "info_file.h"
 #include "profile_result.h"
+#include "model.h"
 #include "selvad.h"
+#include "sim_bind.h"
 #include "sim_const.h"
 #include "sim_decl_table.h"
 #include "sim_directive.h"
@@ -69,6 +71,10 @@ int sim_main(int argc, char **argv) {
     sim_progress("--- Bind source data ...\n");
     sim_write_division_list(g, info);
     sim_bind_source_data(g, info);
+    // The model binds only the globals its records carry; the others (a table
+    // the module reaches through a global pointer) are bound here, or the
+    // simulation neither quantises nor sees their values.
+    if (sim_model.model_main) sim_make_global_bind_functions(g, sim_model.model_main);
     sim_progress("--- Add loop counter ...\n");
     // A damaged loop table stops the run before anything is written.
     auto release = [&] {
