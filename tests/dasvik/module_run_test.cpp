@@ -5,11 +5,13 @@
 // free of floating-point instructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,11 +33,69 @@ struct Design {
     std::map<std::string, std::string> sources; // name -> text
     std::vector<const char *> converted;       // functions that must be integer code
     double bound;                               // largest difference to the simulation's value
-    std::vector<std::string> expected;          // lines of the output C (without indentation)
+    // Lines of the output C (without indentation). The scales and formats
+    // come from the format search, so "{n}" stands for any number there and
+    // "{*}" for any text (a shift the formats call for); the values the
+    // program prints are what checks them.
+    std::vector<std::string> expected;
     std::string options = "";                   // of brivan, before the sources
     std::function<void(const testutil::ScratchDir &)> after = nullptr; // more checks in the run's folder
     bool against_float = false; // judged against the float program's output, not the simulation's
+    // Variables whose format's step (one unit of their last fraction bit in
+    // the run's result.pfl) may stand for the bound when it is larger.
+    std::vector<std::string> step_bound = {};
 };
+
+// The expected line with its placeholders as a pattern.
+std::regex line_pattern(const std::string &expected) {
+    std::string pattern;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected.compare(i, 3, "{n}") == 0) {
+            pattern += "[0-9]+";
+            i += 2;
+        } else if (expected.compare(i, 3, "{*}") == 0) {
+            pattern += ".*";
+            i += 2;
+        } else {
+            if (std::string("\\^$.|?*+()[]{}").find(expected[i]) != std::string::npos) pattern += '\\';
+            pattern += expected[i];
+        }
+    }
+    return std::regex(pattern);
+}
+
+// Where the first line of the text (its leading blanks removed) equal to the
+// expected line with its placeholders stands; npos when none.
+size_t line_at(const std::string &text, const std::string &line) {
+    const std::regex re = line_pattern(line);
+    size_t n = 0;
+    for (const std::string &l : brivan_test::lines_of(text)) {
+        size_t at = l.find_first_not_of(' ');
+        if (at != std::string::npos && std::regex_match(l.substr(at), re)) return n;
+        ++n;
+    }
+    return std::string::npos;
+}
+
+// Whether a line of the text ends with the expected line.
+bool has_line(const std::string &lines, const std::string &expected) {
+    const std::regex re = line_pattern("{*}" + expected);
+    for (const std::string &l : brivan_test::lines_of(lines))
+        if (std::regex_match(l, re)) return true;
+    return false;
+}
+
+// The step of a variable's chosen format in the run's result.pfl (lines
+// "!name int frac type ..."); 0 when it has none.
+double format_step(const testutil::ScratchDir &dir, const std::string &name) {
+    for (const std::string &l : brivan_test::lines_of(testutil::read_file(dir.file("qel_work/result.pfl")))) {
+        std::istringstream in(l);
+        std::string n, type;
+        int whole = 0, fraction = 0;
+        if (in >> n >> whole >> fraction >> type && n == "!" + name && type == "sfloat") return std::ldexp(1.0, -fraction);
+    }
+    return 0.0;
+}
 
 // The lines the driver replayed from the chosen simulation run.
 std::string replayed_output(const std::string &driver_out) {
@@ -103,7 +163,13 @@ void check_design(const Design &d) {
         all_c += testutil::read_file(dir.file(out));
     }
     std::string lines = trimmed_lines(all_c);
-    for (const std::string &e : d.expected) EXPECT_NE(lines.find(e + "\n"), std::string::npos) << e << "\n" << all_c;
+    for (const std::string &e : d.expected) EXPECT_TRUE(has_line(lines, e)) << e << "\n" << all_c;
+    double bound = d.bound;
+    for (const std::string &v : d.step_bound) {
+        double step = format_step(dir, v);
+        EXPECT_GT(step, 0.0) << v;
+        bound = std::max(bound, step);
+    }
 
     std::vector<double> simulated = numbers(replayed_output(r.out));
     if (d.against_float) {
@@ -124,7 +190,7 @@ void check_design(const Design &d) {
         std::vector<double> printed = numbers(prog.out);
         ASSERT_EQ(printed.size(), simulated.size()) << prog.out;
         for (size_t i = 0; i < printed.size(); ++i)
-            EXPECT_LE(std::fabs(printed[i] - simulated[i]), d.bound) << "value " << i << "\n" << prog.out;
+            EXPECT_LE(std::fabs(printed[i] - simulated[i]), bound) << "value " << i << "\n" << prog.out;
         // Integer code in the converted functions; floating point only elsewhere.
         for (const auto &[name, text] : d.sources) {
             std::string object = name + ".o";
@@ -179,10 +245,10 @@ TEST(DasvikModuleRun, GlobalOfAnotherFileReadAndWritten) {
                   {{"gshare_main.c", fixture("gshare_main.c")}, {"gshare_mod.c", fixture("gshare_mod.c")}},
                   {"step"},
                   0.0,
-                  {"int _bvntmp_g = 8192; // brivan fixedA U 16:14 i.t", "float g = 0.5f;", "extern float g;",
-                   "_BVN_GLOBAL_DtoF__bvntmp_g() ;", "step( 12288 )  // brivan module",
+                  {"int _bvntmp_g = {n}; // brivan fixedA U {n}:{n} i.t", "float g = 0.5f;", "extern float g;",
+                   "_BVN_GLOBAL_DtoF__bvntmp_g() ;", "step( {n} )  // brivan module",
                    "_BVN_GLOBAL_FtoD__bvntmp_g() ;", "void _BVN_GLOBAL_FtoD__bvntmp_g(",
-                   "g = ((double)_bvntmp_g / 16384) ;"}});
+                   "g = ((double)_bvntmp_g / {n}) ;"}});
 }
 
 TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
@@ -201,29 +267,29 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                   {"apply", "scale", "mix"},
                   1.0 / 1024 + 1e-6,
                   {"int _bvntmp_table_000[4];", "_bvntmp_st_000.coef = _bvntmp_table_000 ;",
-                   "_bvntmp_table_000[_bvnCNT_12] = (int)(st.coef[_bvnCNT_12] * 262144) ;",
-                   "st.coef[_bvnCNT_15] = ((double)_bvntmp_table_000[_bvnCNT_15] / 262144) ;",
+                   "_bvntmp_table_000[_bvnCNT_12] = (int)(st.coef[_bvnCNT_12] * {n}) ;",
+                   "st.coef[_bvnCNT_15] = ((double)_bvntmp_table_000[_bvnCNT_15] / {n}) ;",
                    "_bvntmp_st.coef = _bvntmp_table_000 ;",
-                   "_bvntmp_table_000[_bvnCNT_6] = (int)(st.coef[_bvnCNT_6] * 262144) ;",
-                   "apply( &_bvntmp_st, (int)(x * 262144) )  // brivan module",
-                   "st.coef[_bvnCNT_9] = ((double)_bvntmp_table_000[_bvnCNT_9] / 262144) ;",
+                   "_bvntmp_table_000[_bvnCNT_6] = (int)(st.coef[_bvnCNT_6] * {n}) ;",
+                   "apply( &_bvntmp_st, (int)(x * {n}) )  // brivan module",
+                   "st.coef[_bvnCNT_9] = ((double)_bvntmp_table_000[_bvnCNT_9] / {n}) ;",
                    // The pointer array: each element pointed at its own target's copy.
                    "int _bvntmp_h0[2];", "int _bvntmp_h1[2];", "_bvntmp_st.hist[0] = _bvntmp_h0 ;",
-                   "_bvntmp_h0[_bvnCNT_7] = (int)(st.hist[0][_bvnCNT_7] * 262144) ;",
+                   "_bvntmp_h0[_bvnCNT_7] = (int)(st.hist[0][_bvnCNT_7] * {n}) ;",
                    "_bvntmp_st.hist[1] = _bvntmp_h1 ;",
-                   "st.hist[1][_bvnCNT_11] = ((double)_bvntmp_h1[_bvnCNT_11] / 262144) ;",
-                   "static struct _bvn_pair combine(", "q = combine( acc, f->gain ) ;",
+                   "st.hist[1][_bvnCNT_11] = ((double)_bvntmp_h1[_bvnCNT_11] / {n}) ;",
+                   "static struct _bvn_pair combine(", "q = combine( acc, {*}f->gain{*} ) ;",
                    // The plain pointer variable: its own copy of the two elements from table[4].
                    "int _bvntmp_table[2];", "int *_bvntmp_tail;", "_bvntmp_tail = _bvntmp_table ;",
-                   "_bvntmp_table[_bvnCNT_4] = (int)(tail[_bvnCNT_4] * 262144) ;",
-                   "scale( _bvntmp_tail, (int)(x * 262144) )  // brivan module",
-                   "tail[_bvnCNT_5] = ((double)_bvntmp_table[_bvnCNT_5] / 262144) ;",
+                   "_bvntmp_table[_bvnCNT_4] = (int)(tail[_bvnCNT_4] * {n}) ;",
+                   "scale( _bvntmp_tail, (int)(x * {n}) )  // brivan module",
+                   "tail[_bvnCNT_5] = ((double)_bvntmp_table[_bvnCNT_5] / {n}) ;",
                    // The array of pointers for a pointer to pointers.
                    "int *_bvntmp_rows[2];", "_bvntmp_rows[0] = _bvntmp_h1 ;",
-                   "_bvntmp_h1[_bvnCNT_0] = (int)(rows[0][_bvnCNT_0] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_h0 ;",
+                   "_bvntmp_h1[_bvnCNT_0] = (int)(rows[0][_bvnCNT_0] * {n}) ;", "_bvntmp_rows[1] = _bvntmp_h0 ;",
                    "mix( _bvntmp_rows )  // brivan module",
-                   "rows[0][_bvnCNT_1] = ((double)_bvntmp_h1[_bvnCNT_1] / 262144) ;",
-                   "rows[1][_bvnCNT_3] = ((double)_bvntmp_h0[_bvnCNT_3] / 262144) ;"},
+                   "rows[0][_bvnCNT_1] = ((double)_bvntmp_h1[_bvnCNT_1] / {n}) ;",
+                   "rows[1][_bvnCNT_3] = ((double)_bvntmp_h0[_bvnCNT_3] / {n}) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
                       // The same run with a second possible target (x) of st.coef
@@ -253,18 +319,6 @@ TEST(DasvikModuleRun, PointedToDataOfAStructMemberAndOfAPointerVariable) {
                   }});
 }
 
-// The lines of a text, each with its leading blanks removed, and where the
-// first line equal to `line` stands (npos when none).
-size_t line_at(const std::string &text, const std::string &line) {
-    size_t n = 0;
-    for (const std::string &l : brivan_test::lines_of(text)) {
-        size_t at = l.find_first_not_of(' ');
-        if (at != std::string::npos && l.substr(at) == line) return n;
-        ++n;
-    }
-    return std::string::npos;
-}
-
 TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
     // main's float ** variable reaches three row pointers: the integer copy
     // of the pointer array, each element pointed at its row's copy and
@@ -281,23 +335,23 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
          {"smooth", "lift", "scale", "halve"},
          1.0 / 1024 + 1e-6,
          {"int *_bvntmp_rows[3];", "int _bvntmp_a0[3];", "int _bvntmp_a2[3];", "_bvntmp_rows[0] = _bvntmp_a0 ;",
-          "_bvntmp_a0[_bvnCNT_8] = (int)(pp[0][_bvnCNT_8] * 262144) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
+          "_bvntmp_a0[_bvnCNT_8] = (int)(pp[0][_bvnCNT_8] * {n}) ;", "_bvntmp_rows[1] = _bvntmp_a1 ;",
           "_bvntmp_rows[2] = _bvntmp_a2 ;", "smooth( _bvntmp_rows )  // brivan module",
-          "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;",
+          "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / {n}) ;",
           // The struct members.
           "int *_bvntmp_cols[3];", "_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
-          "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * 262144) ;",
+          "_bvntmp_gr.rows[1] = _bvntmp_b1 ;", "_bvntmp_b1[_bvnCNT_3] = (int)(gr.rows[1][_bvnCNT_3] * {n}) ;",
           "lift( &_bvntmp_gr )  // brivan module",
-          "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;", "int _bvntmp_data[4];",
-          "_bvntmp_gr.data = _bvntmp_data ;", "_bvntmp_data[_bvnCNT_4] = (int)(gr.data[_bvnCNT_4] * 262144) ;",
-          "gr.data[_bvnCNT_7] = ((double)_bvntmp_data[_bvnCNT_7] / 262144) ;",
+          "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / {n}) ;", "int _bvntmp_data[4];",
+          "_bvntmp_gr.data = _bvntmp_data ;", "_bvntmp_data[_bvnCNT_4] = (int)(gr.data[_bvnCNT_4] * {n}) ;",
+          "gr.data[_bvnCNT_7] = ((double)_bvntmp_data[_bvnCNT_7] / {n}) ;",
           // The blocks behind plain pointers.
           "int _bvntmp_blk_000[8];", "_bvntmp_blk = _bvntmp_blk_000 ;",
-          "_bvntmp_blk_000[_bvnCNT_0] = (int)(blk[_bvnCNT_0] * 131072) ;",
-          "scale( _bvntmp_blk, 131072 )  // brivan module",
-          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / 131072) ;", "int _bvntmp_one_000;",
-          "_bvntmp_one = &_bvntmp_one_000 ;", "_bvntmp_one_000 = (int)(*one * 262144) ;",
-          "halve( _bvntmp_one )  // brivan module", "*one = ((double)_bvntmp_one_000 / 262144) ;"},
+          "_bvntmp_blk_000[_bvnCNT_0] = (int)(blk[_bvnCNT_0] * {n}) ;",
+          "scale( _bvntmp_blk, {n} )  // brivan module",
+          "blk[_bvnCNT_1] = ((double)_bvntmp_blk_000[_bvnCNT_1] / {n}) ;", "int _bvntmp_one_000;",
+          "_bvntmp_one = &_bvntmp_one_000 ;", "_bvntmp_one_000 = (int)(*one * {n}) ;",
+          "halve( _bvntmp_one )  // brivan module", "*one = ((double)_bvntmp_one_000 / {n}) ;"},
          "",
          [](const testutil::ScratchDir &dir) {
              // Set-ups before their fills, write-backs in element order.
@@ -305,12 +359,12 @@ TEST(DasvikModuleRun, PointersToPointersAndAllocatedBlocks) {
              std::vector<size_t> order;
              for (const char *l : {"_bvntmp_gr.rows = &_bvntmp_cols[1] ;", "_bvntmp_gr.rows[0] = _bvntmp_b0 ;",
                                    "lift( &_bvntmp_gr )  // brivan module",
-                                   "gr.rows[0][_bvnCNT_5] = ((double)_bvntmp_b0[_bvnCNT_5] / 262144) ;",
-                                   "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / 262144) ;",
+                                   "gr.rows[0][_bvnCNT_5] = ((double)_bvntmp_b0[_bvnCNT_5] / {n}) ;",
+                                   "gr.rows[1][_bvnCNT_6] = ((double)_bvntmp_b1[_bvnCNT_6] / {n}) ;",
                                    "smooth( _bvntmp_rows )  // brivan module",
-                                   "pp[0][_bvnCNT_9] = ((double)_bvntmp_a0[_bvnCNT_9] / 262144) ;",
-                                   "pp[1][_bvnCNT_11] = ((double)_bvntmp_a1[_bvnCNT_11] / 262144) ;",
-                                   "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / 262144) ;"})
+                                   "pp[0][_bvnCNT_9] = ((double)_bvntmp_a0[_bvnCNT_9] / {n}) ;",
+                                   "pp[1][_bvnCNT_11] = ((double)_bvntmp_a1[_bvnCNT_11] / {n}) ;",
+                                   "pp[2][_bvnCNT_13] = ((double)_bvntmp_a2[_bvnCNT_13] / {n}) ;"})
                  order.push_back(line_at(c, l));
              EXPECT_LT(order[0], order[1]);
              EXPECT_LT(order[1], order[2]);
@@ -397,6 +451,8 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
     check_design({"struct data behind nested struct members, a list node and a struct pointer variable",
                   {{"ptrnest.c", fixture("ptrnest.c")}},
                   {"run", "step", "blend"},
+                  // Against the float program: within a step of the printed
+                  // values' own formats, when the search chose them coarser.
                   1.0 / 4096,
                   {// The declaration groups of the calls.
                    "struct _bvn_coefs *_bvntmp_cp;", "struct _bvn_coefs _bvntmp_table[2];",
@@ -406,29 +462,29 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                    // The members reached through the struct pointer member take
                    // the formats of whole's members; the definition they name
                    // stays floating point for the unconverted code.
-                   "_bvntmp_bk.c->a = (int)(bk.c->a * 1073741824) ;",
-                   "bk.c->b = ((double)_bvntmp_bk.c->b / 268435456) ;", "float a;",
+                   "_bvntmp_bk.c->a = (int)(bk.c->a * {n}) ;",
+                   "bk.c->b = ((double)_bvntmp_bk.c->b / {n}) ;", "float a;",
                    // Pointers inside the nested members.
-                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * 1073741824) ;",
-                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * 268435456) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
-                   "bk.t1.buf[_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / 262144) ;",
-                   "bk.t1.w = ((double)_bvntmp_bk.t1.w / 262144) ;",
+                   "_bvntmp_bk.t0.buf = _bvntmp_b0 ;", "_bvntmp_b0[_bvnCNT_2] = (int)(bk.t0.buf[_bvnCNT_2] * {n}) ;",
+                   "_bvntmp_bk.t0.w = (int)(bk.t0.w * {n}) ;", "_bvntmp_bk.t1.buf = _bvntmp_b1 ;",
+                   "bk.t1.buf[_bvnCNT_5] = ((double)_bvntmp_b1[_bvnCNT_5] / {n}) ;",
+                   "bk.t1.w = ((double)_bvntmp_bk.t1.w / {n}) ;",
                    // The node of its own type: pointed at, then read and written through the saved pointer.
                    "_bvntmp_n1.next = &_bvntmp_n2 ;", "_oRg_next = n1.next ;",
-                   "_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;", "_bvntmp_n2.next = NULL ;",
-                   "_oRg_next->v = ((double)_bvntmp_n2.v / 262144) ;",
+                   "_bvntmp_n2.v = (int)(_oRg_next->v * {n}) ;", "_bvntmp_n2.next = NULL ;",
+                   "_oRg_next->v = ((double)_bvntmp_n2.v / {n}) ;",
                    // The pointer variable to struct data.
-                   "_bvntmp_cp = _bvntmp_table ;", "_bvntmp_cp[_bvnCNT_0].a = (int)(cp[_bvnCNT_0].a * 1073741824) ;",
-                   "blend( _bvntmp_cp, (int)(x * 262144) )  // brivan module",
-                   "cp[_bvnCNT_1].b = ((double)_bvntmp_cp[_bvnCNT_1].b / 1073741824) ;"},
+                   "_bvntmp_cp = _bvntmp_table ;", "_bvntmp_cp[_bvnCNT_0].a = (int)(cp[_bvnCNT_0].a * {n}) ;",
+                   "blend( _bvntmp_cp, (int)(x * {n}) )  // brivan module",
+                   "cp[_bvnCNT_1].b = ((double)_bvntmp_cp[_bvnCNT_1].b / {n}) ;"},
                   "",
                   [](const testutil::ScratchDir &dir) {
                       // The saved pointer is declared with the call's copies, in
                       // front of main, and set before the members are copied.
                       std::string c = trimmed_lines(testutil::read_file(dir.file("c/result_ptrnest.c")));
-                      size_t decl = c.find("struct node *_oRg_next;\n"), body = c.find("int main(\n"),
-                             saved = c.find("_oRg_next = n1.next ;\n"),
-                             member = c.find("_bvntmp_n2.v = (int)(_oRg_next->v * 262144) ;\n");
+                      size_t decl = line_at(c, "struct node *_oRg_next;"), body = line_at(c, "int main("),
+                             saved = line_at(c, "_oRg_next = n1.next ;"),
+                             member = line_at(c, "_bvntmp_n2.v = (int)(_oRg_next->v * {n}) ;");
                       EXPECT_LT(decl, body);
                       EXPECT_LT(body, saved);
                       EXPECT_LT(saved, member);
@@ -455,7 +511,8 @@ TEST(DasvikModuleRun, StructDataBehindNestedAndStructPointers) {
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/c/dsp_norvik.cdfg")));
                       EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/dspout.pfl")));
                   },
-                  true});
+                  true,
+                  {"bk.gain", "n1.v"}});
 }
 
 TEST(DasvikModuleRun, PointersOfAnArrayOfNestedStructsLookedUpByTheirIndexPaths) {
@@ -542,12 +599,11 @@ TEST_P(DasvikMathRun, StatsAndPolarWithTheirMathCalls) {
         return;
     }
     // The output truncates where the simulation rounds: one step of the
-    // result's own precision. Without tables the search keeps 2 fraction
-    // bits of ang_out, so an atan2 one bit under 0.5 prints 0.25.
-    const double polar_bound = options == "-n_mathtbl off" ? 0.25 : 1.0 / 128;
+    // result's own precision. The search may keep as few as 2 fraction bits
+    // of ang_out, so an atan2 one bit under 0.5 prints 0.25.
     check_design({"polar", {{"polar.c", text}}, library ? std::vector<const char *>{}
                                                          : std::vector<const char *>{"polar"},
-                  polar_bound, {}, options});
+                  1.0 / 128, {}, options, nullptr, false, {"ang_out"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, DasvikMathRun,

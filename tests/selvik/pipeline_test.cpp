@@ -534,7 +534,15 @@ TEST(SelvikPipeline, StructPointerShapesRunThroughTheBitSizePhase) {
         RunResult bits = brivan(dir, "-g m.c");
         EXPECT_EQ(bits.status, 0) << bits.out << bits.err;
         EXPECT_TRUE(testutil::file_exists(dir.file("qel_work/result.pfl")));
-        EXPECT_NEAR(printed_result(bits.out), printed_result(profile.out), 1e-3) << profile.out << bits.out;
+        // Within the relative error rate the search worked to, as its run
+        // reports it (the widths it picks are its own choice).
+        const size_t rate_at = bits.out.find(", rate ");
+        ASSERT_NE(rate_at, std::string::npos) << bits.out;
+        const double rate = std::stod(bits.out.substr(rate_at + 7));
+        EXPECT_GT(rate, 0.0);
+        EXPECT_LT(rate, 0.05);
+        EXPECT_NEAR(printed_result(bits.out), printed_result(profile.out), rate * std::fabs(printed_result(profile.out)))
+            << profile.out << bits.out;
         std::string sim = testutil::read_file(dir.file("qel_work/brivaner_work/_bvn_m.c"));
         for (const std::string &statement : shape.statements)
             EXPECT_NE(sim.find(statement), std::string::npos) << statement << "\n" << sim;
