@@ -328,6 +328,16 @@ Branch branch_class(CdfgGraph *g, int32_t chain) {
     return plain_of(t);
 }
 
+// Whether a branch is an object of the run-time's classes that no variable
+// holds: a conditional's result or a cast to a class.
+bool is_temporary_object(CdfgGraph *g, int32_t chain) {
+    int32_t n = chain;
+    while (n && cdfg_kind(g, n) == DFG_EDGE_PRESEDENCE) n = cdfg_next(g, n);
+    if (!n) return false;
+    if (cdfg_kind(g, n) == DFG_SPEC) return is_object(class_of_text(cdfg_get_string(g, n, DfgSpec_TYPESTR)));
+    return cdfg_kind(g, n) == DFG_OPERATION && cdfg_get_int(g, n, DfgOpe_TYPE) == CALC_LogCond;
+}
+
 // Puts a cast to the class's type in front of the branch in the
 // conditional's slot, the branch in parentheses.
 void cast_branch(CdfgGraph *g, int32_t op, int32_t attr, const ExprType &t) {
@@ -369,7 +379,19 @@ void cast_cond_operands(CdfgGraph *g, int32_t op) {
     Branch r = branch_class(g, cdfg_get_node(g, op, DfgOpe_RIGHT));
     // Two branches of one class have that class in common, whatever the
     // C type says (a converted call's temporary on both sides).
-    if ((l == r && l != Branch::Unknown) || joined_class(l, r, want) != Branch::Unknown) return;
+    if (l == r && l != Branch::Unknown) return;
+    if (joined_class(l, r, want) != Branch::Unknown) {
+        // An object made on the spot (a nested conditional's result, a cast)
+        // beside a plain number leaves C++ two ways to convert: the plain
+        // branch gets the object's class.
+        bool plain_l = l == Branch::PlainInt || l == Branch::PlainFloat;
+        bool plain_r = r == Branch::PlainInt || r == Branch::PlainFloat;
+        if (plain_l && is_object(r) && is_temporary_object(g, cdfg_get_node(g, op, DfgOpe_RIGHT)))
+            cast_branch(g, op, DfgOpe_LEFT, t);
+        else if (plain_r && is_object(l) && is_temporary_object(g, cdfg_get_node(g, op, DfgOpe_LEFT)))
+            cast_branch(g, op, DfgOpe_RIGHT, t);
+        return;
+    }
     if (l != want) cast_branch(g, op, DfgOpe_LEFT, t);
     if (r != want) cast_branch(g, op, DfgOpe_RIGHT, t);
 }

@@ -8,7 +8,8 @@ void weigh(const double *x, double *y, int n)
 {
     int i;
     for (i = 0; i < LEN; i++)
-        y[i] = x[i] + 0.25 * ((n > 3 && i % 2 == 1) ? ((i < 4) ? i : 1) : 2);
+        y[i] = x[i] + 0.25 * ((n > 3 && i % 2 == 1) ? ((i < 4) ? i : 1) : 2)
+               + 0.125 * ((i < 2) ? 3 : ((i > 4) ? i : 0));
 }
 
 /* 0 while every value is a number. */
