@@ -81,9 +81,12 @@ const SplitCase kCases[] = {
     // What runs only under a condition stays where it is.
     {"and_right_operand", "x = a && f1(b);", "x = a && f1(b);"},
     {"or_left_operand", "x = f1(a) || f1(b);", "int t1; t1 = f1(a); x = t1 || f1(b);"},
-    {"conditional_branches", "x = c ? f1(a) : b++;", "x = c ? f1(a) : b++;"},
+    // A ?: whose alternative calls, divides or reads through an index becomes the
+    // if it stands for, so only the chosen alternative runs.
+    {"conditional_branches", "x = c ? f1(a) : b++;",
+     "int t1; if (c) { x = f1(a); } else { t1 = b; b = b + 1; x = t1; }"},
     {"conditional_condition", "x = f1(c) ? a : b;", "int t1; t1 = f1(c); x = t1 ? a : b;"},
-    {"conditional_value", "f1(c ? a / b : 0);", "int t1; t1 = c ? a / b : 0; f1(t1);"},
+    {"conditional_value", "f1(c ? a / b : 0);", "int t1; if (c) { t1 = a / b; } else { t1 = 0; } f1(t1);"},
     {"string_value", "puts(c ? \"yes\" : \"no\");", "const char *t1; t1 = c ? \"yes\" : \"no\"; puts(t1);"},
     // Conditions.
     {"plain_comparison", "if (a < b) x = 1;", "if (a < b) { x = 1; }"},
@@ -122,7 +125,7 @@ const SplitCase kCases[] = {
     // A `?:` that assigns a double reads a float variable branch through a
     // double temporary; a branch that reads through an index stays.
     {"conditional_float_branch", "d = c ? f : e;", "double t1; t1 = f; d = c ? t1 : e;"},
-    {"conditional_indexed_branch", "d = c ? fa[i] : e;", "d = c ? fa[i] : e;"},
+    {"conditional_indexed_branch", "d = c ? fa[i] : e;", "if (c) { d = fa[i]; } else { d = e; }"},
 };
 
 // "__brivan_tmp_000012" and the like, in order of first use in the
