@@ -54,35 +54,28 @@ int tabnum_int(const char *text, long long low, long long high, long long *value
     return TABNUM_OK;
 }
 
-/* The end of a real number's text when it has the form printf writes, else null. */
-static const char *real_form_end(const char *p) {
+/* The end of a mantissa in digits of `digit` and an optional exponent after
+   `mark` (either case; its digits always decimal), else null. */
+static const char *mantissa_exponent_end(const char *p, int (*digit)(char), char mark) {
     int digits = 0;
-    if (*p == '+' || *p == '-') ++p;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        p += 2;
-        for (; is_hex_digit(*p); ++p) ++digits;
-        if (*p == '.')
-            for (++p; is_hex_digit(*p); ++p) ++digits;
-        if (!digits) return NULL;
-        if (*p == 'p' || *p == 'P') {
-            ++p;
-            if (*p == '+' || *p == '-') ++p;
-            if (!is_digit(*p)) return NULL;
-            while (is_digit(*p)) ++p;
-        }
-        return p;
-    }
-    for (; is_digit(*p); ++p) ++digits;
+    for (; digit(*p); ++p) ++digits;
     if (*p == '.')
-        for (++p; is_digit(*p); ++p) ++digits;
+        for (++p; digit(*p); ++p) ++digits;
     if (!digits) return NULL;
-    if (*p == 'e' || *p == 'E') {
+    if (*p == mark || *p == mark - 'a' + 'A') {
         ++p;
         if (*p == '+' || *p == '-') ++p;
         if (!is_digit(*p)) return NULL;
         while (is_digit(*p)) ++p;
     }
     return p;
+}
+
+/* The end of a real number's text when it has the form printf writes, else null. */
+static const char *real_form_end(const char *p) {
+    if (*p == '+' || *p == '-') ++p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return mantissa_exponent_end(p + 2, is_hex_digit, 'p');
+    return mantissa_exponent_end(p, is_digit, 'e');
 }
 
 int tabnum_real(const char *text, long double low, long double high, long double *value) {
