@@ -188,6 +188,22 @@ int widen_dividend(AcConverter &ctx, ProfileFunction *function, const NodePositi
     return 0;
 }
 
+// Whether the node is an operation of the type.
+bool is_operation_of(CdfgAccess &c, int node, int type) {
+    return c.kind(node) == DFG_OPERATION && c.get_int(node, DfgOpe_TYPE) == type;
+}
+
+// The format an alternative of a conditional has before it takes R's: a
+// quotient chosen by ?: is widened as one assigned directly, which may leave
+// it a rounding of its own.
+int chosen_alternative_format(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int alternative,
+                              const FixedFormat &R, FixedFormat &A) {
+    A = R;
+    if (R.kind == 1 && is_operation_of(ctx.cdfg, alternative, CALC_Div))
+        return widen_dividend(ctx, function, position, alternative, R, A);
+    return 0;
+}
+
 // The alternatives of a conditional go through temporaries of the
 // result's format, so that both have its type; a conditional nested as an
 // alternative has its own alternatives treated so first.
@@ -200,14 +216,11 @@ int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodeP
         int alternative = c.skip_precedence(c.get_node(S, slot));
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
-        if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond &&
+        if (is_operation_of(c, alternative, CALC_LogCond) &&
             branches_into_temporaries(ctx, function, position, alternative, R) != 0)
             return -1;
-        // A quotient chosen by ?: is widened as one assigned directly.
-        FixedFormat A = R;
-        if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
-            widen_dividend(ctx, function, position, alternative, R, A) != 0)
-            return -1;
+        FixedFormat A;
+        if (chosen_alternative_format(ctx, function, position, alternative, R, A) != 0) return -1;
         // Both alternatives keep R's type; a truncated quotient goes
         // through a temporary of its own first.
         if (A.rounding != R.rounding)
@@ -235,18 +248,15 @@ int alternatives_cast_in_place(AcConverter &ctx, ProfileFunction *function, Node
         int alternative = c.skip_precedence(c.get_node(S, slot));
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
-        if (c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_LogCond) {
+        if (is_operation_of(c, alternative, CALC_LogCond)) {
             if (alternatives_cast_in_place(ctx, function, position, alternative, R) != 0) return -1;
             cast_in_front(ctx, S, slot, text);
             continue;
         }
         if (acb_convert_operation(ctx, function, position, alternative) != 0) return -1;
-        // A quotient chosen by ?: is widened as one assigned directly; a
-        // truncated one is cast to its own format first.
-        FixedFormat A = R;
-        if (R.kind == 1 && c.kind(alternative) == DFG_OPERATION && c.get_int(alternative, DfgOpe_TYPE) == CALC_Div &&
-            widen_dividend(ctx, function, position, alternative, R, A) != 0)
-            return -1;
+        // A truncated quotient is cast to its own format first.
+        FixedFormat A;
+        if (chosen_alternative_format(ctx, function, position, alternative, R, A) != 0) return -1;
         if (A.rounding != R.rounding) {
             char truncated[256];
             cast_in_front(ctx, S, slot, acb_format_type_text(A, truncated));
