@@ -37,6 +37,9 @@ struct CopyRemapRecord {
 // `type`; its attribute 2 text (owned by the graph) goes to *text. 0 and a
 // null text when none matches. `text` may be null.
 int32_t cdx_find_directive(CdfgGraph *g, int32_t first, int32_t type, const char **text);
+// 1 when a directive of the chain from `first` reads "unmodule" followed by
+// the word "float" (words at blanks and tabs): the call stays floating point.
+int cdx_has_unmodule_float(CdfgGraph *g, int32_t first);
 int32_t cdx_chain_last(CdfgGraph *g, int32_t node);
 int32_t cdx_chain_first(CdfgGraph *g, int32_t node);
 // The loop trip count's name for the same walk as cdx_chain_first.

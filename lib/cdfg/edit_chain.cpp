@@ -2,6 +2,8 @@
 // child chain under its owner.
 #include "cdfg_edit.h"
 
+#include <cstring>
+
 bool cdx_is_input_port_kind(int32_t kind) { return kind >= DFG_INPUT_PORT && kind <= DFG_INPUT_VAR; }
 
 bool cdx_is_output_port_kind(int32_t kind) { return kind >= DFG_OUTPUT_PORT && kind <= DFG_OUTPUT_VAR; }
@@ -14,6 +16,19 @@ int32_t cdx_find_directive(CdfgGraph *g, int32_t first, int32_t type, const char
         }
     }
     if (text) *text = nullptr;
+    return 0;
+}
+
+int cdx_has_unmodule_float(CdfgGraph *g, int32_t first) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (int32_t d = first; d; d = cdfg_next(g, d)) {
+        const char *text = cdfg_get_string(g, d, DfgDirective_STR);
+        if (!text || std::strncmp(text, "unmodule", 8)) continue;
+        const char *p = text + 8;
+        while (*p && !blank(*p)) ++p; // the rest of the first word
+        while (blank(*p)) ++p;
+        if (!std::strncmp(p, "float", 5) && (!p[5] || blank(p[5]))) return 1;
+    }
     return 0;
 }
 

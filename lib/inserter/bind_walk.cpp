@@ -295,7 +295,7 @@ void visit_call(CdfgGraph *g, int32_t call) {
     if (sim_math_rewrite(g, call)) return;
     int32_t def = cdfg_jump(g, call);
     if (def && cdfg_kind(g, def) == CFG_FUNCTION) {
-        if (sim_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)))
+        if (cdx_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)))
             sim_wrap_unconverted_call(g, call);
         else
             sim_insert_stt_pop(g, sim_bind_current_op);

@@ -70,7 +70,7 @@ void visit_reference(CdfgGraph *g, int32_t ref, const SimDeclVisitors *v) {
 }
 
 void visit_call(CdfgGraph *g, int32_t call, const SimDeclVisitors *v) {
-    if (!cdfg_jump(g, call) || sim_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)))
+    if (!cdfg_jump(g, call) || cdx_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)))
         sim_floating_call = 1;
     for (int32_t arg = cdfg_get_node(g, call, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
         if (int32_t signal = cdfg_get_node(g, arg, DfgPortInfo_SIGNAL)) v->expression(g, signal);

@@ -242,16 +242,6 @@ char *sim_module_evfunc_name(const char *text) {
     return result;
 }
 
-int sim_has_unmodule_float(CdfgGraph *g, int32_t first_directive) {
-    for (int32_t d = first_directive; d; d = cdfg_next(g, d)) {
-        const char *text = cdfg_get_string(g, d, DfgDirective_STR);
-        if (!text || std::strncmp(text, "unmodule", 8)) continue;
-        Words w(text, " \t", 3);
-        if (w.count >= 2 && !std::strcmp(w.word[1], "float")) return 1;
-    }
-    return 0;
-}
-
 int sim_directive_chain_has(CdfgGraph *g, int32_t first_directive, const char *text) {
     for (int32_t d = first_directive; d; d = cdfg_next(g, d)) {
         const char *t = cdfg_get_string(g, d, DfgDirective_STR);

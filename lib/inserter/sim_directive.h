@@ -77,6 +77,3 @@ char *sim_module_evfunc_name(const char *text);
 // 1 when a directive of the chain has exactly this text.
 int sim_directive_chain_has(CdfgGraph *g, int32_t first_directive, const char *text);
 
-// 1 when a directive of the chain reads "unmodule" followed by the word
-// "float" (words at blanks and tabs).
-int sim_has_unmodule_float(CdfgGraph *g, int32_t first_directive);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cdfg.h"
+#include "cdfg_edit.h"
 #include "sim_directive.h"
 #include "sim_options.h"
 #include "toolkit.h"
@@ -121,8 +122,8 @@ TEST(DirectiveSpecs, FloatMuladdVarnamesAndModuleEvaluation) {
     EXPECT_STREQ(name, "myeval");
     tk_free(name);
     EXPECT_EQ(sim_module_evfunc_name("module evfunc"), nullptr);
-    EXPECT_EQ(sim_has_unmodule_float(dg.g, dg.chain({"module", "unmodule float"})), 1);
-    EXPECT_EQ(sim_has_unmodule_float(dg.g, dg.chain({"unmodule"})), 0);
+    EXPECT_EQ(cdx_has_unmodule_float(dg.g, dg.chain({"module", "unmodule float"})), 1);
+    EXPECT_EQ(cdx_has_unmodule_float(dg.g, dg.chain({"unmodule"})), 0);
 }
 
 } // namespace

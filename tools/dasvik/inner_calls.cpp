@@ -676,7 +676,7 @@ int dsp_convert_user_call(CdfgGraph *g, int32_t call, int32_t callee, int32_t ta
     // a library function does: its arguments and result cross through the
     // same conversions. When another caller had it converted, only its
     // fixed-point form exists, and the call is aligned to that.
-    if (sim_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)) && !has_converted_form(g, callee))
+    if (cdx_has_unmodule_float(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE)) && !has_converted_form(g, callee))
         return dsp_convert_lib_call(g, call, target);
     bool struct_result = target && cdfg_get_int(g, cdfg_get_node(g, dsp_last_member(g, target), DfgPort_DECL),
                                                 CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "conversion.h"
-#include "sim_directive.h"
 
 // ---- Small graph helpers ---------------------------------------------------------------
 
@@ -545,7 +545,7 @@ ProfileFunction *acb_convert_call(AcConverter &ctx, ProfileFunction *function, N
     int file = function->file ? function->file->fileNode : 0;
     // A helper kept floating point takes plain numbers, as a function outside
     // the design does; its double result converts as theirs does.
-    if (sim_has_unmodule_float(c.graph(), c.get_node(call, DfgFuncCall_DIRECTIVE))) {
+    if (cdx_has_unmodule_float(c.graph(), c.get_node(call, DfgFuncCall_DIRECTIVE))) {
         acb_convert_outside_call_arguments(ctx, function, position, call);
         return nullptr;
     }

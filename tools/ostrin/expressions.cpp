@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "messages.h"
 #include "ostrin.h"
-#include "sim_directive.h"
 
 namespace {
 
@@ -513,7 +513,7 @@ int ansi_convert_call(AnsiConverter &context, ProfileFunction *function, int own
     outcome.callee = nullptr;
     // A helper kept floating point takes and returns floating values, as a
     // library function does.
-    if (sim_has_unmodule_float(g.graph(), g.get_node(call, DfgFuncCall_DIRECTIVE)))
+    if (cdx_has_unmodule_float(g.graph(), g.get_node(call, DfgFuncCall_DIRECTIVE)))
         return ansi_convert_library_call_arguments(context, function, owner, slot, statement, call);
     if (pfl_find_function(g, function->file->fileNode, name, &found_file, &definition) == 0) {
         auto *callee = static_cast<ProfileFunction *>(g.user(definition));
