@@ -136,6 +136,8 @@ void write_run_file() {
         }
     for (int l = 2; l <= g_lanes; ++l)
         std::fprintf(f, "lane %d %llu %llu\n", l, R.lanes[l].divergences, R.lanes[l].taints);
+    for (int l = 1; l <= g_lanes; ++l)
+        if (R.lanes[l].zero_divisors) std::fprintf(f, "zdiv %d %llu\n", l, R.lanes[l].zero_divisors);
     for (size_t i = 0; i < R.tables.vars.size(); ++i) {
         const VarResult &s = R.stat[i];
         std::fprintf(f, "var %d %lld %lld %La %La %La %La %La %La %La %La %d %d %d\n", R.tables.vars[i].no, s.assignments,
@@ -211,7 +213,15 @@ bool read_run_file(const std::string &path, const Tables &t, RunFile *rf) {
             int l;
             LaneCount c;
             if (std::fscanf(f, "%d %llu %llu", &l, &c.divergences, &c.taints) != 3) break;
-            if (l >= 1 && l <= BVN_LMAX) rf->lanes[l] = c;
+            if (l >= 1 && l <= BVN_LMAX) {
+                c.zero_divisors = rf->lanes[l].zero_divisors;
+                rf->lanes[l] = c;
+            }
+        } else if (k == "zdiv") {
+            int l;
+            unsigned long long n;
+            if (std::fscanf(f, "%d %llu", &l, &n) != 2) break;
+            if (l >= 1 && l <= BVN_LMAX) rf->lanes[l].zero_divisors = n;
         } else if (k == "ss") {
             int level, no;
             if (std::fscanf(f, "%d %d", &level, &no) != 2 || level < 1 || level > 3) break;
@@ -320,6 +330,9 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         vd.causes.push_back(rk + " left no complete result file");
     else if (rf.main_returned && rf.main_status != 0 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
         vd.causes.push_back("_main returned " + std::to_string(rf.main_status));
+    if (rf.complete && rf.lanes[1].zero_divisors)
+        vd.causes.push_back(rk + ": a divisor was 0 in these formats (" + std::to_string(rf.lanes[1].zero_divisors) +
+                            " quotients); the output would divide by zero");
     vd.evaluation = rf.bvnsim_error != 0;
     if (rf.bvnsim_error != 0)
         vd.causes.push_back("__bvnsim_error = " + std::to_string(rf.bvnsim_error) + " (loop guard or evaluation)");
@@ -362,7 +375,8 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         std::vector<double> D;
         std::vector<double> V;
         for (int l = 1; l <= lanes; ++l) {
-            D.push_back((double)p.second.D[l]);
+            // A lane that divided by zero fails whatever its errors.
+            D.push_back(rf.lanes[l].zero_divisors ? INFINITY : (double)p.second.D[l]);
             V.push_back(p.second.N ? (double)(p.second.SS[l] / p.second.N) : 0.0);
         }
         vd.D.push_back(D);
