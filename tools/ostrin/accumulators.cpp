@@ -13,6 +13,7 @@
 // is every loop the variable may leave by return or goto, and every
 // variable something could read behind the loop's back (a global, a static,
 // a volatile or one whose address is taken).
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -135,7 +136,7 @@ public:
         }
         for (auto &[declaration, list] : steps) {
             if (done.count(declaration) || counted[declaration] != references[declaration]) continue;
-            if (!candidate(declaration)) continue;
+            if (!candidate(declaration, c.seen)) continue;
             widen(begin, declaration, list);
             done.insert(declaration);
         }
@@ -185,13 +186,14 @@ private:
     }
 
     // A scalar local of the value type that only this function's code
-    // reaches.
-    bool candidate(int declaration) {
+    // reaches, declared outside the loop (the statement behind the loop
+    // must see it).
+    bool candidate(int declaration, const std::set<int> &inside) {
         if (!declaration || address_taken_.count(declaration) || g_.is_file_declaration(declaration)) return false;
         auto it = context_.replacements.find(declaration);
         int converted = it == context_.replacements.end() ? declaration : it->second;
         for (int d : {declaration, converted}) {
-            if (g_.kind(d) != CFG_DECLARE || g_.get_int(d, CfgDecl_DIMCNT) > 0 ||
+            if (inside.count(d) || g_.kind(d) != CFG_DECLARE || g_.get_int(d, CfgDecl_DIMCNT) > 0 ||
                 g_.get_int(d, CfgDecl_POINTERCNT) > 0 || g_.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_STATIC ||
                 g_.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_EXTERN ||
                 g_.get_int(d, CfgDecl_QUALITI) == CDFG_QUAL_VOLATILE)
@@ -200,17 +202,24 @@ private:
         return g_.get_int(converted, CfgDecl_VALTYPE) == ansi_integer_type(context_);
     }
 
+    void machine_width(int constant) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value_bits());
+        g_.set_string(constant, DfgInputCnst_STRVALUE, text);
+        g_.set_int(constant, DfgInputCnst_INTVALUE, value_bits());
+    }
+
     void widen(int begin, int declaration, const std::vector<Step> &list) {
+        // Inside the loop the variable (as result and as operand) has the
+        // value's whole width.
         int sample = 0;
         for (const Step &step : list) {
-            int width = g_.call_argument(step.call, 10);
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", value_bits());
-            g_.set_string(width, DfgInputCnst_STRVALUE, text);
-            g_.set_int(width, DfgInputCnst_INTVALUE, value_bits());
+            machine_width(g_.call_argument(step.call, 10));
             for (int n : {1, 5}) {
                 int operand = g_.call_argument(step.call, n);
-                if (is_port(g_.kind(operand)) && g_.get_node(operand, DfgPort_DECL) == declaration) sample = operand;
+                if (!is_port(g_.kind(operand)) || g_.get_node(operand, DfgPort_DECL) != declaration) continue;
+                machine_width(g_.call_argument(step.call, n + 2));
+                sample = operand;
             }
         }
         // Behind the loop: the variable back in its own width.
