@@ -444,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
                "inner = fix_add( xs_c_[k], __FIX_SIGNED, 16, 12, inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 32, 12,",
                "inner = fix_set( inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;",
                "out_g_c_ = fix_add( out_g_c_, __FIX_SIGNED, 20, 12, inner, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 20,"},
-              {"run = fix_set(", "fine = fix_set(", "out_g_c_ = fix_set(", ", 32, 8,"},
+              {"run = fix_set( run,", "fine = fix_set( fine,", "out_g_c_ = fix_set( out_g_c_,", ", 32, 8,"},
               {}},
         Shape{"two_files",
               kTwoFilesA,

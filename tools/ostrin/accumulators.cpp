@@ -109,8 +109,9 @@ struct Step {
 
 class Accumulators {
 public:
-    Accumulators(AnsiConverter &context, const std::set<int> &address_taken)
-        : context_(context), g_(context.cdfg), address_taken_(address_taken) {}
+    // own: every node of the function (its declarations among them).
+    Accumulators(AnsiConverter &context, const std::set<int> &address_taken, const std::set<int> &own)
+        : context_(context), g_(context.cdfg), address_taken_(address_taken), own_(own) {}
 
     void loop(int begin, std::set<int> &done) {
         Contents c;
@@ -185,13 +186,14 @@ private:
         return step.uses > 0;
     }
 
-    // A scalar local of the value type that only this function's code
-    // reaches, declared outside the loop (the statement behind the loop
-    // must see it).
+    // A scalar the function itself declares (no global: a callee or the
+    // caller could read it) of the value type, declared outside the loop
+    // (the statement behind the loop must see it).
     bool candidate(int declaration, const std::set<int> &inside) {
-        if (!declaration || address_taken_.count(declaration) || g_.is_file_declaration(declaration)) return false;
+        if (!declaration || address_taken_.count(declaration)) return false;
         auto it = context_.replacements.find(declaration);
         int converted = it == context_.replacements.end() ? declaration : it->second;
+        if (!own_.count(converted)) return false;
         for (int d : {declaration, converted}) {
             if (inside.count(d) || g_.kind(d) != CFG_DECLARE || g_.get_int(d, CfgDecl_DIMCNT) > 0 ||
                 g_.get_int(d, CfgDecl_POINTERCNT) > 0 || g_.get_int(d, CfgDecl_CLASS) == CDFG_CLASS_STATIC ||
@@ -247,6 +249,7 @@ private:
     AnsiConverter &context_;
     CdfgAccess &g_;
     const std::set<int> &address_taken_;
+    const std::set<int> &own_;
 };
 
 } // namespace
@@ -255,7 +258,7 @@ int ansi_widen_accumulators(AnsiConverter &context, int head) {
     CdfgAccess &g = context.cdfg;
     Contents all;
     Walker(g).owned_by(head, all);
-    Accumulators accumulators(context, all.address_taken);
+    Accumulators accumulators(context, all.address_taken, all.seen);
     std::set<int> done;
     // Outer loops first: a variable widened there has its inner steps widened too.
     for (int loop : all.loops) accumulators.loop(loop, done);
