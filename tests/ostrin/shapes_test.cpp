@@ -247,8 +247,8 @@ double use_b(double v)
 
 // Sums in loops: one read only behind its loop keeps the machine value's
 // low bits at each step and wraps once behind the loop (also in an inner
-// loop); one read inside its loop, one whose steps round (a finer operand)
-// and a global wrap at every step.
+// loop, and again in a later loop); one read inside its loop, one whose
+// steps round (a finer operand) and a global wrap at every step.
 const char kLoopSums[] = R"(#include <stdio.h>
 double out_g;
 double xs[4];
@@ -273,6 +273,8 @@ void f(int n)
             inner = xs[k] + inner;
         out_g = out_g + inner;
     }
+    for (i = 0; i < n; i++)
+        up = up - xs[i];
     out_g = out_g + up + fine;
 }
 int main(int argc, char *argv[])
@@ -443,7 +445,9 @@ INSTANTIATE_TEST_SUITE_P(
                "fine = fix_add( fine, __FIX_SIGNED, 16, 8, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 16, 8,",
                "inner = fix_add( xs_c_[k], __FIX_SIGNED, 16, 12, inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 32, 12,",
                "inner = fix_set( inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;",
-               "out_g_c_ = fix_add( out_g_c_, __FIX_SIGNED, 20, 12, inner, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 20,"},
+               "out_g_c_ = fix_add( out_g_c_, __FIX_SIGNED, 20, 12, inner, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 20,",
+               "up = fix_sub( up, __FIX_SIGNED, 32, 12, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 32, 12,",
+               "up = fix_set( up, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;"},
               {"run = fix_set( run,", "fine = fix_set( fine,", "out_g_c_ = fix_set( out_g_c_,", ", 32, 8,"},
               {}},
         Shape{"two_files",

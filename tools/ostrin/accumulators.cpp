@@ -17,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "cdfg_edit.h"
@@ -113,7 +114,8 @@ public:
     Accumulators(AnsiConverter &context, const std::set<int> &address_taken, const std::set<int> &own)
         : context_(context), g_(context.cdfg), address_taken_(address_taken), own_(own) {}
 
-    void loop(int begin, std::set<int> &done) {
+    // done: (variable, loop) pairs whose steps an outer loop has widened.
+    void loop(int begin, std::set<std::pair<int, int>> &done) {
         Contents c;
         Walker(g_).owned_by(begin, c);
         if (c.jumps_out) return;
@@ -136,10 +138,10 @@ public:
             steps[declaration].push_back(step);
         }
         for (auto &[declaration, list] : steps) {
-            if (done.count(declaration) || counted[declaration] != references[declaration]) continue;
+            if (done.count({declaration, begin}) || counted[declaration] != references[declaration]) continue;
             if (!candidate(declaration, c.seen)) continue;
             widen(begin, declaration, list);
-            done.insert(declaration);
+            for (int inner : c.loops) done.insert({declaration, inner});
         }
     }
 
@@ -259,7 +261,7 @@ int ansi_widen_accumulators(AnsiConverter &context, int head) {
     Contents all;
     Walker(g).owned_by(head, all);
     Accumulators accumulators(context, all.address_taken, all.seen);
-    std::set<int> done;
+    std::set<std::pair<int, int>> done;
     // Outer loops first: a variable widened there has its inner steps widened too.
     for (int loop : all.loops) accumulators.loop(loop, done);
     return 0;

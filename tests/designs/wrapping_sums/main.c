@@ -1,8 +1,8 @@
 /* Sums built up in loops. The first leaves the range of its format on the
  * way and comes back: wrapping at every step or once behind the loop must
  * give the same, right, value. The second is read inside its loop, the
- * third adds values finer than itself (each step rounds), the fourth sits
- * in an inner loop whose outer loop reads it. Prints "s <value>" lines. */
+ * third adds products of its own fineness or coarser, the fourth sits in
+ * an inner loop whose outer loop reads it. Prints "s <value>" lines. */
 #include <stdio.h>
 
 #define N 8
