@@ -242,7 +242,8 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
         function->return_value->converted_declaration = ansi_make_return_declaration(context, head);
         ansi_attach_records(context, function->return_value, RecordSide::converted);
     }
-    return convert_chain(context, function, head, CfgFunc_STARTCFG);
+    if (convert_chain(context, function, head, CfgFunc_STARTCFG) != 0) return -1;
+    return ansi_widen_accumulators(context, head);
 }
 
 int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement) {
