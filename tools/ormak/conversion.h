@@ -29,6 +29,9 @@ bool acb_is_skipped(AcConverter &ctx, int statement);
 
 // ---- Functions and statements -------------------------------------------------------------
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function);
+// The for-loop counters among the function's locals whose values provably
+// stay inside their ac_int type, declared int instead.
+void acb_plain_loop_counters(AcConverter &ctx, int functionNode);
 int acb_convert_statement(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_datapath(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_loop(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
