@@ -29,9 +29,11 @@ bool acb_is_skipped(AcConverter &ctx, int statement);
 
 // ---- Functions and statements -------------------------------------------------------------
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function);
-// The for-loop counters among the function's locals whose values provably
-// stay inside their ac_int type, declared int instead.
-void acb_plain_loop_counters(AcConverter &ctx, int functionNode);
+// Cheaper forms with the same bits, once the function is converted: for-loop
+// counters whose values provably stay inside their ac_int type declared int;
+// truncations toward zero of signed values that fit 64 bits done by integer
+// division.
+void acb_cheaper_forms(AcConverter &ctx, int functionNode);
 int acb_convert_statement(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_datapath(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_loop(AcConverter &ctx, ProfileFunction *function, NodePosition &position);

@@ -329,7 +329,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         d = made;
     }
     if (convert_chain(ctx, function, head, CfgFunc_STARTCFG) != 0) return -1;
-    acb_plain_loop_counters(ctx, head);
+    acb_cheaper_forms(ctx, head);
     hoist_static_locals(ctx, function, head, first_static);
     return 0;
 }

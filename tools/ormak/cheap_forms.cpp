@@ -1,3 +1,5 @@
+// Cheaper forms of AlgorithmicC code that give the same bits.
+//
 // Loop counters that keep a plain int. An ac_int counter is wrapped to its
 // width after every step (a pair of shifts the compiler cannot drop), while
 // the counter of `for (k = 0; k < 8; k++)` provably stays inside that width:
@@ -12,6 +14,12 @@
 // one of those. Any other read (a division, whose result type follows the
 // divisor's width; a call argument; a conversion member; an address) keeps
 // the ac_int.
+//
+// Truncation toward zero in an assignment. The AC headers drop fraction bits
+// of a signed value with a generic multi-word shift and a correction from the
+// dropped bits (a dozen instructions or more per assignment). When the source
+// fits a 64-bit integer, the integer division by the power of two does the
+// same rounding in a few; the target's width is then kept by ac_int's wrap.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -46,6 +54,9 @@ Links collect_links(AcConverter &ctx) {
     }
     return links;
 }
+
+// Climbs stop after this many steps: a malformed chain must not hang the run.
+constexpr int kClimbLimit = 1 << 20;
 
 int up(const Links &links, int node) {
     auto it = links.owner.find(node);
@@ -171,7 +182,8 @@ int loop_of_write(AcConverter &ctx, const Links &links, const std::set<int> &dec
     bool init = c.kind(part) == CFG_LOOP_INIT, step = c.kind(part) == CFG_LOOP_STEP;
     if (!init && !step) return 0;
     int begin = part;
-    while (begin && c.kind(begin) != CFG_LOOP_BEGIN) begin = up(links, begin);
+    for (int steps = 0; begin && c.kind(begin) != CFG_LOOP_BEGIN && steps < 8; ++steps) begin = up(links, begin);
+    if (c.kind(begin) != CFG_LOOP_BEGIN) return 0;
     if (!begin || c.get_int(begin, CfgLoopBegin_LOOPTYPE) != LOOP_FOR) return 0;
     CounterLoop &loop = loops[begin];
     int source = skip_down(ctx, c.next(edge));
@@ -196,7 +208,7 @@ int loop_of_write(AcConverter &ctx, const Links &links, const std::set<int> &dec
 // Whether a loop over the counter encloses this one: the holders above the
 // loop, each reached from the head of the chain its statement stands in.
 bool nested_in_another(const Links &links, int begin, const std::map<int, CounterLoop> &loops) {
-    for (int p = begin; p;) {
+    for (int p = begin, steps = 0; p && steps < kClimbLimit; ++steps) {
         auto o = links.owner.find(p);
         if (o == links.owner.end()) {
             auto q = links.pred.find(p);
@@ -246,7 +258,9 @@ bool qualifies(AcConverter &ctx, const Links &links, const std::vector<int> &ref
 
 } // namespace
 
-void acb_plain_loop_counters(AcConverter &ctx, int head) {
+namespace {
+
+void plain_loop_counters(AcConverter &ctx, const Links &links, int head) {
     CdfgAccess &c = ctx.cdfg;
     std::map<int, int> sources; // converted declaration -> the declaration it replaced
     for (const auto &[source, made] : ctx.convertedDecls) sources[made] = source;
@@ -260,7 +274,6 @@ void acb_plain_loop_counters(AcConverter &ctx, int head) {
             candidates.push_back(d);
     }
     if (candidates.empty()) return;
-    Links links = collect_links(ctx);
     std::map<int, std::vector<int>> refs; // declaration -> its references
     std::set<int> written;
     for (int n : c.node_ids()) {
@@ -279,4 +292,147 @@ void acb_plain_loop_counters(AcConverter &ctx, int head) {
         ac_int_range(c.get_string(d, CfgDecl_TYPESTR), low, high);
         if (qualifies(ctx, links, all, decls, written, low, high)) c.set_string(d, CfgDecl_TYPESTR, "int");
     }
+}
+
+struct AcFixedType {
+    int width = 0, intBits = 0;
+    bool isSigned = false;
+    std::string quantization, overflow;
+};
+
+bool parse_ac_fixed(const char *text, AcFixedType &t) {
+    char sign[8] = {0}, q[24] = {0}, o[24] = {0};
+    if (!text) return false;
+    int n = std::sscanf(text, "ac_fixed<%d,%d,%7[a-z],%23[A-Z_],%23[A-Z_]>", &t.width, &t.intBits, sign, q, o);
+    if (n < 3 || t.width < 1) return false;
+    t.isSigned = std::string(sign) == "true";
+    t.quantization = n >= 4 ? q : "AC_TRN";
+    t.overflow = n >= 5 ? o : "AC_WRAP";
+    return true;
+}
+
+// The declaration whose type a reference reads: the converted one where the
+// reference still names the declaration it replaced.
+int typed_declaration(AcConverter &ctx, int ref) {
+    int decl = ctx.cdfg.get_node(ref, DfgPort_DECL);
+    auto it = ctx.convertedDecls.find(decl);
+    return it != ctx.convertedDecls.end() ? it->second : decl;
+}
+
+int dimension_count(AcConverter &ctx, int ref) {
+    int count = 0;
+    for (int d = ctx.cdfg.get_node(ref, DfgPort_DIMNODE); d; d = ctx.cdfg.next(d))
+        if (ctx.cdfg.kind(d) == DFG_DIMENSION) ++count;
+    return count;
+}
+
+// The AC type of a plain variable or a whole element of an array or through
+// a pointer; false for members, addresses, part of an array or no AC type.
+bool element_type(AcConverter &ctx, int ref, AcFixedType &t) {
+    CdfgAccess &c = ctx.cdfg;
+    if ((c.kind(ref) != DFG_INPUT_VAR && c.kind(ref) != DFG_OUTPUT_VAR) || c.get_node(ref, DfgPort_STRSON) ||
+        c.get_node(ref, DfgPort_STRPARENT) || c.get_int(ref, DfgPort_ADDRFLG) || c.get_int(ref, DfgPort_POINTERCNT))
+        return false;
+    int decl = typed_declaration(ctx, ref);
+    if (!decl || c.kind(decl) != CFG_DECLARE || c.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return false;
+    if (dimension_count(ctx, ref) != c.get_int(decl, CfgDecl_DIMCNT) + c.get_int(decl, CfgDecl_POINTERCNT))
+        return false;
+    return parse_ac_fixed(c.get_string(decl, CfgDecl_TYPESTR), t);
+}
+
+int new_text_node(AcConverter &ctx, int kind, int attr, const std::string &text) {
+    int node = ctx.cdfg.create_node(kind);
+    ctx.cdfg.set_string(node, attr, text.c_str());
+    return node;
+}
+
+int new_call(AcConverter &ctx, const std::string &name, const std::vector<int> &arguments) {
+    CdfgAccess &c = ctx.cdfg;
+    int call = new_text_node(ctx, DFG_FUNC_CALL, DfgFuncCall_NAME, name);
+    int last = 0;
+    for (int a : arguments) {
+        int info = c.new_argument(a);
+        if (last)
+            c.link(last, info);
+        else
+            c.set_child(call, DfgFuncCall_ARGLIST, info);
+        last = info;
+    }
+    return call;
+}
+
+// target = source where the target truncates toward zero and wraps, and the
+// source is a signed value of a known AC type (a variable or element, or the
+// product of two) with more fraction bits that fits 64 bits: rewritten as
+//   target = T().set_slc(0, ac_int<W,S>(bits of source / 2^dropped)).
+void truncate_through_integer(AcConverter &ctx, int edge) {
+    CdfgAccess &c = ctx.cdfg;
+    int target = c.prev(edge);
+    if (c.kind(target) != DFG_OUTPUT_VAR || c.next(target) != edge) return;
+    AcFixedType to;
+    if (!element_type(ctx, target, to) || to.quantization != "AC_TRN_ZERO" || to.overflow != "AC_WRAP") return;
+    int source = skip_down(ctx, c.next(edge));
+    AcFixedType from;
+    int value = source; // the node that carries the bit-slice member
+    bool product = false;
+    if (c.kind(source) == DFG_OPERATION && c.get_int(source, DfgOpe_TYPE) == CALC_Mul) {
+        AcFixedType a, b;
+        int left = skip_down(ctx, c.get_node(source, DfgOpe_LEFT));
+        int right = skip_down(ctx, c.get_node(source, DfgOpe_RIGHT));
+        if (left == right || !element_type(ctx, left, a) || !element_type(ctx, right, b)) return;
+        from.width = a.width + b.width;
+        from.intBits = a.intBits + b.intBits;
+        from.isSigned = a.isSigned || b.isSigned;
+        product = true;
+    } else if (!element_type(ctx, source, from)) {
+        return;
+    }
+    int dropped = (from.width - from.intBits) - (to.width - to.intBits);
+    bool narrow = from.width <= 32 && dropped <= 30;
+    if (!from.isSigned || dropped <= 0 || from.width > 64 || dropped > 62) return;
+    if (product) {
+        int postfix = c.create_node(DFG_POSTFIX);
+        c.set_node(postfix, DfgPostfix_EXP, c.new_precedence_edge(source));
+        value = postfix;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "slc<%d>(0).%s", from.width, narrow ? "to_int()" : "to_int64()");
+    if (!product) {
+        acb_hang_member(ctx, source, text);
+    } else {
+        int member = new_text_node(ctx, DFG_INPUT_VAR, DfgPort_NAME, text);
+        c.set_node(value, DfgPostfix_STRSON, member);
+        c.set_node(member, DfgPort_STRPARENT, value);
+    }
+    std::snprintf(text, sizeof text, narrow ? "%lld" : "%lldLL", 1LL << dropped);
+    int divisor = new_text_node(ctx, DFG_INPUT_CONST, DfgInputCnst_STRVALUE, text);
+    int quotient = c.create_node(DFG_OPERATION);
+    c.set_int(quotient, DfgOpe_TYPE, CALC_Div);
+    c.set_child(quotient, DfgOpe_LEFT, c.new_precedence_edge(value));
+    c.set_child(quotient, DfgOpe_RIGHT, c.new_precedence_edge(divisor));
+    std::snprintf(text, sizeof text, "ac_int<%d,%s>", to.width, to.isSigned ? "true" : "false");
+    int bits = new_call(ctx, text, {quotient});
+    int setter = new_call(ctx, "set_slc", {c.new_int_constant(0), bits});
+    std::snprintf(text, sizeof text, "ac_fixed<%d,%d,%s,AC_TRN_ZERO,AC_WRAP>", to.width, to.intBits,
+                  to.isSigned ? "true" : "false");
+    int type = new_call(ctx, text, {});
+    c.set_node(type, DfgFuncCall_STRSON, setter);
+    c.link(edge, c.new_precedence_edge(type));
+}
+
+// Whether the node lies in the function: its holders lead up to the head.
+bool inside(const Links &links, int node, int head) {
+    for (int p = node, steps = 0; p && steps < kClimbLimit; p = up(links, p), ++steps)
+        if (p == head) return true;
+    return false;
+}
+
+} // namespace
+
+void acb_cheaper_forms(AcConverter &ctx, int head) {
+    CdfgAccess &c = ctx.cdfg;
+    Links links = collect_links(ctx);
+    plain_loop_counters(ctx, links, head);
+    for (int n : c.node_ids())
+        if (c.kind(n) == DFG_EDGE_BLOCKING && inside(links, n, head)) truncate_through_integer(ctx, n);
 }
