@@ -33,23 +33,45 @@
 
 namespace {
 
+// The nodes of one function (what the head's chains and their subtrees
+// hold), with the holder of each. Nodes the conversion left behind are no
+// part of it, though some still point into the function's chains.
 struct Links {
+    std::vector<int> nodes;   // in the order they were reached
     std::map<int, int> owner; // child in a node-valued attribute -> its holder
     std::map<int, int> pred;  // next target -> the node before it
 };
 
-Links collect_links(AcConverter &ctx) {
+Links collect_links(AcConverter &ctx, int head) {
     CdfgAccess &c = ctx.cdfg;
     CdfgGraph *g = c.graph();
     Links links;
-    for (int n : c.node_ids()) {
-        if (int following = c.next(n)) links.pred[following] = n;
+    std::set<int> seen = {head};
+    std::vector<int> stack = {head};
+    while (!stack.empty()) {
+        int n = stack.back();
+        stack.pop_back();
+        links.nodes.push_back(n);
+        // The head's own next is the function after it.
+        if (int following = n != head ? c.next(n) : 0) {
+            links.pred[following] = n;
+            if (seen.insert(following).second) stack.push_back(following);
+        }
         int kind = c.kind(n);
+        // An assignment's target stands in front of its edge, reached only
+        // backwards.
+        if (int target = kind == DFG_EDGE_BLOCKING ? c.prev(n) : 0; target && c.next(target) == n) {
+            links.pred[n] = target;
+            if (seen.insert(target).second) stack.push_back(target);
+        }
         for (int i = 1, count = cdfg_attr_count(g, n); i <= count; ++i) { // positions count from 1
             if (cdfg_attr_kind_at(g, n, i) != ATTR_NODE) continue;
             int attr = cdfg_attr_id_at(g, n, i);
             if (cdfg_kind_attr_is_link(kind, attr)) continue;
-            if (int child = c.get_node(n, attr)) links.owner[child] = n;
+            if (int child = c.get_node(n, attr)) {
+                links.owner[child] = n;
+                if (seen.insert(child).second) stack.push_back(child);
+            }
         }
     }
     return links;
@@ -276,7 +298,7 @@ void plain_loop_counters(AcConverter &ctx, const Links &links, int head) {
     if (candidates.empty()) return;
     std::map<int, std::vector<int>> refs; // declaration -> its references
     std::set<int> written;
-    for (int n : c.node_ids()) {
+    for (int n : links.nodes) {
         if (c.kind(n) != DFG_INPUT_VAR && c.kind(n) != DFG_OUTPUT_VAR) continue;
         int decl = c.get_node(n, DfgPort_DECL);
         if (!decl) continue;
@@ -420,19 +442,13 @@ void truncate_through_integer(AcConverter &ctx, int edge) {
     c.link(edge, c.new_precedence_edge(type));
 }
 
-// Whether the node lies in the function: its holders lead up to the head.
-bool inside(const Links &links, int node, int head) {
-    for (int p = node, steps = 0; p && steps < kClimbLimit; p = up(links, p), ++steps)
-        if (p == head) return true;
-    return false;
-}
-
 } // namespace
 
 void acb_cheaper_forms(AcConverter &ctx, int head) {
     CdfgAccess &c = ctx.cdfg;
-    Links links = collect_links(ctx);
+    Links links = collect_links(ctx, head);
     plain_loop_counters(ctx, links, head);
-    for (int n : c.node_ids())
-        if (c.kind(n) == DFG_EDGE_BLOCKING && inside(links, n, head)) truncate_through_integer(ctx, n);
+    for (int n : links.nodes)
+        if (c.kind(n) == DFG_EDGE_BLOCKING) truncate_through_integer(ctx, n);
+
 }
