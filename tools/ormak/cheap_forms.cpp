@@ -99,10 +99,9 @@ int climb(AcConverter &ctx, const Links &links, int node) {
     return p;
 }
 
-int skip_down(AcConverter &ctx, int node) {
-    while (node && transparent(ctx, node)) node = ctx.cdfg.next(node);
-    return node;
-}
+// Down to an operand through precedence edges only: a cast in front of an
+// operand changes its type, and may change its value.
+int skip_down(AcConverter &ctx, int node) { return ctx.cdfg.skip_precedence(node); }
 
 // The integer value of a constant operand: a literal, or a variable declared
 // with a literal initialiser that nothing writes (the typed constants the
@@ -368,21 +367,6 @@ int new_text_node(AcConverter &ctx, int kind, int attr, const std::string &text)
     return node;
 }
 
-int new_call(AcConverter &ctx, const std::string &name, const std::vector<int> &arguments) {
-    CdfgAccess &c = ctx.cdfg;
-    int call = new_text_node(ctx, DFG_FUNC_CALL, DfgFuncCall_NAME, name);
-    int last = 0;
-    for (int a : arguments) {
-        int info = c.new_argument(a);
-        if (last)
-            c.link(last, info);
-        else
-            c.set_child(call, DfgFuncCall_ARGLIST, info);
-        last = info;
-    }
-    return call;
-}
-
 // target = source where the target truncates toward zero and wraps, and the
 // source is a signed value of a known AC type (a variable or element, or the
 // product of two) with more fraction bits that fits 64 bits: rewritten as
@@ -433,11 +417,11 @@ void truncate_through_integer(AcConverter &ctx, int edge) {
     c.set_child(quotient, DfgOpe_LEFT, c.new_precedence_edge(value));
     c.set_child(quotient, DfgOpe_RIGHT, c.new_precedence_edge(divisor));
     std::snprintf(text, sizeof text, "ac_int<%d,%s>", to.width, to.isSigned ? "true" : "false");
-    int bits = new_call(ctx, text, {quotient});
-    int setter = new_call(ctx, "set_slc", {c.new_int_constant(0), bits});
+    int bits = c.new_call(text, {quotient});
+    int setter = c.new_call("set_slc", {c.new_int_constant(0), bits});
     std::snprintf(text, sizeof text, "ac_fixed<%d,%d,%s,AC_TRN_ZERO,AC_WRAP>", to.width, to.intBits,
                   to.isSigned ? "true" : "false");
-    int type = new_call(ctx, text, {});
+    int type = c.new_call(text, {});
     c.set_node(type, DfgFuncCall_STRSON, setter);
     c.link(edge, c.new_precedence_edge(type));
 }
