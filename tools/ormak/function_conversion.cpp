@@ -373,6 +373,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         d = made;
     }
     if (convert_chain(ctx, function, head, CfgFunc_STARTCFG) != 0) return -1;
+    acb_cheaper_forms(ctx, head);
     hoist_static_locals(ctx, function, head, first_static);
     return 0;
 }
