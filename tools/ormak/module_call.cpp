@@ -150,13 +150,15 @@ void bound_loop(AcConverter &ctx, int loop, int port, int target) {
     }
 }
 
-// The callee's value goes back into a C place as a plain number.
+// The callee's value goes back to the calling code as a plain number, both
+// into an assignment's target and inside an expression (`0.5 * f(x)`); a
+// call that is the whole statement leaves its value unused.
 void convert_call_value(AcConverter &ctx, ProfileFunction *callee, int statement, int call) {
     CdfgAccess &c = ctx.cdfg;
     ProfileVariable *ret = callee->returnValue;
     if (!ret || ret->format.widthMode == 3 || ret->format.kind == 2) return;
     int op = c.skip_precedence(c.get_node(c.get_node(statement, CfgDatapath_OPELIST), DfgOpeman_OPE));
-    if (c.kind(op) != DFG_EDGE_BLOCKING || c.skip_precedence(c.next(op)) != call) return;
+    if (op == call) return;
     acb_hang_member(ctx, call,
                     ret->format.kind == 1 ? "to_double()" : ret->format.intBits <= 32 ? "to_int()" : "to_int64()");
 }
