@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "conversion.h"
 
@@ -229,7 +230,11 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     acb_make_port_copies(ctx, function, ref, port_ref, true, before);
     if (target && before.size() > in_at) bound_loop(ctx, before[in_at], port, target);
     if (port_relation(ctx, parameter)) {
-        acb_make_port_copies(ctx, function, port_ref, ref, false, after);
+        // A member the callee never names comes back as it went, not
+        // through the format its profile gave it.
+        CdxMemberUse named;
+        cdx_members_named(c.graph(), callee->functionNode, &named);
+        acb_make_port_copies(ctx, function, port_ref, ref, false, after, &named);
         if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
         if (c.get_int(parameter, CfgDecl_POINTERCNT) != 0 && !c.get_node(buffer, CfgDecl_DIMNODE))
             c.set_int(ref, DfgPort_ADDRFLG, 1);

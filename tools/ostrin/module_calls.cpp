@@ -143,7 +143,10 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
             int xc = g.new_variable_ref(v->converted_declaration, false);
             int xf = g.new_variable_ref(d, false);
             ansi_make_variable_copy(context, caller, xc, xf, 1, before);
-            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after);
+            // A member the callee never names comes back as it went too.
+            CdxMemberUse named;
+            cdx_members_named(g.graph(), callee->functionNode, &named);
+            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after, &named);
             if (added) g.append_child(caller_node, CfgFunc_DECLARE, v->converted_declaration);
         }
     }

@@ -272,8 +272,11 @@ int ansi_copy_declaration_of(AnsiConverter &context, int reference);
 int ansi_make_format_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int mode,
                           bool negate, InsertionList &out);
 
+struct CdxMemberUse;
+// Direction 1: floating into fixed point; 2: back. With `named`, struct
+// members it does not name are left out (they keep the target's value).
 int ansi_make_variable_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int direction,
-                            std::vector<int> &out);
+                            std::vector<int> &out, const CdxMemberUse *named = nullptr);
 int ansi_call_context_functions(AnsiConverter &context, std::vector<int> &before, std::vector<int> &after);
 
 // ---- Fixed-point directives ------------------------------------------------------------
