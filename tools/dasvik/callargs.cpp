@@ -293,7 +293,15 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
         in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
         copyWithRoundCall = 0;
         copyPointersOnly = 0;
-        if (back) out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
+        if (back) {
+            // A member the module never names comes back as it went, not
+            // through the format its profile gave it.
+            CdxMemberUse named;
+            cdx_members_named(g, site->callee, &named);
+            copyMembersNamed = &named;
+            out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
+            copyMembersNamed = nullptr;
+        }
     }
     if (in) link_before(g, site->statement, in);
     if (out) link_after(g, site->statement, out);
