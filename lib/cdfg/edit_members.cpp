@@ -60,6 +60,9 @@ void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use) {
             int32_t kind = node->kind;
             if (kind == CFG_FUNCTION || kind == CFG_FILEINFO || kind == CFG_ROOT) continue;
             if (node->next) stack.push_back(node->next);
+            // An assignment's target leads to its edge by its next link and
+            // hangs under nothing else.
+            if (node->prev && cdfg_next(g, node->prev) == n) stack.push_back(node->prev);
             for (CdfgAttr *a = node->attrs; a; a = a->next)
                 if (a->kind == ATTR_NODE && owned_child(kind, a->id) && a->value.i) stack.push_back(a->value.i);
             if (kind == DFG_FUNC_CALL) {
