@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "cdfg.h"
@@ -169,3 +171,17 @@ int cdx_is_operand(CdfgGraph *g, int32_t node, int side);
 int32_t cdx_single_operation(CdfgGraph *g, int32_t list);
 // The node a DFG_EDGE_PRESEDENCE wraps; 0 for any other node.
 int32_t cdx_unwrap_precedence(CdfgGraph *g, int32_t node);
+
+// ---- Struct members a module names ---------------------------------------------
+
+// The member names the accesses of a function and of every design function
+// it calls (directly or further down) name; `whole` when a struct is named
+// there without a member (assigned, passed or read as a whole).
+struct CdxMemberUse {
+    std::set<std::string> names;
+    bool whole = false;
+};
+void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use);
+// Whether the member may be read or written by the function `use` describes
+// (always, without a description).
+bool cdx_member_named(const CdxMemberUse *use, const char *member);

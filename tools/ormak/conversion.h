@@ -76,8 +76,12 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
 int acb_make_port_declaration(AcConverter &ctx, ProfileFunction *function, int parameter);
 ProfileVariable *acb_copy_record(AcConverter &ctx, ProfileFunction *function, ProfileVariable *record,
                                  const std::string &name);
+// The copies between a port's AlgorithmicC buffer and the caller's data;
+// with `named`, members it does not name are left out (they keep the
+// caller's value).
+struct CdxMemberUse;
 int acb_make_port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc,
-                         std::vector<int> &out);
+                         std::vector<int> &out, const CdxMemberUse *named = nullptr);
 int acb_make_global_copy_calls(AcConverter &ctx, std::vector<int> &before, std::vector<int> &after);
 
 // ---- Struct and array copies ----------------------------------------------------------------

@@ -32,6 +32,10 @@ int AcConverter::convert_module_call(ProfileFunction *function, int owner, int s
     return acb_convert_module_call(*this, function, owner, slot, statement, call);
 }
 
+// The conversion of the call has already read its value back (see
+// convert_call_value).
+int AcConverter::module_call_value(ProfileFunction *, int call) { return call; }
+
 int AcConverter::parse_fixedp_words(DirectiveFormat &out, int count, char **words) {
     return acb_parse_fixedp_words(*this, out, count, words);
 }
