@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "conversion.h"
 
@@ -226,7 +227,11 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     size_t in_at = before.size(), out_at = after.size();
     acb_make_port_copies(ctx, function, ref, port_ref, true, before);
     if (target && before.size() > in_at) bound_loop(ctx, before[in_at], port, target);
-    if (port_relation(ctx, parameter)) {
+    // Data the callee never names comes back from the call as it went, not
+    // through the parameter's format.
+    auto converted = ctx.convertedDecls.find(parameter);
+    int converted_parameter = converted == ctx.convertedDecls.end() ? 0 : converted->second;
+    if (port_relation(ctx, parameter) && cdx_declaration_named(c.graph(), parameter, converted_parameter)) {
         acb_make_port_copies(ctx, function, port_ref, ref, false, after);
         if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
         if (c.get_int(parameter, CfgDecl_POINTERCNT) != 0 && !c.get_node(buffer, CfgDecl_DIMNODE))
