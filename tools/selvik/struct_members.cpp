@@ -163,6 +163,11 @@ int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     sim_declaration_mode = 0;
     if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, c))) {
         r->partner_decl = t->decl;
+        // A declared struct's members: the module reaches them through its
+        // pointer, so they share the formats of the module's members (the
+        // pointer groups join them through the shadows). A block from malloc
+        // has no members of its own to name; see struct_ptr_target.
+        if (t->storage != 3) mev_link_copy_records(g, c, t->decl);
         r->owner_function = mev_current_call()->caller;
         r->line = cdfg_line(g, t->decl);
         if (const char *file = cdfg_file_name(g, t->decl)) r->file_name = file;
