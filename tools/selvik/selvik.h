@@ -107,10 +107,6 @@ int mev_link_struct_arg_formats(CdfgGraph *g, int32_t arg_decl, int32_t param_de
 // The members of a struct copy and those of the struct pointer that reaches
 // the copied object become one group each (groups already made are joined).
 int mev_join_struct_groups(CdfgGraph *g, int32_t copy_decl, int32_t pointer_decl);
-// The copy's record and its member records name the copied declaration and
-// its members as their shadows: the pointer groups of the copied variable's
-// members then reach the copy's members, which share their formats.
-void mev_link_copy_records(CdfgGraph *g, int32_t copy_decl, int32_t original);
 int mev_link_arg_format(CdfgGraph *g, int32_t arg_decl, int32_t param_decl);
 
 // ---- Shadow transfers and statements around a target call ------------------------------

@@ -112,6 +112,19 @@ int32_t statement_of(CdfgGraph *g, const TextList &texts, int32_t position) {
     return statement;
 }
 
+// The copy's record and its member records name the copied declaration's
+// members as their shadows.
+void link_copy_record(CdfgGraph *g, int32_t copy_decl, int32_t original) {
+    auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, copy_decl));
+    if (r) r->partner_decl = original;
+    int32_t c = first_member(g, copy_decl), o = first_member(g, original);
+    for (; c && o; c = cdfg_next(g, c), o = cdfg_next(g, o)) {
+        if (cdfg_kind(g, c) != CFG_DECLARE) continue;
+        if (auto *m = static_cast<SimDeclRecord *>(cdfg_user(g, c))) m->partner_decl = o;
+        if (cdfg_get_int(g, c, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) link_copy_record(g, c, o);
+    }
+}
+
 void fill_member_records(CdfgGraph *g, int32_t decl, const SimDeclRecord *r) {
     for (int32_t m = first_member(g, decl); m; m = cdfg_next(g, m)) {
         if (cdfg_kind(g, m) != CFG_DECLARE) continue;
@@ -127,17 +140,6 @@ void fill_member_records(CdfgGraph *g, int32_t decl, const SimDeclRecord *r) {
 }
 
 } // namespace
-
-void mev_link_copy_records(CdfgGraph *g, int32_t copy_decl, int32_t original) {
-    auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, copy_decl));
-    if (r) r->partner_decl = original;
-    int32_t c = first_member(g, copy_decl), o = first_member(g, original);
-    for (; c && o; c = cdfg_next(g, c), o = cdfg_next(g, o)) {
-        if (cdfg_kind(g, c) != CFG_DECLARE) continue;
-        if (auto *m = static_cast<SimDeclRecord *>(cdfg_user(g, c))) m->partner_decl = o;
-        if (cdfg_get_int(g, c, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) mev_link_copy_records(g, c, o);
-    }
-}
 
 void mev_apply_member_directive(CdfgGraph *g, int32_t member, const char *path) {
     auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, member));
@@ -206,7 +208,7 @@ void mev_rework_struct_arg(CdfgGraph *g, TargetCall *call, const TargetArg &arg,
         r->valtype = cdfg_get_int(g, copy, CfgDecl_VALTYPE);
         r->is_arg_copy = 1;
         if (sim_member_list_find(d)) sim_mark_global_in_file(g, copy, 1, sim_current_file());
-        mev_link_copy_records(g, copy, d);
+        link_copy_record(g, copy, d);
         fill_member_records(g, copy, r);
     }
     if (!mev_holder_has_decl(g, copy)) mev_holder_add_decl(g, copy);

@@ -163,11 +163,6 @@ int32_t make_target_copy(CdfgGraph *g, PtrTarget *t) {
     sim_declaration_mode = 0;
     if (auto *r = static_cast<SimDeclRecord *>(cdfg_user(g, c))) {
         r->partner_decl = t->decl;
-        // A declared struct's members: the module reaches them through its
-        // pointer, so they share the formats of the module's members (the
-        // pointer groups join them through the shadows). A block from malloc
-        // has no members of its own to name; see struct_ptr_target.
-        if (t->storage != 3) mev_link_copy_records(g, c, t->decl);
         r->owner_function = mev_current_call()->caller;
         r->line = cdfg_line(g, t->decl);
         if (const char *file = cdfg_file_name(g, t->decl)) r->file_name = file;
@@ -380,10 +375,11 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     PtrTarget *t = single_target(g, p, s, p->copy_op, p->user_decl);
     if (!t) return;
     int32_t copy = make_target_copy(g, t);
-    // A block from malloc has no variable whose members the pointer groups
-    // could link to the pointer's: its copy's members share the formats of
-    // the members the pointer reaches them by.
-    if (t->storage == 3) mev_join_struct_groups(g, copy, p->user_decl);
+    // The copy's members share the formats of the members the pointer
+    // reaches them by: the callee computes on the copy, so its own members'
+    // formats are the ones the run must observe. (A block from malloc has
+    // no variable the pointer groups could link to the pointer's at all.)
+    mev_join_struct_groups(g, copy, p->user_decl);
     Context child = *p;
     child.statements.clear();
     child.user_decl = t->decl;
