@@ -8,6 +8,17 @@ bool cdx_is_input_port_kind(int32_t kind) { return kind >= DFG_INPUT_PORT && kin
 
 bool cdx_is_output_port_kind(int32_t kind) { return kind >= DFG_OUTPUT_PORT && kind <= DFG_OUTPUT_VAR; }
 
+bool cdx_declaration_named(CdfgGraph *g, int32_t decl, int32_t other) {
+    for (int32_t id = 1; id <= g->last_id; ++id) {
+        if (!cdfg_node(g, id)) continue;
+        int32_t kind = cdfg_kind(g, id);
+        if (!cdx_is_input_port_kind(kind) && !cdx_is_output_port_kind(kind)) continue;
+        int32_t d = cdfg_get_node(g, id, DfgPort_DECL);
+        if (d && (d == decl || d == other)) return true;
+    }
+    return false;
+}
+
 int32_t cdx_find_directive(CdfgGraph *g, int32_t first, int32_t type, const char **text) {
     for (int32_t n = first; n; n = cdfg_next(g, n)) {
         if (cdfg_get_int(g, n, DfgDirective_TYPE) == type) {

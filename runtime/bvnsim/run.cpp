@@ -489,6 +489,7 @@ struct Search {
     MainFn fn;
     std::string stdin_copy; // "" when standard input is a terminal
     std::vector<Group> groups;
+    std::vector<size_t> unobserved; // groups kept at S: they took no value
     int level = 0; // observation level, fixed by run 1
     int runs = 0;
     double run_seconds = 0; // wall time of the runs, the rest is the search's own
@@ -980,6 +981,12 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
                    : 2;
         s.log += "verdict: failed\n";
     } else if (searching) {
+        // A group that took no value is no part of what the lanes measured.
+        if (first.rf.complete)
+            for (size_t g : keep_unobserved(s.groups, t, first.rf.vars)) {
+                s.log += s.group_text(g) + " took no value in run 1: kept at S " + std::to_string(G[g].FS) + "\n";
+                s.unobserved.push_back(g);
+            }
         s.search(first, ks);
     }
     double searched = now_seconds();
@@ -1002,6 +1009,9 @@ int simulate(int argc, char **argv, int mains, MainFn fn) {
     replay(run_file(shown, ".out"), stdout);
     replay(run_file(shown, ".err"), stderr);
     for (const std::string &c : first.vd.causes) std::fprintf(stderr, "bvnsim: %s\n", c.c_str());
+    for (size_t g : s.unobserved)
+        std::fprintf(stderr, "bvnsim: warning: %s took no value in the simulation: kept at its widest format\n",
+                     s.group_text(g).c_str());
     if (!first.vd.pass) std::fprintf(stderr, "bvnsim: widen -max, relax -erate, or add fixedP directives\n");
     int final_bits = fixed_bits(final_tables(t, G, final_c));
     std::string note;

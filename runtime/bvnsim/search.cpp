@@ -37,6 +37,21 @@ std::vector<Group> free_groups(const Tables &t) {
     return groups;
 }
 
+std::vector<size_t> keep_unobserved(std::vector<Group> &groups, const Tables &t, const std::vector<VarResult> &vars) {
+    std::vector<size_t> kept;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        bool seen = false;
+        for (int no : groups[g].members) {
+            const int i = no >= 0 && (size_t)no < t.index.size() ? t.index[no] : -1;
+            seen = seen || (i >= 0 && (size_t)i < vars.size() && (vars[i].assignments > 0 || vars[i].bound));
+        }
+        if (seen || !groups[g].searched()) continue;
+        groups[g].Flo = groups[g].FS;
+        kept.push_back(g);
+    }
+    return kept;
+}
+
 std::vector<Format> lane_formats(const Tables &t, const std::vector<Group> &groups, const Config &c) {
     std::vector<Format> f(t.index.size());
     for (const VarRecord &v : t.vars) f[v.no] = record_format(v, t.opt.hw);

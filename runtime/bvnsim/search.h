@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "outputs.h"
 #include "quantise.h"
 #include "tables.h"
 
@@ -50,6 +51,13 @@ std::string config_text(const Config &c);
 // A lane's verdict from its errors: exact lanes count as measured, the others
 // need a margin.
 bool lane_passes(const std::vector<double> &D, const std::vector<double> &thr, bool exact);
+
+// The groups none of whose members took a value in a run (`vars`, in table
+// order: never assigned, never bound): their formats had no part in what the
+// run computed, so no lane can say how few bits they need, and cutting them
+// to their lower bound would pass unseen whatever they do in the output. Each
+// is kept at its widest F (its lower bound raised to S); their indexes.
+std::vector<size_t> keep_unobserved(std::vector<Group> &groups, const Tables &t, const std::vector<VarResult> &vars);
 
 // --- run 1: the uniform widths ------------------------------------------------------
 

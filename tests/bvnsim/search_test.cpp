@@ -117,6 +117,31 @@ TEST(FreeDescent, EachGroupDownToWhatItsValuesNeeded) {
     EXPECT_EQ(config_text(free_descent(g, Config{12, 12, 12, 12, 12}, {kNeedWide, -3, 2, 12, 0})), "[12 0 4 12 0]");
 }
 
+TEST(FreeDescent, AGroupThatTookNoValueKeepsItsWidestFormat) {
+    // Four groups of two records each (numbers 0..7): the first took values
+    // through one member, the second is only bound (a table read in place),
+    // the third took none at all (its records name objects the run never
+    // reached), the fourth took none either but is not searched.
+    Tables t;
+    t.index.assign(8, -1);
+    for (int i = 0; i < 8; ++i) t.index[i] = i;
+    std::vector<VarResult> vars(8);
+    vars[1].assignments = 3;
+    vars[2].bound = true;
+    std::vector<Group> g = {group(30, 0), group(30, 0), group(30, 0), group(12, 12)};
+    for (size_t k = 0; k < g.size(); ++k) g[k].members = {(int)(2 * k), (int)(2 * k + 1)};
+    EXPECT_EQ(keep_unobserved(g, t, vars), (std::vector<size_t>{2}));
+    EXPECT_EQ(g[2].Flo, 30);
+    EXPECT_FALSE(g[2].searched());
+    EXPECT_EQ(g[0].Flo, 0);
+    EXPECT_EQ(g[1].Flo, 0);
+    // What no lane measured is never cut: neither by the floor nor by the
+    // free descent (no value needed no bits), nor by the probes.
+    EXPECT_EQ(config_text(uniform_config(g, 4)), "[4 4 30 12]");
+    EXPECT_EQ(config_text(free_descent(g, uniform_config(g, 4), {2, 1, kNeedNone, kNeedNone})), "[2 1 30 12]");
+    for (const Unit &u : units_of(g, uniform_config(g, 4), 8)) EXPECT_NE(u.groups, (std::vector<int>{2}));
+}
+
 TEST(RunTwo, ProbesAroundTheFloor) {
     // groups at their bounds have nothing to lose; the others one unit each
     std::vector<Group> g = {group(20, 0, 2), group(20, 5), group(20, 0), group(20, 0)};

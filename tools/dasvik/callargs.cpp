@@ -102,10 +102,11 @@ void convert_var_arg(CdfgGraph *g, const ArgEntry &e, int32_t A) {
                 insert_site_value_copy(g, &in, 0);
                 copyWithRoundCall = 0;
             }
-            // Data behind a pointer to const is never written back: the
-            // module cannot change it, and the copy would only quantise the
-            // caller's values.
-            if ((d == 0 || d == 2) && cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) {
+            // Data behind a pointer to const, or behind a parameter the
+            // module never names, is never written back: the module cannot
+            // change it, and the copy would only quantise the caller's values.
+            if ((d == 0 || d == 2) && cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST &&
+                cdx_declaration_named(g, P, 0)) {
                 CopyRequest back{1, site->caller, C, C, V, V, C, 0, 0};
                 insert_site_value_copy(g, &back, 1);
             }

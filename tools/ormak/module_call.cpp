@@ -229,9 +229,12 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     size_t in_at = before.size(), out_at = after.size();
     acb_make_port_copies(ctx, function, ref, port_ref, true, before);
     if (target && before.size() > in_at) bound_loop(ctx, before[in_at], port, target);
-    if (port_relation(ctx, parameter)) {
-        // A member the callee never names comes back as it went, not
-        // through the format its profile gave it.
+    // Data the callee never names comes back from the call as it went, not
+    // through the parameter's format: a parameter it never names not at all,
+    // a member it never names as it went in.
+    auto converted = ctx.convertedDecls.find(parameter);
+    int converted_parameter = converted == ctx.convertedDecls.end() ? 0 : converted->second;
+    if (port_relation(ctx, parameter) && cdx_declaration_named(c.graph(), parameter, converted_parameter)) {
         CdxMemberUse named;
         cdx_members_named(c.graph(), callee->functionNode, &named);
         acb_make_port_copies(ctx, function, port_ref, ref, false, after, &named);

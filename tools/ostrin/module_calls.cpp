@@ -69,26 +69,6 @@ int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int o
     }
 }
 
-namespace {
-
-// Whether a reference anywhere names the parameter (of the converted
-// definition or of the original one). A parameter the callee never names is
-// no port of the simulation either: the caller's data must come back from
-// the call as it went, not through the parameter's format.
-bool parameter_named(CdfgAccess &g, int parameter, int original) {
-    CdfgGraph *graph = g.graph();
-    for (int32_t id = 1; id <= graph->last_id; ++id) {
-        if (!cdfg_node(graph, id)) continue;
-        int32_t kind = cdfg_kind(graph, id);
-        if (!cdx_is_input_port_kind(kind) && !cdx_is_output_port_kind(kind)) continue;
-        int32_t d = cdfg_get_node(graph, id, DfgPort_DECL);
-        if (d && (d == parameter || d == original)) return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, int owner, int slot, int statement,
                              int call) {
     CdfgAccess &g = context.cdfg;
@@ -143,10 +123,15 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
             int xc = g.new_variable_ref(v->converted_declaration, false);
             int xf = g.new_variable_ref(d, false);
             ansi_make_variable_copy(context, caller, xc, xf, 1, before);
-            // A member the callee never names comes back as it went too.
-            CdxMemberUse named;
-            cdx_members_named(g.graph(), callee->functionNode, &named);
-            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after, &named);
+            // A parameter the callee never names is no port of the
+            // simulation either: the caller's data must come back from the
+            // call as it went, not through the parameter's format; a member
+            // it never names comes back as it went too.
+            if (cdx_declaration_named(g.graph(), p, original)) {
+                CdxMemberUse named;
+                cdx_members_named(g.graph(), callee->functionNode, &named);
+                ansi_make_variable_copy(context, caller, xf, xc, 2, after, &named);
+            }
             if (added) g.append_child(caller_node, CfgFunc_DECLARE, v->converted_declaration);
         }
     }

@@ -375,10 +375,11 @@ void struct_ptr_target(CdfgGraph *g, Context *p, PtrSource *s) {
     PtrTarget *t = single_target(g, p, s, p->copy_op, p->user_decl);
     if (!t) return;
     int32_t copy = make_target_copy(g, t);
-    // A block from malloc has no variable whose members the pointer groups
-    // could link to the pointer's: its copy's members share the formats of
-    // the members the pointer reaches them by.
-    if (t->storage == 3) mev_join_struct_groups(g, copy, p->user_decl);
+    // The copy's members share the formats of the members the pointer
+    // reaches them by: the callee computes on the copy, so its own members'
+    // formats are the ones the run must observe. (A block from malloc has
+    // no variable the pointer groups could link to the pointer's at all.)
+    mev_join_struct_groups(g, copy, p->user_decl);
     Context child = *p;
     child.statements.clear();
     child.user_decl = t->decl;
