@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cdfg.h"
 
@@ -115,6 +116,11 @@ void cdx_jump_map_clear();
 
 // ---- Variables that start without a value ------------------------------------------
 
+// Takes out of the function every float or double local (scalar or array,
+// at its head or in a block) that no operation of the function names and
+// whose initialiser has no call, assignment or increment, and a block
+// declaration statement left empty; the declarations taken out, in order.
+std::vector<int32_t> cdx_drop_unread_float_locals(CdfgGraph *g, int32_t function);
 // True for a local variable of a function body that starts without a value:
 // an automatic CFG_DECLARE (not a parameter, not static or extern) without
 // initialiser.

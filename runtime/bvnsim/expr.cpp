@@ -171,7 +171,13 @@ void _bvn_rt_binop(bvn_Val *r, int op, const bvn_Opnd *a, const bvn_Opnd *b) {
         long double x = lane(a, l), y = lane(b, l);
         if (floating) {
             long double v = float_op(op, x, y);
-            if (l > 0 && target >= 0) v = to_target(v, x, y, op == BVN_OP_DIV, l, target, rnd);
+            if (l > 0 && target >= 0) {
+                // A divisor the float program saw nonzero that these formats
+                // make 0: the output would divide by zero.
+                if (op == BVN_OP_DIV && y == 0 && lane(b, 0) != 0 && R.fmt[l][target].kind == FK_FIXED)
+                    ++R.lanes[l].zero_divisors;
+                v = to_target(v, x, y, op == BVN_OP_DIV, l, target, rnd);
+            }
             r->_bvn_v[l] = v;
         } else {
             r->_bvn_v[l] = int_op(op, x, y, uns, wide, &divzero);

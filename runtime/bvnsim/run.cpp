@@ -136,6 +136,8 @@ void write_run_file() {
         }
     for (int l = 2; l <= g_lanes; ++l)
         std::fprintf(f, "lane %d %llu %llu\n", l, R.lanes[l].divergences, R.lanes[l].taints);
+    for (int l = 1; l <= g_lanes; ++l)
+        if (R.lanes[l].zero_divisors) std::fprintf(f, "zdiv %d %llu\n", l, R.lanes[l].zero_divisors);
     for (size_t i = 0; i < R.tables.vars.size(); ++i) {
         const VarResult &s = R.stat[i];
         std::fprintf(f, "var %d %lld %lld %La %La %La %La %La %La %La %La %d %d %d\n", R.tables.vars[i].no, s.assignments,
@@ -211,7 +213,15 @@ bool read_run_file(const std::string &path, const Tables &t, RunFile *rf) {
             int l;
             LaneCount c;
             if (std::fscanf(f, "%d %llu %llu", &l, &c.divergences, &c.taints) != 3) break;
-            if (l >= 1 && l <= BVN_LMAX) rf->lanes[l] = c;
+            if (l >= 1 && l <= BVN_LMAX) {
+                c.zero_divisors = rf->lanes[l].zero_divisors;
+                rf->lanes[l] = c;
+            }
+        } else if (k == "zdiv") {
+            int l;
+            unsigned long long n;
+            if (std::fscanf(f, "%d %llu", &l, &n) != 2) break;
+            if (l >= 1 && l <= BVN_LMAX) rf->lanes[l].zero_divisors = n;
         } else if (k == "ss") {
             int level, no;
             if (std::fscanf(f, "%d %d", &level, &no) != 2 || level < 1 || level > 3) break;
@@ -320,6 +330,9 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         vd.causes.push_back(rk + " left no complete result file");
     else if (rf.main_returned && rf.main_status != 0 && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
         vd.causes.push_back("_main returned " + std::to_string(rf.main_status));
+    if (rf.complete && rf.lanes[1].zero_divisors)
+        vd.causes.push_back(rk + ": a divisor was 0 in these formats (" + std::to_string(rf.lanes[1].zero_divisors) +
+                            " quotients); the output would divide by zero");
     vd.evaluation = rf.bvnsim_error != 0;
     if (rf.bvnsim_error != 0)
         vd.causes.push_back("__bvnsim_error = " + std::to_string(rf.bvnsim_error) + " (loop guard or evaluation)");
@@ -362,7 +375,8 @@ Verdict judge(const Tables &t, const RunFile &rf, int wait_status, int run, int 
         std::vector<double> D;
         std::vector<double> V;
         for (int l = 1; l <= lanes; ++l) {
-            D.push_back((double)p.second.D[l]);
+            // A lane that divided by zero fails whatever its errors.
+            D.push_back(rf.lanes[l].zero_divisors ? INFINITY : (double)p.second.D[l]);
             V.push_back(p.second.N ? (double)(p.second.SS[l] / p.second.N) : 0.0);
         }
         vd.D.push_back(D);
@@ -749,36 +763,69 @@ struct Search {
         if (ended) return;
         DescentModel model(groups, units, X1, probes, m);
         std::string why;
-        Config X = model.descend(kMargin, t.opt.simturn, &why);
+        std::vector<Config> path;
+        Config X = model.descend(kMargin, t.opt.simturn, &why, &path);
         log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ": " + why + "\n";
         std::vector<size_t> low = unmoved(groups, units, X1, probes, m);
         std::vector<Unit> low_units;
         for (size_t u : low) low_units.push_back(units[u]);
 
         // Runs 3 and on: verify the descent; one bit less in each group in
-        // the lanes, and the groups the probes never moved at their bounds.
+        // the lanes, the groups the probes never moved at their bounds, and
+        // the descent's own earlier steps.
         while (cost(groups, X) < cost(groups, best.c)) {
             if (runs >= max_runs || ended) {
                 log += "run limit reached\n";
                 break;
             }
-            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 1);
+            std::vector<Config> before; // the steps that would still save bits
+            for (size_t i = 0; i + 1 < path.size(); ++i)
+                if (cost(groups, path[i]) < cost(groups, best.c)) before.push_back(path[i]);
+            before.push_back(X);
+            std::vector<Config> rungs = ladder(before, (lane_cap - 1) / 3);
+            std::vector<Unit> u3 = units_of(groups, X, lane_cap - 1 - rungs.size());
             std::vector<Probe> p3 = single_plan(u3);
             for (const Unit &lu : low_units) {
-                if (p3.size() + 1 >= lane_cap) break;
+                if (p3.size() + rungs.size() + 1 >= lane_cap) break;
                 for (size_t k = 0; k < u3.size(); ++k)
                     if (u3[k].groups == lu.groups) p3.push_back({k, max_depth(groups, u3[k], X)});
             }
             low_units.clear();
             std::vector<Config> l3{X};
             for (const Probe &pr : p3) l3.push_back(lowered(groups, u3[pr.unit], X, pr.depth));
-            log += "verify " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + "\n";
+            l3.insert(l3.end(), rungs.begin(), rungs.end());
+            log += "verify " + config_text(X) + " cost " + std::to_string(cost(groups, X)) + ", " +
+                   std::to_string(rungs.size()) + " earlier steps of its descent beside it\n";
             Outcome o = run_lanes(l3);
             if (!accept(o, X, "descent")) {
+                // The cheapest earlier step that passed as an exact lane: a
+                // further run verifies it as the control.
+                long pick = -1;
+                for (size_t j = 0; j < rungs.size(); ++j) {
+                    size_t lane = 1 + p3.size() + j;
+                    bool exact = false, ok = lane < l3.size() && lane_ok(o, lane, &exact) && exact;
+                    log += "  step " + config_text(rungs[j]) + " cost " + std::to_string(cost(groups, rungs[j])) +
+                           (ok ? " passes" : " fails") + (exact ? "" : " (approximate)") + lane_errors(o, lane) + "\n";
+                    if (ok && (pick < 0 || cost(groups, rungs[j]) < cost(groups, rungs[(size_t)pick]))) pick = (long)j;
+                }
+                if (pick >= 0 && !ended) {
+                    const Config &r = rungs[(size_t)pick];
+                    if (runs < max_runs) {
+                        for (size_t i = 0; i < path.size(); ++i)
+                            if (path[i] == r) path.resize(i + 1);
+                        X = r;
+                        log += "descent " + config_text(X) + " cost " + std::to_string(cost(groups, X)) +
+                               ": the cheapest earlier step that passed\n";
+                        continue;
+                    }
+                    log += "a further run would pay: " + config_text(r) + " cost " + std::to_string(cost(groups, r)) +
+                           ", " + std::to_string(cost(groups, best.c) - cost(groups, r)) +
+                           " bits fewer, passed as a lane (-grun_level 2 runs it)\n";
+                }
                 log += "fell back to " + best.name + " " + config_text(best.c) + "\n";
                 break;
             }
-            Measured m3 = measured(o, l3.size());
+            Measured m3 = measured(o, 1 + p3.size());
             for (size_t i = 0; i < p3.size(); ++i) {
                 bool exact = m3.exact[i + 1], within = true;
                 for (size_t p = 0; p < m3.thr.size(); ++p) within = within && m3.D[i + 1][p] <= m3.thr[p];
@@ -791,9 +838,11 @@ struct Search {
             }
             if (ended) break;
             DescentModel next(groups, u3, X, p3, m3);
-            Config Y = next.descend(kMargin, t.opt.simturn, &why);
+            Config Y = next.descend(kMargin, t.opt.simturn, &why, &path);
             // what X's values did not need stays dropped
             for (size_t g = 0; g < groups.size(); ++g) Y[g] = std::min(Y[g], best.c[g]);
+            for (Config &c : path)
+                for (size_t g = 0; g < groups.size(); ++g) c[g] = std::min(c[g], best.c[g]);
             if (!(cost(groups, Y) < cost(groups, best.c))) {
                 log += "a further run would not pay: no group has a bit to spare\n";
                 break;

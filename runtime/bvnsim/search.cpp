@@ -165,6 +165,20 @@ std::vector<Probe> probe_plan(const std::vector<Group> &groups, const std::vecto
     return probes;
 }
 
+std::vector<Config> ladder(const std::vector<Config> &path, size_t max) {
+    std::vector<Config> out;
+    if (path.size() < 2 || max == 0) return out;
+    size_t n = path.size() - 1; // candidates: path[0 .. n-1], path[n] is the descent
+    if (n <= max) return std::vector<Config>(path.begin(), path.end() - 1);
+    // the last half of the lanes on the last steps, one each; the rest spread
+    // evenly over the path before them, X included
+    size_t tail = max / 2, head = max - tail;
+    size_t from = n - tail;
+    for (size_t i = 0; i < head; ++i) out.push_back(path[i * from / head]);
+    for (size_t i = from; i < n; ++i) out.push_back(path[i]);
+    return out;
+}
+
 std::vector<Probe> single_plan(const std::vector<Unit> &units) {
     std::vector<Probe> probes;
     for (size_t u = 0; u < units.size(); ++u) probes.push_back({u, 1});
@@ -267,7 +281,7 @@ DescentModel::Step DescentModel::step(size_t u, int depth) const {
     return s;
 }
 
-Config DescentModel::descend(double margin, bool simturn, std::string *why) const {
+Config DescentModel::descend(double margin, bool simturn, std::string *why, std::vector<Config> *path) const {
     size_t P = thr_.size(), U = units_.size();
     // every step a unit can take, worked out once: the loop below only adds them up
     std::vector<std::vector<Step>> table(U);
@@ -308,6 +322,12 @@ Config DescentModel::descend(double margin, bool simturn, std::string *why) cons
         for (int g : units_[u].groups) r = std::max(r, class_rank(groups_[g].cls, simturn));
         return r;
     };
+    auto at_depths = [&](const std::vector<int> &d) {
+        Config F = X_;
+        for (size_t u = 0; u < U; ++u) F = lowered(groups_, units_[u], F, d[u]);
+        return F;
+    };
+    if (path) path->assign(1, X_);
     int steps = 0;
     std::vector<double> ratio_now(P, 0);
     std::vector<std::vector<double>> ratio_without(U, std::vector<double>(P, 0));
@@ -363,9 +383,9 @@ Config DescentModel::descend(double margin, bool simturn, std::string *why) cons
         at[u] = best_step;
         depth[u] = best_d;
         ++steps;
+        if (path) path->push_back(at_depths(depth));
     }
-    Config F = X_;
-    for (size_t u = 0; u < U; ++u) F = lowered(groups_, units_[u], F, depth[u]);
+    Config F = at_depths(depth);
     if (why) *why = std::to_string(steps) + " steps, combined steps within " + std::to_string(margin).substr(0, 4) +
                     " of each threshold";
     return F;

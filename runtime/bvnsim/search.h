@@ -126,8 +126,9 @@ public:
     // error that keeps every port's prediction within its threshold (a step
     // measured alone at a port may use the whole threshold, steps that combine
     // at a port `margin` of it). Ties go to classes 0 and 1 first, products
-    // and divisions last (-simturn: the other way round).
-    Config descend(double margin, bool simturn, std::string *why = nullptr) const;
+    // and divisions last (-simturn: the other way round). path, when given,
+    // receives the configuration after each step, the last one returned.
+    Config descend(double margin, bool simturn, std::string *why = nullptr, std::vector<Config> *path = nullptr) const;
 
 
     // For the log: the measured growth of D at each port of each probe.
@@ -146,6 +147,14 @@ private:
     std::vector<double> thr_, D0_, V0_;
     std::vector<std::vector<std::pair<int, Step>>> points_; // per unit: measured depths, shallow first
 };
+
+// At most `max` configurations of a descent's path (X first, the descent
+// last), the descent left out: all of them when they fit, otherwise half the
+// lanes on the last steps and the rest spread over the path before them.
+// Run 3 carries them as lanes beside the descent: when the model took a few
+// steps too far, the log names the cheapest of them that still passed, and a
+// further run verifies it instead of ending at the floor.
+std::vector<Config> ladder(const std::vector<Config> &path, size_t max);
 
 // Singles: X less one bit in each group (or cluster) that can lose one.
 std::vector<Probe> single_plan(const std::vector<Unit> &units);

@@ -67,6 +67,9 @@ struct ShadowBlock {
 
 struct LaneCount {
     unsigned long long divergences = 0, taints = 0;
+    // Fixed-point quotients whose divisor the lane's formats made 0: the
+    // output built from them would divide by zero, so the lane cannot pass.
+    unsigned long long zero_divisors = 0;
 };
 
 struct Runtime {

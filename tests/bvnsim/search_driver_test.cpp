@@ -401,3 +401,38 @@ TEST(DriverSearch, MovingSumAgainstTheBruteForce) {
 }
 
 } // namespace
+
+namespace {
+
+// An LU solve with row pivoting at -erate 0.1: the model's descent breaks the
+// solution x although every group it lowered, lowered alone, left x within
+// the rate. The earlier steps of that descent ran beside it; at the default
+// level the floor stays the answer and the log names the cheapest step that
+// passed, and with -grun_level 2 the next run verifies that step as the
+// control and the search goes on from there instead of ending at the floor.
+TEST(DriverSearch, EarlierStepsOfAFailedDescent) {
+    Design d("tests/designs/lu_pivot/main.c", "main.c");
+    RunResult r = d.profiled();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    r = d.brivan("-g -erate 0.1");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string log = d.read("sim/search.log");
+    ASSERT_NE(log.find("fell back to floor"), std::string::npos) << log;
+    EXPECT_NE(log.find("passed as a lane (-grun_level 2 runs it)"), std::string::npos) << log;
+    int floor_bits = total(d.written());
+
+    r = d.brivan("-g -erate 0.1 -grun_level 2");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    log = d.read("sim/search.log");
+    EXPECT_NE(log.find("the cheapest earlier step that passed"), std::string::npos) << log;
+    std::map<std::string, int> F = d.written();
+    EXPECT_LT(total(F), floor_bits) << log;
+    // what was written passes alone, with the search off
+    int replaced = 0;
+    r = d.rerun(F, &replaced);
+    EXPECT_GT(replaced, 0);
+    EXPECT_NE(r.out.find("1 run, "), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find(": passed"), std::string::npos) << r.out << r.err;
+}
+
+} // namespace

@@ -314,3 +314,40 @@ TEST(Lanes, TaintsAndDivergencesCounted) {
 }
 
 } // namespace
+
+namespace {
+
+// A divisor that the formats of a lane make 0 (d = 0.375 below 2 fraction
+// bits) fails the lane however small the output error: the output built
+// from those formats would divide by zero. The formats written keep d
+// nonzero. Run 1's lanes as above: lane 15 is 2 bits, lane 16 is 1, lane 17 none.
+TEST(Lanes, ZeroDivisorFailsTheLane) {
+    SimProgram p("zero_divisor");
+    p.put("simvar.lst", "$FMT_2_0$\n"
+                        "0 0 0 v 2 16 0 0 0 0 1 5 g z.c double 0 1\n"
+                        "1 0 0 out 2 16 0 0 0 0 1 5 g z.c double 0 2\n"
+                        "2 0 0 d 2 16 0 0 0 0 1 6 g z.c double 0\n"
+                        "3 0 0 q 3 16 0 0 0 0 1 6 g z.c double 0\n"
+                        "4 0 0 p 2 16 0 0 0 0 1 6 g z.c double 0\n"
+                        "5 0 0 __brivan_cnst_000000 2 16 0 0 1 0 1 6 g z.c double 0\n"
+                        "6 0 0 v 2 16 0 0 0 0 1 10 main z.c double 0 1\n"
+                        "7 0 0 y 2 16 0 0 0 0 1 10 main z.c double 0 2\n");
+    p.put("simopt.txt", "-max 32\n");
+    auto build = p.build();
+    ASSERT_EQ(build.status, 0) << build.err;
+    auto r = p.run();
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::string res = p.read("sim/run1.res");
+    EXPECT_EQ(res.find("zdiv 15 "), std::string::npos) << "2 bits hold 0.25\n" << res;
+    EXPECT_NE(res.find("zdiv 16 1\n"), std::string::npos) << "1 bit leaves 0\n" << res;
+    EXPECT_NE(res.find("zdiv 17 1\n"), std::string::npos) << res;
+    std::string log = p.read("sim/search.log");
+    ProfileTable *t = prof_read(p.work("result.pfl").c_str());
+    ASSERT_NE(t, nullptr);
+    ProfileRecord *d = prof_lookup(t, "d", "g", "z.c");
+    ASSERT_NE(d, nullptr);
+    EXPECT_GE(d->frac_bits, 2) << log;
+    tk_hash_free(t);
+}
+
+} // namespace

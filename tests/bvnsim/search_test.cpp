@@ -247,6 +247,51 @@ TEST(Failure, MajorContributors) {
     EXPECT_EQ(named({0.4, 0.1, 0.3}), ""); // within the threshold: no excess
 }
 
+TEST(RunThree, TheEarlierStepsOfTheDescent) {
+    // the descent's path: X, then one configuration per step, the descent last
+    std::vector<Group> two = {group(20, 0), group(20, 0)};
+    std::vector<Unit> u2 = {{{0}}, {{1}}};
+    Measured m;
+    m.thr = {1.0};
+    m.D = {{0.1}, {0.2}, {0.3}};
+    m.V = {{0.01}, {0.02}, {0.03}};
+    m.exact = {true, true, true};
+    std::vector<Config> path;
+    Config d = DescentModel(two, u2, {10, 10}, {{0, 2}, {1, 2}}, m).descend(0.85, false, nullptr, &path);
+    ASSERT_GE(path.size(), 3u);
+    EXPECT_EQ(config_text(path.front()), "[10 10]");
+    EXPECT_EQ(path.back(), d);
+    for (size_t i = 1; i < path.size(); ++i) {
+        EXPECT_LT(cost(two, path[i]), cost(two, path[i - 1]));
+        for (size_t g = 0; g < 2; ++g) EXPECT_LE(path[i][g], path[i - 1][g]);
+    }
+
+    // the lanes it gets: the descent left out; when they do not all fit, half
+    // on the last steps and the rest spread over the path before them
+    auto steps = [](int n) {
+        std::vector<Config> p;
+        for (int i = 0; i < n; ++i) p.push_back({100 - i});
+        return p;
+    };
+    auto text = [](const std::vector<Config> &l) {
+        std::string s;
+        for (const Config &c : l) s += config_text(c);
+        return s;
+    };
+    const struct {
+        int n;
+        size_t max;
+        const char *expected;
+    } rows[] = {
+        {4, 10, "[100][99][98]"},
+        {1, 10, ""},
+        {5, 0, ""},
+        {11, 4, "[100][96][92][91]"},
+        {12, 5, "[100][97][94][91][90]"},
+    };
+    for (const auto &r : rows) EXPECT_EQ(text(ladder(steps(r.n), r.max)), r.expected) << r.n << " " << r.max;
+}
+
 TEST(Lanes, Verdicts) {
     // exact lanes as measured, the others with a fifth of the threshold to spare
     EXPECT_TRUE(lane_passes({1.0, 0.5}, {1.0, 1.0}, true));

@@ -126,6 +126,22 @@ const SplitCase kCases[] = {
     // double temporary; a branch that reads through an index stays.
     {"conditional_float_branch", "d = c ? f : e;", "double t1; t1 = f; d = c ? t1 : e;"},
     {"conditional_indexed_branch", "d = c ? fa[i] : e;", "if (c) { d = fa[i]; } else { d = e; }"},
+    // An alternative computing float arithmetic below its own value becomes
+    // an if too, so that its inner result gets a temporary; one operation
+    // as the whole alternative, or integer arithmetic inside it, stays.
+    {"conditional_negated_product", "f = c ? -(g * h) : f;",
+     "float m2; float m1; double t1; if (c) { m1 = g; m2 = h; t1 = m1 * m2; f = -t1; } else { f = f; }"},
+    {"conditional_product_of_sum", "f = c ? g * (h + f) : h;",
+     "double m2; float m1; double t1; if (c) { t1 = h + f; m1 = g; m2 = t1; f = m1 * m2; } else { f = h; }"},
+    {"conditional_sole_product", "f = c ? g * h : f;", "f = c ? g * h : f;"},
+    {"conditional_integer_inside", "f = c ? (a + b) * g : f;", "f = c ? (a + b) * g : f;"},
+    // A guarded ?: in a returned value is computed first by an if.
+    {"return_guarded_conditional", "return c ? f1(a) : b;", "int t1; if (c) { t1 = f1(a); } else { t1 = b; } return t1;",
+     "int"},
+    {"return_inside_guarded", "return 0.5f + (c ? -(g * h) : f);",
+     "float m2; float m1; double t3; double t1; double t2; "
+     "if (c) { m1 = g; m2 = h; t1 = m1 * m2; t2 = -t1; } else { t2 = f; } t3 = 0.5f + t2; return t3;",
+     "float"},
 };
 
 // "__brivan_tmp_000012" and the like, in order of first use in the

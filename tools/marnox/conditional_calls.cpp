@@ -8,7 +8,8 @@
 // compute both alternatives of a `?:`, which is wrong where an alternative
 // calls a function (its effects), divides by a variable (the zero divisor
 // the condition guards against) or reads through an index or a pointer (the
-// end of the array). In converted functions `T = c ? a : b;` with such an
+// end of the array). An alternative computing floating-point arithmetic
+// below its own value needs the statement an if gives it too. In converted functions `T = c ? a : b;` with such an
 // alternative becomes `if (c) T = a; else T = b;`, and such a `?:` inside a
 // larger expression is first computed into a temporary by that if.
 #include "cdfg_edit.h"
@@ -149,9 +150,47 @@ bool plain_target(CdfgGraph *g, int32_t node) {
     return true;
 }
 
+bool is_floating(CdfgGraph *g, int32_t node) {
+    ExprType type;
+    int32_t valtype = cdx_expr_type(g, node, &type);
+    return valtype == DECL_VALTYPE_FLOAT || valtype == DECL_VALTYPE_DOUBLE || valtype == CDFG_VALTYPE_LONGDOUBLE;
+}
+
+// Whether the chain computes floating-point arithmetic below its own value:
+// a sum, difference, product or quotient of floating type that is an
+// operand of another operation ((a * b) / 1.5f, -(0.5f * n), a * (b + c)).
+// A statement gets such inner results its own temporaries with their own
+// formats; an alternative of ?: computed in place has nowhere to put them,
+// so the if it becomes gives it a statement of its own. An alternative's
+// own value may be one operation, and a sign on a plain operand (-g * v)
+// stays in that operand's format.
+bool nested_arithmetic(CdfgGraph *g, int32_t node, bool inner) {
+    for (; node; node = cdfg_next(g, node)) {
+        if (cdfg_kind(g, node) != DFG_OPERATION) continue;
+        int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
+        bool binary = cdfg_get_node(g, node, DfgOpe_RIGHT) &&
+                      (type == CALC_Add || type == CALC_Sub || type == CALC_Mul || type == CALC_Div);
+        if (binary && inner && is_floating(g, node)) return true;
+        // The alternatives of a nested conditional are values of their own.
+        if (type == CALC_LogCond) {
+            for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT})
+                if (nested_arithmetic(g, cdfg_get_node(g, node, attr), false)) return true;
+            return false;
+        }
+        for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+            if (nested_arithmetic(g, cdfg_get_node(g, node, attr), true)) return true;
+        return false;
+    }
+    return false;
+}
+
 bool guarded_conditional(CdfgGraph *g, int32_t node) {
-    return node && is_conditional(g, node) &&
-           (needs_guard(g, cdfg_get_node(g, node, DfgOpe_LEFT)) || needs_guard(g, cdfg_get_node(g, node, DfgOpe_RIGHT)));
+    if (!node || !is_conditional(g, node)) return false;
+    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t alternative = cdfg_get_node(g, node, attr);
+        if (needs_guard(g, alternative) || nested_arithmetic(g, alternative, false)) return true;
+    }
+    return false;
 }
 
 // The value after any parentheses.
@@ -224,11 +263,23 @@ void guard_walk(CdfgGraph *g, int32_t first, int32_t owner) {
                 s = n;
             }
         }
+        // A returned value is an expression too, the whole of it included.
+        int32_t top_holder = 0, top_attr = 0;
+        if (cdfg_kind(g, s) == CFG_RETURN) {
+            int32_t op = cdfg_get_node(g, s, CfgReturn_EXP);
+            if (op && !cdfg_next(g, op) && cdfg_kind(g, op) == DFG_MANAGE_OPERATION) {
+                top_holder = op;
+                top_attr = DfgOpeman_OPE;
+                expression = cdfg_get_node(g, op, DfgOpeman_OPE);
+            }
+        }
         // A guarded conditional inside an expression is computed first into
         // a temporary, by an if of its own in front of the statement.
-        while (expression && cdfg_kind(g, s) == CFG_STATE_DATAPATH) {
+        while (expression && (cdfg_kind(g, s) == CFG_STATE_DATAPATH || cdfg_kind(g, s) == CFG_RETURN)) {
             int32_t holder = 0, attr = 0;
-            int32_t found = find_hoistable(g, 0, 0, expression, &holder, &attr);
+            // The returned value itself may have gone into the if just made.
+            if (top_holder) expression = cdfg_get_node(g, top_holder, top_attr);
+            int32_t found = find_hoistable(g, top_holder, top_attr, expression, &holder, &attr);
             if (!found || !holder) break;
             ExprType type;
             cdx_expr_type(g, found, &type);

@@ -29,6 +29,10 @@ bool acb_is_skipped(AcConverter &ctx, int statement);
 
 // ---- Functions and statements -------------------------------------------------------------
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function);
+// A function that never ran keeps its floating-point body; the values it
+// takes from functions that were converted come back as plain numbers. Run
+// on a file's functions once every conversion is done.
+void acb_return_to_floating_callers(AcConverter &ctx, int fileNode);
 int acb_convert_statement(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_datapath(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_loop(AcConverter &ctx, ProfileFunction *function, NodePosition &position);

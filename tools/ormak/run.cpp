@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversion.h"
 #include "math_calls.h"
 #include "ormak.h"
 
@@ -75,6 +76,7 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
         acb_discard_math_header(ctx);
         return -1;
     }
+    for (int f : file_nodes) acb_return_to_floating_callers(ctx, f);
     for (int f : file_nodes) acb_fix_file_prototypes(ctx, f);
     for (int f : file_nodes) acb_add_global_copy_prototypes(ctx, f);
     acb_declare_loop_counters(ctx);

@@ -289,6 +289,9 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
 
 // ---- Function and statement conversion ------------------------------------------------
 int ansi_convert_function(AnsiConverter &context, ProfileFunction *function);
+// Wrapping sums inside loops of a converted function (its head) keep the
+// machine value's low bits at each step and wrap once behind the loop.
+int ansi_widen_accumulators(AnsiConverter &context, int head);
 int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
 int ansi_convert_datapath(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
 int ansi_convert_if(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
