@@ -110,7 +110,9 @@ std::string exact_outputs(const std::string &dir, const std::string &outputs, St
     if (style == Style::AlgoC)
         builds = {{"g++ -O2 -x c++ -I '" + ac_include() + "' -I c", "ac"}};
     else
-        builds = {{"gcc -O2 -m32 -I c", "m32"}, {"gcc -O2 -I c", "m64"}};
+        // an incompatible pointer handed to a module lets -O2 read stale values
+        builds = {{"gcc -O2 -m32 -Werror=incompatible-pointer-types -I c", "m32"},
+                  {"gcc -O2 -Werror=incompatible-pointer-types -I c", "m64"}};
     std::string text;
     for (const auto &[compiler, name] : builds) {
         RunResult b = run(compiler + include + outputs + " -o exact_" + name + " -lm", dir);

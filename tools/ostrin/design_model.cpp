@@ -249,11 +249,18 @@ StructVariant *ansi_find_equal_variant(StructRecord *record, const StructVariant
 
 // A new variant joins an existing one only when each of its members is
 // there with an equal format: otherwise a variable could link a variant
-// that lacks one of its members' formats.
+// that lacks one of its members' formats. Integer members are written as the
+// same machine integer whatever their width (the width is only a comment),
+// so widths alone never make two variants: two types of one layout would
+// make the call that hands one of them to a module's pointer parameter pass
+// an incompatible pointer, which an optimising compiler may read stale.
 bool ansi_variants_match(const StructVariant *existing, const StructVariant *fresh) {
     for (const auto &[name, member] : fresh->members) {
         auto it = existing->members.find(name);
-        if (it == existing->members.end() || it->second.format != member.format) return false;
+        if (it == existing->members.end()) return false;
+        const FixedFormat &a = it->second.format, &b = member.format;
+        if (a.kind == FIX_KIND_INTEGER && b.kind == FIX_KIND_INTEGER) continue;
+        if (a != b) return false;
     }
     return true;
 }
