@@ -14,6 +14,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,15 @@ public:
     // Hook: converts a call whose first directive is `module`; the walk does
     // not look at its result.
     virtual int convert_module_call(Function *function, int owner, int slot, int statement, int call) = 0;
+    // Hook: what stands in a converted module call's place inside an
+    // expression of the calling code, reading its result back as the value
+    // the float call gave (the call itself when it needs nothing); 0 on
+    // failure.
+    virtual int module_call_value(Function *function, int call) = 0;
+
+    // Module calls already converted: a function walked twice converts each
+    // of its module calls once.
+    std::set<int> converted_calls;
 };
 
 // ---- Command line --------------------------------------------------------------------

@@ -193,3 +193,77 @@ int be_walk_datapath(Ctx &ctx, typename Ctx::Function *function, int owner, int 
     if (first) be_walk_operation(ctx, function, owner, slot, statement, first);
     return 0;
 }
+
+// True when the call's first directive says module.
+inline bool be_is_module_call(CdfgAccess &c, int call) {
+    int directive = c.get_node(call, DfgFuncCall_DIRECTIVE);
+    if (!directive) return false;
+    ClassifiedDirective *classified = be_classify_directive(c.get_string(directive, DfgDirective_STR));
+    bool module = classified && classified->type == BE_DIRECTIVE_MODULE;
+    delete classified;
+    return module;
+}
+
+// Module calls whose value is used inside an expression (`y = 0.5 * f(x)`),
+// and functions of the design called there that hold module calls: the walk
+// above looks only at a statement's top operation and an assignment's value.
+// The node at `node` hangs under `parent` at its slot `part` (-1: its next
+// link); `top` is set while the walk is at the statement's own operation,
+// whose call the walk above has taken. Each module call found is converted,
+// and the back end's reading of its result back into the calling code's
+// value takes the call's place. 0, or -1 when a conversion failed.
+template <class Ctx>
+int be_walk_operands(Ctx &ctx, typename Ctx::Function *function, int owner, int slot, int statement, int parent,
+                     int part, int node, bool top) {
+    CdfgAccess &c = ctx.cdfg;
+    int raw = node;
+    node = c.skip_precedence(node);
+    if (!node) return 0;
+    switch (c.kind(node)) {
+    case DFG_MANAGE_OPERATION:
+        return be_walk_operands(ctx, function, owner, slot, statement, node, DfgOpeman_OPE,
+                                c.get_node(node, DfgOpeman_OPE), top);
+    case DFG_EDGE_BLOCKING: return be_walk_operands(ctx, function, owner, slot, statement, node, -1, c.next(node), top);
+    case DFG_OPERATION:
+        for (int p : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+            if (be_walk_operands(ctx, function, owner, slot, statement, node, p, c.get_node(node, p), false) != 0)
+                return -1;
+        return 0;
+    case DFG_FUNC_CALL: {
+        for (int a = c.get_node(node, DfgFuncCall_ARGLIST); a; a = c.next(a))
+            if (be_walk_operands(ctx, function, owner, slot, statement, a, DfgPortInfo_SIGNAL,
+                                 c.get_node(a, DfgPortInfo_SIGNAL), false) != 0)
+                return -1;
+        if (top || ctx.converted_calls.count(node)) return 0;
+        if (!be_is_module_call(c, node)) {
+            // A function of the design called inside an expression
+            // (`y = 1.0 + helper(x)`) is walked like one called by a
+            // statement of its own, so that its module calls are reached.
+            if (c.get_node(node, DfgFuncCall_DIRECTIVE)) return 0;
+            int found_file = 0, definition = 0;
+            if (pfl_find_function(c, function->file->fileNode, c.get_string(node, DfgFuncCall_NAME), &found_file,
+                                  &definition) != 0)
+                return 0;
+            auto *callee = static_cast<typename Ctx::Function *>(c.user(definition));
+            return callee ? ctx.walk_function(callee) : 0;
+        }
+        // What holds the call: a precedence edge in front of it, else the
+        // parent's slot or link.
+        int edge = raw;
+        while (edge != node && c.next(edge) != node) edge = c.next(edge);
+        if (ctx.convert_module_call(function, owner, slot, statement, node) != 0) return -1;
+        ctx.converted_calls.insert(node);
+        int value = ctx.module_call_value(function, node);
+        if (!value) return -1;
+        if (value == node) return 0;
+        if (edge != node)
+            c.link(edge, value);
+        else if (part >= 0)
+            c.set_child(parent, part, value);
+        else
+            c.link(parent, value);
+        return 0;
+    }
+    default: return 0;
+    }
+}

@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "cdfg.h"
 
@@ -115,6 +118,11 @@ void cdx_jump_map_clear();
 
 // ---- Variables that start without a value ------------------------------------------
 
+// Takes out of the function every float or double local (scalar or array,
+// at its head or in a block) that no operation of the function names and
+// whose initialiser has no call, assignment or increment, and a block
+// declaration statement left empty; the declarations taken out, in order.
+std::vector<int32_t> cdx_drop_unread_float_locals(CdfgGraph *g, int32_t function);
 // True for a local variable of a function body that starts without a value:
 // an automatic CFG_DECLARE (not a parameter, not static or extern) without
 // initialiser.
@@ -163,3 +171,17 @@ int cdx_is_operand(CdfgGraph *g, int32_t node, int side);
 int32_t cdx_single_operation(CdfgGraph *g, int32_t list);
 // The node a DFG_EDGE_PRESEDENCE wraps; 0 for any other node.
 int32_t cdx_unwrap_precedence(CdfgGraph *g, int32_t node);
+
+// ---- Struct members a module names ---------------------------------------------
+
+// The member names the accesses of a function and of every design function
+// it calls (directly or further down) name; `whole` when a struct is named
+// there without a member (assigned, passed or read as a whole).
+struct CdxMemberUse {
+    std::set<std::string> names;
+    bool whole = false;
+};
+void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use);
+// Whether the member may be read or written by the function `use` describes
+// (always, without a description).
+bool cdx_member_named(const CdxMemberUse *use, const char *member);

@@ -208,6 +208,21 @@ int CdfgAccess::new_argument(int expression) {
     return info;
 }
 
+int CdfgAccess::new_call(const char *name, const std::vector<int> &arguments) {
+    int call = create_node(DFG_FUNC_CALL);
+    set_string(call, DfgFuncCall_NAME, name);
+    int last = 0;
+    for (int a : arguments) {
+        int info = new_argument(a);
+        if (last)
+            link(last, info);
+        else
+            set_child(call, DfgFuncCall_ARGLIST, info);
+        last = info;
+    }
+    return call;
+}
+
 int CdfgAccess::new_operation(int operation) {
     int manager = create_node(DFG_MANAGE_OPERATION);
     set_node(manager, DfgOpeman_OPE, operation);

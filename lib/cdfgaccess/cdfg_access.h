@@ -106,6 +106,8 @@ public:
     // A DFG_PORT_INFO whose signal is a new precedence edge in front of the
     // expression.
     int new_argument(int expression);
+    // A call of the name with the expressions as its arguments, in order.
+    int new_call(const char *name, const std::vector<int> &arguments);
     int new_operation(int operation);
     // A datapath statement holding the operation through a new manager.
     int new_datapath(int operation);

@@ -81,6 +81,7 @@ public:
         moduleCalls.push_back({function->name, call});
         return -1; // the walk goes on whatever the conversion says
     }
+    int module_call_value(TFunction *, int call) override { return call; }
     int parse_fixedp_words(DirectiveFormat &out, int count, char **words) override {
         std::string joined;
         for (int i = 0; i < count; ++i) joined += (i ? " " : "") + std::string(words[i]);

@@ -1270,6 +1270,7 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"settle_in_place", {"W602:Warning:main.c:10" + kFloatLoop}},
     {"levinson", {"W601:Warning:main.c:41" + kFloatIf}},
     {"unmodule_float", {"W601:Warning:main.c:32" + kFloatIf, "W601:Warning:main.c:34" + kFloatIf}},
+    {"wrapping_sums", {"W601:Warning:main.c:53" + kFloatIf}},
     {"gauss_jordan",
      {"W601:Warning:main.c:21" + kFloatIf, "W601:Warning:main.c:25" + kFloatIf, "W601:Warning:main.c:27" + kFloatIf,
       "W601:Warning:main.c:61" + kFloatIf}},

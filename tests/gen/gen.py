@@ -426,7 +426,9 @@ class Gen:
         return self.neg(d) if self.r.random() < 0.2 else d
 
     def mname(self, fn, base):
-        if self.on["fmath"] and fn.typ == "float" and self.r.random() < 0.6:
+        # coshf, sinhf and tanhf are no math names to the converter: they stay
+        # library calls in floating point, so the float code calls the double ones
+        if self.on["fmath"] and fn.typ == "float" and self.r.random() < 0.6 and base not in ("sinh", "cosh", "tanh"):
             return base + "f"
         return base
 

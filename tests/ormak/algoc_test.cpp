@@ -149,7 +149,9 @@ int main(int argc, char *argv[])
         "void f( ac_fixed<15,3,true,AC_TRN_ZERO,AC_WRAP> a, ac_fixed<15,3,true,AC_TRN_ZERO,AC_WRAP> b ){",
         "ac_fixed<6,6,true,AC_TRN_ZERO,AC_WRAP> __brivan_cast_ac_000000;",
         "ac_int<2,false> __brivan_cast_ac_000001;", "double __brivan_cast_ac_000002[3];",
-        "__brivan_cast_ac_000000 = (__brivan_mul_000002 * __brivan_mul_000003) ;",
+        // the product's fraction dropped toward zero by an integer division
+        "__brivan_cast_ac_000000 = ac_fixed<6,6,true,AC_TRN_ZERO,AC_WRAP>().set_slc( 0, ac_int<6,true>( "
+        "(((__brivan_mul_000002 * __brivan_mul_000003)).slc<30>(0).to_int() / 16777216) ) ) ;",
         "i = __brivan_cast_ac_000000.to_ac_int() ;", "__brivan_cast_ac_000001 = 3 ;",
         "p = (__brivan_mul_000004 * __brivan_cast_ac_000001) ;", "h = half( a ) ;",
         "__brivan_cast_ac_000002[__brivan_loop_ac_00] = g_ac_[__brivan_loop_ac_00].to_double() ;",

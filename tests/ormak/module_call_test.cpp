@@ -189,7 +189,9 @@ const EndToEnd kEndToEnd[] = {
      kSimulation,
      "y main",
      {"void fir( ac_fixed<", "*x, ac_fixed<", "*y, ac_int<", "hist[8];", "acc;",
-      "acc = (acc + __brivan_tmp_000001) ;", "y[i] = acc ;",
+      "acc = (acc + __brivan_tmp_000001) ;",
+      // the accumulator's extra fraction bits dropped toward zero by an integer division
+      "y[i] = ac_fixed<14,2,true,AC_TRN_ZERO,AC_WRAP>().set_slc( 0, ac_int<14,true>( (acc.slc<24>(0).to_int() / 64) ) ) ;",
       "__brivan_port_000000 = x ;",
       "__brivan_port_000000_ac_[__brivan_loop_ac_00] = __brivan_port_000000[__brivan_loop_ac_00] ;",
       "__brivan_port_000001 = y ;", "__brivan_port_000002 = 64 ;",

@@ -245,6 +245,49 @@ double use_b(double v)
 }
 )";
 
+// Sums in loops: one read only behind its loop keeps the machine value's
+// low bits at each step and wraps once behind the loop (also in an inner
+// loop, and again in a later loop); one read inside its loop, one whose
+// steps round (a finer operand) and a global wrap at every step.
+const char kLoopSums[] = R"(#include <stdio.h>
+double out_g;
+double xs[4];
+void f(int n)
+{
+    double up, run, fine, inner;
+    int i, k;
+    up = 0.0;
+    for (i = 0; i < n; i++)
+        up = up + xs[i];
+    run = 0.0;
+    for (i = 0; i < n; i++) {
+        run = run - xs[i];
+        out_g = run;
+    }
+    fine = 0.0;
+    for (i = 0; i < n; i++)
+        fine = fine + xs[i];
+    for (i = 0; i < n; i++) {
+        inner = 0.5;
+        for (k = 0; k < i; k++)
+            inner = xs[k] + inner;
+        out_g = out_g + inner;
+    }
+    for (i = 0; i < n; i++)
+        up = up - xs[i];
+    out_g = out_g + up + fine;
+}
+int main(int argc, char *argv[])
+{
+    xs[0] = 0.25;
+    xs[3] = 1.0;
+    f(4); //brivan module
+    check(out_g); //brivan evFunc
+    printf("%g\n", out_g);
+    return 0;
+}
+)";
+
 const char kGlobalLines[] = "!out_g 8 12 sfloat 1 _GLOBAL_ a.c 1 1 1 1 ;\n";
 
 class Shapes : public ::testing::TestWithParam<Shape> {};
@@ -332,11 +375,12 @@ INSTANTIATE_TEST_SUITE_P(
               "k __brivan_tmp_000000 -unused_t",
               "",
               "-rnd t -ovf i",
-              {"    int g; // brivan fixedP S 16:12", "    int h; // brivan fixedP S 16:12", "    double unused_t;",
+              {"    int g; // brivan fixedP S 16:12", "    int h; // brivan fixedP S 16:12",
                "    g = fix_add( x, __FIX_SIGNED, 16, 12, __brivan_cnst_", "    h = g ;",
                "fix_les( x, __FIX_SIGNED, 16, 12, fix_mul( g, __FIX_SIGNED, 16, 12, __brivan_cnst_",
                "            int v; // brivan fixedP S 16:12", "            v = fix_sub( out_g_c_,"},
-              {"g = (x + 0.5)", "x < (g * 2.0)", "= (out_g_c_ - x)"},
+              // the unread local has no format and leaves the converted function
+              {"g = (x + 0.5)", "x < (g * 2.0)", "= (out_g_c_ - x)", "unused_t;"},
               {"warning: unused variable 'unused_t'."}},
         Shape{"module_under_helper",
               kUnderHelper,
@@ -391,6 +435,22 @@ INSTANTIATE_TEST_SUITE_P(
               {"error: a.c:11: can not pass the whole array 'buf' to the library function 'lib_sum'.\n"
                "error: a.c:16: can not convert the module call of 'f'.\n"},
               255},
+        Shape{"loop_sums",
+              kLoopSums,
+              "n i k __brivan_tmp_000000 __brivan_tmp_000001 -fine",
+              "!fine 8 8 sfloat 1 f a.c 1 1 1 1 ;\n!xs 4 12 sfloat 1 _GLOBAL_ a.c 1 1 1 1 ;\n",
+              "-rnd t -ovf i",
+              {"up = fix_add( up, __FIX_SIGNED, 32, 12, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 32, 12, __FIX_WRAP,",
+               "up = fix_set( up, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;",
+               "run = fix_sub( run, __FIX_SIGNED, 16, 12, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 16, 12,",
+               "fine = fix_add( fine, __FIX_SIGNED, 16, 8, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 16, 8,",
+               "inner = fix_add( xs_c_[k], __FIX_SIGNED, 16, 12, inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 32, 12,",
+               "inner = fix_set( inner, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;",
+               "out_g_c_ = fix_add( out_g_c_, __FIX_SIGNED, 20, 12, inner, __FIX_SIGNED, 16, 12, __FIX_SIGNED, 20,",
+               "up = fix_sub( up, __FIX_SIGNED, 32, 12, xs_c_[i], __FIX_SIGNED, 16, 12, __FIX_SIGNED, 32, 12,",
+               "up = fix_set( up, __FIX_SIGNED, 32, 12, __FIX_SIGNED, 16, 12, __FIX_WRAP, __FIX_TRN_ZERO ) ;"},
+              {"run = fix_set( run,", "fine = fix_set( fine,", "out_g_c_ = fix_set( out_g_c_,", ", 32, 8,"},
+              {}},
         Shape{"two_files",
               kTwoFilesA,
               "",

@@ -158,16 +158,50 @@ int32_t chain_start(CdfgGraph *g, int32_t node) {
     return node;
 }
 
+// The returned integer read back as the double it stands for.
+int32_t result_to_double(CdfgGraph *g, int32_t value, const OperandFormat &FR) {
+    // A shift form is read back by the conversion helper; a result that
+    // stays floating passes as it is.
+    return FR.widthMode ? dsp_to_double_unless_float(g, value, &FR) : dsp_fixed_to_double(g, value, FR.fracBits);
+}
+
+// A call whose value an expression of the calling code uses (`0.5 * f(x)`):
+// the conversion back to double takes the call's place in the expression.
+void convert_result_in_place(CdfgGraph *g, int32_t call, const OperandFormat &FR) {
+    int32_t holder = cdfg_prev(g, call);
+    if (!holder) return;
+    int32_t slot = -1;
+    if (cdfg_next(g, holder) != call) {
+        int32_t kind = cdfg_kind(g, holder);
+        if (kind == DFG_OPERATION) {
+            for (int32_t part : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+                if (cdfg_get_node(g, holder, part) == call) slot = part;
+        } else if (kind == DFG_PORT_INFO && cdfg_get_node(g, holder, DfgPortInfo_SIGNAL) == call) {
+            slot = DfgPortInfo_SIGNAL;
+        }
+        // A call that is the statement itself: its value is not used.
+        if (slot < 0) return;
+    }
+    int32_t X = result_to_double(g, call, FR);
+    if (X == call) return;
+    if (slot < 0) dsp_set_next(g, holder, X);
+    else dsp_set_child(g, holder, slot, X);
+}
+
 void convert_result(CdfgGraph *g, int32_t call) {
     int32_t F = site->callee;
     DspVarRecord *R = dsp_record_of(g, F);
-    int32_t T = chain_start(g, call);
-    if (!R || T == call || !is_var_ref(g, T)) return;
+    if (!R) return;
     // Struct results cross member by member with the struct copies.
     if (cdfg_get_int(g, F, CfgFunc_RETTYPE) == DECL_VALTYPE_STRUCT) return;
     OperandFormat FR{};
     dsp_format_of_return(g, F, &FR);
     if (FR.fixed != 1 || FR.pointerDepth > 0) return;
+    int32_t T = chain_start(g, call);
+    if (!is_var_ref(g, T)) {
+        convert_result_in_place(g, call, FR);
+        return;
+    }
     int32_t saved = R->declNode;
     R->declNode = cdfg_get_node(g, sim_operand_last_member(g, T), DfgPort_DECL);
     int32_t Q = R->declNode ? dsp_make_call_temp(g, site->caller, "RET_", R) : 0;
@@ -197,9 +231,7 @@ void convert_result(CdfgGraph *g, int32_t call) {
     cdfg_set_node(g, manage, DfgOpeman_OPE, h2);
     cdfg_set_prev(g, T, manage);
     dsp_set_next(g, cdx_chain_last(g, op), manage);
-    // A shift form is read back by the conversion helper; a result that
-    // stays floating passes as it is.
-    dsp_set_next(g, h2, FR.widthMode ? dsp_to_double_unless_float(g, qin, &FR) : dsp_fixed_to_double(g, qin, FR.fracBits));
+    dsp_set_next(g, h2, result_to_double(g, qin, FR));
 }
 
 void convert_call_site(CdfgGraph *g, int32_t call) {
@@ -261,7 +293,15 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
         in = dsp_copy_struct_decl(g, 0, site->caller, C, B, P);
         copyWithRoundCall = 0;
         copyPointersOnly = 0;
-        if (back) out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
+        if (back) {
+            // A member the module never names comes back as it went, not
+            // through the format its profile gave it.
+            CdxMemberUse named;
+            cdx_members_named(g, site->callee, &named);
+            copyMembersNamed = &named;
+            out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
+            copyMembersNamed = nullptr;
+        }
     }
     if (in) link_before(g, site->statement, in);
     if (out) link_after(g, site->statement, out);

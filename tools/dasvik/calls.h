@@ -30,6 +30,10 @@ extern int copyWithRoundCall;
 extern int copyAppendDims;
 // Set: the struct copies make only the statements of pointer members.
 extern int copyPointersOnly;
+// Set: the struct copies back to double leave out the members it does not
+// name (they keep the caller's value).
+struct CdxMemberUse;
+extern const CdxMemberUse *copyMembersNamed;
 extern int argumentCopyActive;
 
 // The format of a declaration's own record (fixed only with a record); the

@@ -60,7 +60,10 @@ void scan_chain(CdfgGraph *g, int32_t operation, int32_t first) {
     for (int32_t n = first; n; n = cdfg_next(g, n)) {
         int32_t kind = cdfg_kind(g, n);
         if (kind == DFG_OPERATION) {
-            scan_chain(g, operation, cdfg_get_node(g, n, DfgOpe_RIGHT));
+            // A module call may stand on either side of an operator
+            // (`0.25 + f(x) * 2.0`) or in a condition's alternatives.
+            for (int32_t part : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
+                scan_chain(g, operation, cdfg_get_node(g, n, part));
         } else if (kind == DFG_FUNC_CALL && is_module_call(g, n)) {
             auto *s = new CallSite{cdfg_jump(g, n), n, operation, scanned_statement, scanned_function, 0, dsp_call_sites};
             dsp_call_sites = s;

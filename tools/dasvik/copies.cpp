@@ -15,6 +15,7 @@ int copyWithRoundCall = 0;
 int copyAppendDims = 0;
 int argumentCopyActive = 0;
 int copyPointersOnly = 0;
+const CdxMemberUse *copyMembersNamed = nullptr;
 
 namespace {
 
@@ -279,6 +280,7 @@ int32_t copy_members(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t
 // the one-format modes): a value, an array element by element, or a struct
 // without pointers member by member. Mode 2 aligns fixed point to fixed point.
 int32_t copy_member(CdfgGraph *g, int mode, int32_t scope, int32_t dst, int32_t src, int32_t M, int32_t N) {
+    if (mode == 1 && !cdx_member_named(copyMembersNamed, cdfg_get_string(g, M, CfgDecl_NAME))) return 0;
     if (copyPointersOnly && cdfg_get_int(g, M, CfgDecl_POINTERCNT) == 0 &&
         cdfg_get_int(g, M, CfgDecl_VALTYPE) != DECL_VALTYPE_STRUCT)
         return 0;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "calls.h"
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
+#include "sim_walk_util.h"
 #include "dasvik.h"
 #include "rewrite.h"
 #include "sim_decl_table.h"
@@ -65,6 +67,9 @@ int dsp_main(int argc, char **argv) {
     }
     dsp_build_pointer_groups(g, tables);
 
+    // A floating local that nothing reads has no format: it leaves the
+    // converted functions rather than stay floating point in them.
+    sim_for_converted_functions(g, info, [g](int32_t f, const char *) { cdx_drop_unread_float_locals(g, f); });
     dsp_move_computed_initialisers(g, info);
     dsp_progress("--- Makeing declare table ...\n");
     dsp_make_declare_table(g, info);

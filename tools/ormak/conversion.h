@@ -29,6 +29,15 @@ bool acb_is_skipped(AcConverter &ctx, int statement);
 
 // ---- Functions and statements -------------------------------------------------------------
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function);
+// A function that never ran keeps its floating-point body; the values it
+// takes from functions that were converted come back as plain numbers. Run
+// on a file's functions once every conversion is done.
+void acb_return_to_floating_callers(AcConverter &ctx, int fileNode);
+// Cheaper forms with the same bits, once the function is converted: for-loop
+// counters whose values provably stay inside their ac_int type declared int;
+// truncations toward zero of signed values that fit 64 bits done by integer
+// division.
+void acb_cheaper_forms(AcConverter &ctx, int functionNode);
 int acb_convert_statement(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_datapath(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
 int acb_convert_loop(AcConverter &ctx, ProfileFunction *function, NodePosition &position);
@@ -67,8 +76,12 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
 int acb_make_port_declaration(AcConverter &ctx, ProfileFunction *function, int parameter);
 ProfileVariable *acb_copy_record(AcConverter &ctx, ProfileFunction *function, ProfileVariable *record,
                                  const std::string &name);
+// The copies between a port's AlgorithmicC buffer and the caller's data;
+// with `named`, members it does not name are left out (they keep the
+// caller's value).
+struct CdxMemberUse;
 int acb_make_port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc,
-                         std::vector<int> &out);
+                         std::vector<int> &out, const CdxMemberUse *named = nullptr);
 int acb_make_global_copy_calls(AcConverter &ctx, std::vector<int> &before, std::vector<int> &after);
 
 // ---- Struct and array copies ----------------------------------------------------------------

@@ -255,11 +255,55 @@ void hoist_static_locals(AcConverter &ctx, ProfileFunction *function, int head, 
 
 } // namespace
 
+namespace {
+
+// Every call in the statements from `first` on (nested operations and the
+// blocks of loops, ifs and cases included).
+void collect_calls(CdfgGraph *g, int first, std::vector<int> &calls) {
+    for (int n = first; n; n = cdfg_next(g, n)) {
+        CdfgNode *node = cdfg_node(g, n);
+        if (!node) return;
+        if (node->kind == DFG_FUNC_CALL) calls.push_back(n);
+        for (CdfgAttr *a = node->attrs; a; a = a->next)
+            if (a->kind == ATTR_NODE && a->value.i && !cdx_copy_is_link(node->kind, a->id))
+                collect_calls(g, a->value.i, calls);
+    }
+}
+
+} // namespace
+
+void acb_return_to_floating_callers(AcConverter &ctx, int fileNode) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int f = c.get_node(fileNode, CfgFileinfo_ELEMENT); f; f = c.next(f)) {
+        if (c.kind(f) != CFG_FUNCTION || !never_ran(ctx, c.get_node(f, CfgFunc_STARTCFG))) continue;
+        auto *caller = static_cast<ProfileFunction *>(c.user(f));
+        if (caller && caller->convertCount >= 1) continue;
+        std::vector<int> calls;
+        collect_calls(c.graph(), c.get_node(f, CfgFunc_DECLARE), calls);
+        collect_calls(c.graph(), c.get_node(f, CfgFunc_STARTCFG), calls);
+        for (int call : calls) {
+            int found_file = 0, definition = 0;
+            if (pfl_find_function(c, fileNode, c.get_string(call, DfgFuncCall_NAME), &found_file, &definition) != 0)
+                continue;
+            auto *callee = static_cast<ProfileFunction *>(c.user(definition));
+            ProfileVariable *ret = callee && callee->convertCount >= 1 ? callee->returnValue : nullptr;
+            if (!ret || ret->format.widthMode == 3 || ret->format.kind == 2) continue;
+            acb_hang_member(ctx, call, ret->format.kind == 1 ? "to_double()" : "to_int()");
+        }
+    }
+}
+
 int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
     if (!function || function->convertCount >= 1 || !function->functionNode) return 0;
     CdfgAccess &c = ctx.cdfg;
     int old = function->functionNode;
     if (never_ran(ctx, c.get_node(old, CfgFunc_STARTCFG))) return 0;
+    // A floating local that nothing reads has no format: it leaves the
+    // converted function rather than stay floating point in it.
+    for (int d : cdx_drop_unread_float_locals(c.graph(), old)) {
+        const char *name = c.get_string(d, CfgDecl_NAME);
+        std::printf("warning: unused variable '%s'.\n", name ? name : "");
+    }
 
     // Pointer and array parameters carry their target's format.
     for (int p = c.get_node(old, CfgFunc_ARGLIST); p; p = c.next(p)) {
@@ -329,6 +373,7 @@ int acb_convert_function(AcConverter &ctx, ProfileFunction *function) {
         d = made;
     }
     if (convert_chain(ctx, function, head, CfgFunc_STARTCFG) != 0) return -1;
+    acb_cheaper_forms(ctx, head);
     hoist_static_locals(ctx, function, head, first_static);
     return 0;
 }

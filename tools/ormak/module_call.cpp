@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "conversion.h"
 
@@ -150,13 +151,15 @@ void bound_loop(AcConverter &ctx, int loop, int port, int target) {
     }
 }
 
-// The callee's value goes back into a C place as a plain number.
+// The callee's value goes back to the calling code as a plain number, both
+// into an assignment's target and inside an expression (`0.5 * f(x)`); a
+// call that is the whole statement leaves its value unused.
 void convert_call_value(AcConverter &ctx, ProfileFunction *callee, int statement, int call) {
     CdfgAccess &c = ctx.cdfg;
     ProfileVariable *ret = callee->returnValue;
     if (!ret || ret->format.widthMode == 3 || ret->format.kind == 2) return;
     int op = c.skip_precedence(c.get_node(c.get_node(statement, CfgDatapath_OPELIST), DfgOpeman_OPE));
-    if (c.kind(op) != DFG_EDGE_BLOCKING || c.skip_precedence(c.next(op)) != call) return;
+    if (op == call) return;
     acb_hang_member(ctx, call,
                     ret->format.kind == 1 ? "to_double()" : ret->format.intBits <= 32 ? "to_int()" : "to_int64()");
 }
@@ -227,7 +230,11 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     acb_make_port_copies(ctx, function, ref, port_ref, true, before);
     if (target && before.size() > in_at) bound_loop(ctx, before[in_at], port, target);
     if (port_relation(ctx, parameter)) {
-        acb_make_port_copies(ctx, function, port_ref, ref, false, after);
+        // A member the callee never names comes back as it went, not
+        // through the format its profile gave it.
+        CdxMemberUse named;
+        cdx_members_named(c.graph(), callee->functionNode, &named);
+        acb_make_port_copies(ctx, function, port_ref, ref, false, after, &named);
         if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
         if (c.get_int(parameter, CfgDecl_POINTERCNT) != 0 && !c.get_node(buffer, CfgDecl_DIMNODE))
             c.set_int(ref, DfgPort_ADDRFLG, 1);

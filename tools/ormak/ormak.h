@@ -103,6 +103,7 @@ public:
 
     int walk_function(ProfileFunction *function) override;
     int convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) override;
+    int module_call_value(ProfileFunction *function, int call) override;
     int parse_fixedp_words(DirectiveFormat &out, int count, char **words) override;
     int make_prototype(int definition) override;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "conversion.h"
 #include "math_calls.h"
 #include "ormak.h"
 
@@ -30,6 +31,10 @@ int AcConverter::walk_function(ProfileFunction *function) { return acb_walk_func
 int AcConverter::convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) {
     return acb_convert_module_call(*this, function, owner, slot, statement, call);
 }
+
+// The conversion of the call has already read its value back (see
+// convert_call_value).
+int AcConverter::module_call_value(ProfileFunction *, int call) { return call; }
 
 int AcConverter::parse_fixedp_words(DirectiveFormat &out, int count, char **words) {
     return acb_parse_fixedp_words(*this, out, count, words);
@@ -75,6 +80,7 @@ int acb_run(AcConverter &ctx, const char *inputPath, const char *outputPath, boo
         acb_discard_math_header(ctx);
         return -1;
     }
+    for (int f : file_nodes) acb_return_to_floating_callers(ctx, f);
     for (int f : file_nodes) acb_fix_file_prototypes(ctx, f);
     for (int f : file_nodes) acb_add_global_copy_prototypes(ctx, f);
     acb_declare_loop_counters(ctx);

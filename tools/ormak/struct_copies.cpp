@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cdfg_edit.h"
 #include "conversion.h"
 
 namespace {
@@ -185,7 +186,8 @@ int variable_copies(AcConverter &ctx, ProfileFunction *function, int dstFirst, i
     return status;
 }
 
-int port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc, std::vector<int> &out) {
+int port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc, const CdxMemberUse *named,
+                std::vector<int> &out) {
     CdfgAccess &c = ctx.cdfg;
     std::vector<int> scratch;
     int df = 0, dl = 0, sf = 0, sl = 0;
@@ -211,13 +213,14 @@ int port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, b
     int status = 0;
     if (c.get_int(DD, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) {
         for (auto [dm, sm] : member_pairs(ctx, DD, SD)) {
+            if (!cdx_member_named(named, c.get_string(dm, CfgDecl_NAME))) continue;
             int dmr = c.new_variable_ref(dm, false), smr = c.new_variable_ref(sm, false);
             scratch.push_back(dmr);
             scratch.push_back(smr);
             c.link_member(dl, dmr);
             c.link_member(sl, smr);
             std::vector<int> inner;
-            if (port_copies(ctx, function, df, sf, toAc, inner) != 0) {
+            if (port_copies(ctx, function, df, sf, toAc, named, inner) != 0) {
                 status = -1;
                 break;
             }
@@ -253,9 +256,9 @@ int acb_make_variable_copies(AcConverter &ctx, ProfileFunction *function, int ds
 }
 
 int acb_make_port_copies(AcConverter &ctx, ProfileFunction *function, int dst, int src, bool toAc,
-                         std::vector<int> &out) {
+                         std::vector<int> &out, const CdxMemberUse *named) {
     cda_reset_loop_counters(function->freeLoopCounters, function->loopCounters);
-    return port_copies(ctx, function, dst, src, toAc, out);
+    return port_copies(ctx, function, dst, src, toAc, named, out);
 }
 
 int acb_convert_call_arguments(AcConverter &ctx, ProfileFunction *function, ProfileFunction *callee,

@@ -19,7 +19,10 @@ int acb_walk_function(AcConverter &ctx, ProfileFunction *function) {
 
 int acb_walk_statement(AcConverter &ctx, ProfileFunction *function, int owner, int slot, int statement) {
     switch (ctx.cdfg.kind(statement)) {
-    case CFG_STATE_DATAPATH: return be_walk_datapath(ctx, function, owner, slot, statement);
+    case CFG_STATE_DATAPATH:
+        be_walk_datapath(ctx, function, owner, slot, statement);
+        return be_walk_operands(ctx, function, owner, slot, statement, statement, CfgDatapath_OPELIST,
+                                ctx.cdfg.get_node(statement, CfgDatapath_OPELIST), true);
     case CFG_STATE_IF: return acb_walk_if(ctx, function, owner, slot, statement);
     case CFG_STATE_CASE: return acb_walk_case(ctx, function, owner, slot, statement);
     case CFG_LOOP_BEGIN: return acb_walk_loop(ctx, function, owner, slot, statement);

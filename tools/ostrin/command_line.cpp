@@ -147,6 +147,10 @@ int AnsiConverter::make_prototype(int definition) { return ansi_make_prototype(*
 
 int AnsiConverter::walk_function(ProfileFunction *function) { return ansi_walk_function(*this, function); }
 
+int AnsiConverter::module_call_value(ProfileFunction *function, int call) {
+    return ansi_module_call_value(*this, function, call);
+}
+
 int AnsiConverter::convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) {
     if (ansi_convert_module_call(*this, function, owner, slot, statement, call) == 0) return 0;
     // The core's walk does not look at this result: a module call left half

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cdfg_edit.h"
 #include "cdfg_temps.h"
 #include "messages.h"
 #include "ostrin.h"
@@ -156,6 +157,13 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
     if (function->converted_count >= 1) return 0;
     int f = function->functionNode;
     if (ansi_block_never_ran(context, g.get_node(f, CfgFunc_STARTCFG))) return 0;
+    // A floating local that nothing reads has no format: it leaves the
+    // converted function rather than stay floating point in it.
+    for (int d : cdx_drop_unread_float_locals(g.graph(), f)) {
+        std::printf("%s", msg::kWarning);
+        std::printf(msg::kUnusedVariable, name_of(g, d).c_str());
+        std::printf("\n");
+    }
     for (int p = g.get_node(f, CfgFunc_ARGLIST); p; p = g.next(p)) {
         if (g.kind(p) != CFG_DECLARE || cdx_is_text_declaration(g.graph(), p)) continue;
         if (g.get_int(p, CfgDecl_POINTERCNT) <= 0 && g.get_int(p, CfgDecl_DIMCNT) <= 0) continue;
@@ -234,7 +242,8 @@ int ansi_convert_function(AnsiConverter &context, ProfileFunction *function) {
         function->return_value->converted_declaration = ansi_make_return_declaration(context, head);
         ansi_attach_records(context, function->return_value, RecordSide::converted);
     }
-    return convert_chain(context, function, head, CfgFunc_STARTCFG);
+    if (convert_chain(context, function, head, CfgFunc_STARTCFG) != 0) return -1;
+    return ansi_widen_accumulators(context, head);
 }
 
 int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement) {

@@ -23,80 +23,21 @@ void insert_before_statement(AnsiConverter &context, int owner, int slot, int st
     }
 }
 
-bool is_module_call(CdfgAccess &g, int call) {
-    int directive = g.get_node(call, DfgFuncCall_DIRECTIVE);
-    if (!directive) return false;
-    ClassifiedDirective *classified = be_classify_directive(g.get_string(directive, DfgDirective_STR));
-    bool module = classified && classified->type == BE_DIRECTIVE_MODULE;
-    delete classified;
-    return module;
-}
-
-// Module calls whose value is used inside an expression (`y = 0.5 * f(x)`),
-// and functions called there that hold module calls: the shared walk only
-// looks at a statement's top operation and an assignment's value. The callee returns the scaled integer, which the
-// floating expression takes back through __syn_itof.
-int walk_operands(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement, int parent,
-                  int part, int node, bool top) {
-    CdfgAccess &g = context.cdfg;
-    int raw = node;
-    node = g.skip_precedence(node);
-    if (!node) return 0;
-    switch (g.kind(node)) {
-    case DFG_MANAGE_OPERATION:
-        return walk_operands(context, function, owner, slot, statement, node, DfgOpeman_OPE,
-                             g.get_node(node, DfgOpeman_OPE), top);
-    case DFG_EDGE_BLOCKING: return walk_operands(context, function, owner, slot, statement, node, -1, g.next(node), top);
-    case DFG_OPERATION:
-        for (int p : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
-            if (walk_operands(context, function, owner, slot, statement, node, p, g.get_node(node, p), false) != 0)
-                return -1;
-        return 0;
-    case DFG_FUNC_CALL: {
-        for (int a = g.get_node(node, DfgFuncCall_ARGLIST); a; a = g.next(a))
-            if (walk_operands(context, function, owner, slot, statement, a, DfgPortInfo_SIGNAL,
-                              g.get_node(a, DfgPortInfo_SIGNAL), false) != 0)
-                return -1;
-        if (top || context.converted_calls.count(node)) return 0;
-        if (!is_module_call(g, node)) {
-            // A function of the design called inside an expression
-            // (`y = 1.0 + helper(x)`) is walked like one called by a
-            // statement of its own, so that its module calls are reached.
-            if (g.get_node(node, DfgFuncCall_DIRECTIVE)) return 0;
-            int found_file = 0, definition = 0;
-            if (pfl_find_function(g, function->file->fileNode, g.get_string(node, DfgFuncCall_NAME), &found_file,
-                                  &definition) != 0)
-                return 0;
-            auto *callee = static_cast<ProfileFunction *>(g.user(definition));
-            return callee ? context.walk_function(callee) : 0;
-        }
-        // What holds the call: a precedence edge in front of it, else the
-        // parent's slot or link.
-        int edge = raw;
-        while (edge != node && g.next(edge) != node) edge = g.next(edge);
-        if (context.convert_module_call(function, owner, slot, statement, node) != 0) return -1;
-        int found_file = 0, definition = 0;
-        if (pfl_find_function(g, function->file->fileNode, g.get_string(node, DfgFuncCall_NAME), &found_file,
-                              &definition) != 0)
-            return -1;
-        auto *callee = static_cast<ProfileFunction *>(g.user(definition));
-        ProfileVariable *result = callee ? callee->return_value : nullptr;
-        if (!result || result->format.kind != FIX_KIND_FIXED) return 0;
-        int wrapped = ansi_wrap_fixed_value(context, node, result->format.fraction_bits);
-        if (!wrapped) return -1;
-        if (edge != node)
-            g.link(edge, wrapped);
-        else if (part >= 0)
-            g.set_child(parent, part, wrapped);
-        else
-            g.link(parent, wrapped);
-        return 0;
-    }
-    default: return 0;
-    }
-}
-
 } // namespace
+
+// The callee returns the scaled integer, which the floating expression takes
+// back through __syn_itof.
+int ansi_module_call_value(AnsiConverter &context, ProfileFunction *caller, int call) {
+    CdfgAccess &g = context.cdfg;
+    int found_file = 0, definition = 0;
+    if (pfl_find_function(g, caller->file->fileNode, g.get_string(call, DfgFuncCall_NAME), &found_file, &definition) !=
+        0)
+        return 0;
+    auto *callee = static_cast<ProfileFunction *>(g.user(definition));
+    ProfileVariable *result = callee ? callee->return_value : nullptr;
+    if (!result || result->format.kind != FIX_KIND_FIXED) return call;
+    return ansi_wrap_fixed_value(context, call, result->format.fraction_bits);
+}
 
 int ansi_walk_function(AnsiConverter &context, ProfileFunction *function) {
     return walk_chain(context, function, function->functionNode, CfgFunc_STARTCFG);
@@ -107,8 +48,8 @@ int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int o
     switch (g.kind(statement)) {
     case CFG_STATE_DATAPATH:
         if (be_walk_datapath(context, function, owner, slot, statement) != 0) return -1;
-        return walk_operands(context, function, owner, slot, statement, statement, CfgDatapath_OPELIST,
-                             g.get_node(statement, CfgDatapath_OPELIST), true);
+        return be_walk_operands(context, function, owner, slot, statement, statement, CfgDatapath_OPELIST,
+                                g.get_node(statement, CfgDatapath_OPELIST), true);
     case CFG_STATE_IF: {
         int then_part = g.get_node(statement, CfgStateIf_STATOPE);
         if (!then_part) return 0;
@@ -202,7 +143,10 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
             int xc = g.new_variable_ref(v->converted_declaration, false);
             int xf = g.new_variable_ref(d, false);
             ansi_make_variable_copy(context, caller, xc, xf, 1, before);
-            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after);
+            // A member the callee never names comes back as it went too.
+            CdxMemberUse named;
+            cdx_members_named(g.graph(), callee->functionNode, &named);
+            if (parameter_named(g, p, original)) ansi_make_variable_copy(context, caller, xf, xc, 2, after, &named);
             if (added) g.append_child(caller_node, CfgFunc_DECLARE, v->converted_declaration);
         }
     }

@@ -132,9 +132,6 @@ public:
     std::map<int, int> replacements;
     std::map<std::string, StructRecord *> structs;
     std::set<int> copied_declarations;
-    // Module calls already converted: a function walked twice converts each
-    // of its module calls once.
-    std::set<int> converted_calls;
     // Math calls converted so far; the header exists once this is above 0.
     int math_calls = 0;
     std::optional<MathFunctionUse> math_functions[kMathFunctionCount];
@@ -157,6 +154,7 @@ public:
     int make_prototype(int definition) override;
     int walk_function(ProfileFunction *function) override;
     int convert_module_call(ProfileFunction *function, int owner, int slot, int statement, int call) override;
+    int module_call_value(ProfileFunction *function, int call) override;
 
 private:
     std::vector<std::unique_ptr<ProfileFile>> file_store_;
@@ -274,8 +272,11 @@ int ansi_copy_declaration_of(AnsiConverter &context, int reference);
 int ansi_make_format_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int mode,
                           bool negate, InsertionList &out);
 
+struct CdxMemberUse;
+// Direction 1: floating into fixed point; 2: back. With `named`, struct
+// members it does not name are left out (they keep the target's value).
 int ansi_make_variable_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int direction,
-                            std::vector<int> &out);
+                            std::vector<int> &out, const CdxMemberUse *named = nullptr);
 int ansi_call_context_functions(AnsiConverter &context, std::vector<int> &before, std::vector<int> &after);
 
 // ---- Fixed-point directives ------------------------------------------------------------
@@ -283,12 +284,18 @@ int ansi_parse_fixedp_words(AnsiConverter &context, DirectiveFormat &out, int co
 
 // ---- Walk from main and module calls ----------------------------------------------------
 int ansi_walk_function(AnsiConverter &context, ProfileFunction *function);
+// The __syn_itof reading of a converted module call's fixed-point result in
+// a floating expression of the caller; the call itself for any other result.
+int ansi_module_call_value(AnsiConverter &context, ProfileFunction *caller, int call);
 int ansi_walk_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
 int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, int owner, int slot, int statement,
                              int call);
 
 // ---- Function and statement conversion ------------------------------------------------
 int ansi_convert_function(AnsiConverter &context, ProfileFunction *function);
+// Wrapping sums inside loops of a converted function (its head) keep the
+// machine value's low bits at each step and wrap once behind the loop.
+int ansi_widen_accumulators(AnsiConverter &context, int head);
 int ansi_convert_statement(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
 int ansi_convert_datapath(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);
 int ansi_convert_if(AnsiConverter &context, ProfileFunction *function, int owner, int slot, int statement);

@@ -1,14 +1,15 @@
 // Copies between a floating variable and its fixed-point copy (whole arrays
 // by counted loops, structs member by member), and the calls of the files'
 // context functions around a module call.
+#include "cdfg_edit.h"
 #include "ostrin.h"
 
 namespace {
 
 class VariableCopy {
 public:
-    VariableCopy(AnsiConverter &context, ProfileFunction *function, int direction)
-        : context_(context), g_(context.cdfg), function_(function), direction_(direction) {}
+    VariableCopy(AnsiConverter &context, ProfileFunction *function, int direction, const CdxMemberUse *named)
+        : context_(context), g_(context.cdfg), function_(function), direction_(direction), named_(named) {}
 
     int copy(int t, int ti, int dt, int s, int si, int ds, std::vector<int> &out) {
         std::vector<int> st, ss;
@@ -57,6 +58,7 @@ private:
         int st = g_.get_node(dt, CfgDecl_STRUCTNODE), ss = g_.get_node(ds, CfgDecl_STRUCTNODE);
         for (int mt = g_.get_node(st, CfgStruct_MEMBER), ms = g_.get_node(ss, CfgStruct_MEMBER); mt && ms && !status;
              mt = g_.next(mt), ms = g_.next(ms)) {
+            if (!cdx_member_named(named_, g_.get_string(mt, CfgDecl_NAME))) continue;
             int tc = 0, tci = 0, sc = 0, sci = 0;
             if (be_copy_operand(context_, t, &templates, &tc, &tci) != 0 ||
                 be_copy_operand(context_, s, &templates, &sc, &sci) != 0)
@@ -104,16 +106,17 @@ private:
     CdfgAccess &g_;
     ProfileFunction *function_;
     int direction_;
+    const CdxMemberUse *named_;
 };
 
 } // namespace
 
 int ansi_make_variable_copy(AnsiConverter &context, ProfileFunction *function, int target, int source, int direction,
-                            std::vector<int> &out) {
+                            std::vector<int> &out, const CdxMemberUse *named) {
     cda_reset_loop_counters(function->free_loop_index_declarations, function->loop_index_declarations);
     CdfgAccess &g = context.cdfg;
     int ti = cda_innermost_member_ref(g, target), si = cda_innermost_member_ref(g, source);
-    VariableCopy copy(context, function, direction);
+    VariableCopy copy(context, function, direction, named);
     return copy.copy(target, ti, ansi_copy_declaration_of(context, target), source, si,
                      ansi_copy_declaration_of(context, source), out);
 }

@@ -11,23 +11,8 @@ namespace {
 // itself gets no back link, which on a call node would mean another thing.
 void hang_call(CdfgAccess &c, int reference, int call) { c.set_node(reference, DfgPort_STRSON, call); }
 
-int new_call(CdfgAccess &c, const char *name, const std::vector<int> &arguments) {
-    int call = c.create_node(DFG_FUNC_CALL);
-    c.set_string(call, DfgFuncCall_NAME, name);
-    int last = 0;
-    for (int a : arguments) {
-        int info = c.new_argument(a);
-        if (last)
-            c.link(last, info);
-        else
-            c.set_child(call, DfgFuncCall_ARGLIST, info);
-        last = info;
-    }
-    return call;
-}
-
 int hook(ProfilerContext &ctx, const char *name, const std::vector<int> &arguments) {
-    return ctx.cdfg.new_datapath(new_call(ctx.cdfg, name, arguments));
+    return ctx.cdfg.new_datapath(ctx.cdfg.new_call(name, arguments));
 }
 
 void delete_all(CdfgAccess &c, const std::vector<int> &nodes) {
@@ -37,7 +22,7 @@ void delete_all(CdfgAccess &c, const std::vector<int> &nodes) {
 } // namespace
 
 int pfl_new_call(ProfilerContext &ctx, const char *name, const std::vector<int> &arguments) {
-    return new_call(ctx.cdfg, name, arguments);
+    return ctx.cdfg.new_call(name, arguments);
 }
 
 void pfl_hang_call(ProfilerContext &ctx, int reference, int call) { hang_call(ctx.cdfg, reference, call); }
@@ -119,7 +104,7 @@ int pfl_emit_bind(ProfilerContext &ctx, PflFunction *function, int shadow_ref, i
     unit->line = c.line(dx);
     unit->is_float = value_type == DECL_VALTYPE_FLOAT || value_type == DECL_VALTYPE_DOUBLE;
     unit->element_count = count > 0 ? count : 0;
-    int call = new_call(c, "bind", {c.new_int_constant(unit->id), x_first, c.new_int_constant(mode)});
+    int call = c.new_call("bind", {c.new_int_constant(unit->id), x_first, c.new_int_constant(mode)});
     hang_call(c, s1, call);
     list.push_back(c.new_datapath(s_first));
     return 0;
@@ -199,7 +184,7 @@ int pfl_make_mmap_statement(ProfilerContext &ctx, int shadow_ref, int variable_r
     c.link_member(s1, raw);
     pfl_copy_reference(ctx, variable_ref, &x_first, &x1, nullptr);
     c.set_int(x1, DfgPort_ADDRFLG, 1);
-    hang_call(c, raw, new_call(c, "mmap", {x_first}));
+    hang_call(c, raw, c.new_call("mmap", {x_first}));
     return c.new_datapath(s_first);
 }
 
