@@ -171,11 +171,13 @@ bool nested_arithmetic(CdfgGraph *g, int32_t node, bool inner) {
         bool binary = cdfg_get_node(g, node, DfgOpe_RIGHT) &&
                       (type == CALC_Add || type == CALC_Sub || type == CALC_Mul || type == CALC_Div);
         if (binary && inner && is_floating(g, node)) return true;
-        // The alternatives of a nested conditional are values of their own.
+        // The alternatives of a nested conditional are values of their own;
+        // its condition is computed only when the conditional is, so
+        // arithmetic inside the condition needs a statement too.
         if (type == CALC_LogCond) {
             for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT})
                 if (nested_arithmetic(g, cdfg_get_node(g, node, attr), false)) return true;
-            return false;
+            return nested_arithmetic(g, cdfg_get_node(g, node, DfgOpe_COND), true);
         }
         for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND})
             if (nested_arithmetic(g, cdfg_get_node(g, node, attr), true)) return true;
