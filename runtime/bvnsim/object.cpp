@@ -385,12 +385,11 @@ void _bvn_rt_assign_obj(bvn_Obj *o, int cls, const bvn_Obj *src, int srccls) {
 void _bvn_rt_assign_val(bvn_Obj *o, int cls, const bvn_Val *src) { store(o, cls, src->_bvn_v); }
 
 // An integer handed over from unconverted code (a bench's int array passed to
-// a module) keeps its value in the ANSI-C and DSP outputs, which leave ints as
-// they are: its profile only saw the elements the module read, so wrapping it
-// to that width here would judge a program nobody runs. The AlgorithmicC
-// output does carry such ports in ac_int of that width, so there the wrap is
-// real and is simulated.
-static bool keeps_int_value(int cls) { return cls != BVN_CLS_FIXED && rt().tables.opt.hw != 1; }
+// a module) keeps its value: its profile only saw the elements the module
+// read, so wrapping it to that width here would judge a program nobody runs.
+// The ANSI-C and DSP outputs leave ints as they are, and the AlgorithmicC
+// output carries such ports at the full width of their C type.
+static bool keeps_int_value(int cls) { return cls != BVN_CLS_FIXED; }
 
 void _bvn_rt_bind(bvn_Obj *o, int cls, int varNo, long n, int ovf, int rnd, void *sh) {
     Runtime &R = rt();

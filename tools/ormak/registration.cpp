@@ -47,6 +47,28 @@ void register_local(AcConverter &ctx, ProfileFunction *function, int decl) {
     apply_float_rule(ctx, v, decl);
 }
 
+// An integer array or pointer parameter carries the caller's whole array in
+// and out of the call, but its profile saw only the elements the module read:
+// an ac_int of that width would wrap the others (2 came back -2). Such a port
+// keeps the full width of its C type.
+void widen_integer_port(AcConverter &ctx, ProfileVariable *v, int parameter) {
+    CdfgAccess &c = ctx.cdfg;
+    if (!v || v->format.kind != 0 || v->format.widthMode == 3) return;
+    int bits = 0;
+    switch (c.get_int(parameter, CfgDecl_VALTYPE)) {
+    case DECL_VALTYPE_CHAR: bits = 8; break;
+    case CDFG_VALTYPE_SHORT: bits = 16; break;
+    case DECL_VALTYPE_INT: bits = 32; break;
+    case DECL_VALTYPE_LONG:
+    case DECL_VALTYPE_LONGLONG: bits = 64; break;
+    default: return;
+    }
+    v->format.isSigned = c.get_int(parameter, CfgDecl_SIGNED) != DECL_UNSIGNED;
+    v->format.widthMode = 0;
+    v->format.shift = 0;
+    if (v->format.intBits < bits) v->format.intBits = bits;
+}
+
 void register_chain(AcConverter &ctx, ProfileFunction *function, int owner, int slot) {
     for (int s = ctx.cdfg.get_node(owner, slot); s; s = ctx.cdfg.next(s)) acb_register_statement(ctx, function, s);
 }
@@ -108,6 +130,10 @@ int acb_register_function(AcConverter &ctx, ProfileFunction *function) {
         if (!v) continue;
         v->declNode = p;
         if (v->format.kind == 2) acb_bind_struct_variant(ctx, v, true);
+        if (c.get_int(p, CfgDecl_POINTERCNT) > 0 || c.get_int(p, CfgDecl_DIMCNT) > 0) {
+            widen_integer_port(ctx, v, p);
+            widen_integer_port(ctx, target, p);
+        }
         ctx.declVariables[p] = v;
         apply_directive_modes(ctx, v);
         if (target) {
