@@ -384,13 +384,6 @@ void _bvn_rt_assign_obj(bvn_Obj *o, int cls, const bvn_Obj *src, int srccls) {
 
 void _bvn_rt_assign_val(bvn_Obj *o, int cls, const bvn_Val *src) { store(o, cls, src->_bvn_v); }
 
-// An integer handed over from unconverted code (a bench's int array passed to
-// a module) keeps its value: its profile only saw the elements the module
-// read, so wrapping it to that width here would judge a program nobody runs.
-// The ANSI-C and DSP outputs leave ints as they are, and the AlgorithmicC
-// output carries such ports at the full width of their C type.
-static bool keeps_int_value(int cls) { return cls != BVN_CLS_FIXED; }
-
 void _bvn_rt_bind(bvn_Obj *o, int cls, int varNo, long n, int ovf, int rnd, void *sh) {
     Runtime &R = rt();
     long count = n < 0 ? 1 : n;
@@ -416,9 +409,14 @@ void _bvn_rt_bind(bvn_Obj *o, int cls, int varNo, long n, int ovf, int rnd, void
         e->_bvn_kind = (signed char)(cls | KIND_BOUND | (rec->uns ? KIND_SHADOW_UNSIGNED : 0));
         e->_bvn_sh = sh ? (char *)sh + i * esz : nullptr;
         e->_bvn_rest = (int)(count - i);
-        // the value is kept and requantised; the reference stays as it was
+        // the value is kept and requantised; the reference stays as it was.
+        // An integer handed over from unconverted code (a bench's int array passed to
+        // a module) keeps its value: its profile only saw the elements the module
+        // read, so wrapping it to that width here would judge a program nobody runs.
+        // The ANSI-C and DSP outputs leave ints as they are, and the AlgorithmicC
+        // output carries such ports at the full width of their C type.
         long double *row = row_of(e);
-        for (int l = 1; l <= g_lanes && !keeps_int_value(cls); ++l) {
+        for (int l = 1; l <= g_lanes && cls == BVN_CLS_FIXED; ++l) {
             bool over = false;
             row[l] = quantise_lane(l, varNo, row[l], effective_rnd(rnd), ovf, &over);
             if (over && l == 1) ++R.stat[R.tables.index[varNo]].overflows;
@@ -476,9 +474,7 @@ void _bvn_rt_from_shadow(bvn_Obj *o, int cls, int k) {
             for (int l = 2; l <= g_lanes; ++l)
                 if (row[l] != row[1]) ++R.lanes[l].taints;
         for (int l = 0; l <= g_lanes; ++l) lanes[l] = v;
-        if (bound(e) && keeps_int_value(cls))
-            for (int l = 0; l <= g_lanes; ++l) row[l] = std::trunc(v);
-        else if (bound(e))
+        if (bound(e) && cls == BVN_CLS_FIXED) // integers keep their value (see _bvn_rt_bind)
             store_bound(e, lanes);
         else
             for (int l = 0; l <= g_lanes; ++l) row[l] = cls == BVN_CLS_FIXED ? v : std::trunc(v);
