@@ -49,21 +49,10 @@ int32_t statement_of(CdfgGraph *g, int32_t expression, int32_t position);
 // the two-node chain. branch(alternative) makes each part's statement.
 template <typename Branch>
 int32_t if_statement(CdfgGraph *g, int32_t conditional, int32_t position, Branch branch) {
-    int32_t n = cdx_create_node_like(g, CFG_STATE_IF, position);
-    int32_t holder = cdx_wrap_operation(g, cdfg_get_node(g, conditional, DfgOpe_COND), conditional);
-    cdfg_set_node(g, n, CfgStateIf_CONDOPE, holder);
-    cdfg_set_prev(g, holder, n);
-    int32_t then_part = cdx_create_node_like(g, CFG_IF_THEN, conditional);
-    int32_t else_part = cdx_create_node_like(g, CFG_IF_ELSE, conditional);
-    cdx_attach_child(g, then_part, branch(cdfg_get_node(g, conditional, DfgOpe_LEFT)));
-    cdx_attach_child(g, else_part, branch(cdfg_get_node(g, conditional, DfgOpe_RIGHT)));
-    cdx_attach_child(g, n, then_part);
-    cdfg_set_next(g, then_part, else_part);
-    cdfg_set_prev(g, else_part, then_part);
-    int32_t end = cdx_create_node_like(g, CFG_STATE_ENDIF, position);
-    cdfg_set_jump(g, n, end);
-    cdfg_set_next(g, n, end);
-    cdfg_set_prev(g, end, n);
+    int32_t n = elab_new_if(
+        g, cdfg_get_node(g, conditional, DfgOpe_COND), position, conditional,
+        [&] { return branch(cdfg_get_node(g, conditional, DfgOpe_LEFT)); },
+        [&] { return branch(cdfg_get_node(g, conditional, DfgOpe_RIGHT)); });
     cdfg_delete_node(g, conditional);
     return n;
 }

@@ -41,6 +41,7 @@ void elab_run_passes(CdfgGraph *g, bool debug) {
     progress(debug, kDivision);
     // Before the splitting, which would compute both alternatives.
     elab_guarded_conditionals(g);
+    elab_logic_flags(g);
     elab_split_expressions(g);
     progress(debug, kRemakeDfg);
     elab_remake_dfg(g);

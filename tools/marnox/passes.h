@@ -25,6 +25,9 @@ int elab_roll_instances(CdfgGraph *g);
 // `?:` whose alternatives may only run when chosen (calls, divisions,
 // indexed or pointer reads) become ifs in converted functions.
 int elab_guarded_conditionals(CdfgGraph *g);
+// && and || whose right operand computes floating-point values become int
+// flags computed in front by ifs, in converted functions.
+int elab_logic_flags(CdfgGraph *g);
 // One assignment per operation; side effects of conditions pulled out.
 int elab_split_expressions(CdfgGraph *g);
 // Chained assignments split, parenthesis runs shrunk, `?:` branches typed.

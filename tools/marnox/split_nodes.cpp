@@ -75,6 +75,26 @@ int32_t elab_new_datapath(CdfgGraph *g, int32_t operations, int32_t position) {
     return s;
 }
 
+int32_t elab_new_if(CdfgGraph *g, int32_t condition, int32_t position, int32_t part_position,
+                    const std::function<int32_t()> &then_statement, const std::function<int32_t()> &else_statement) {
+    int32_t n = cdx_create_node_like(g, CFG_STATE_IF, position);
+    int32_t holder = cdx_wrap_operation(g, condition, part_position);
+    cdfg_set_node(g, n, CfgStateIf_CONDOPE, holder);
+    cdfg_set_prev(g, holder, n);
+    int32_t then_part = cdx_create_node_like(g, CFG_IF_THEN, part_position);
+    int32_t else_part = cdx_create_node_like(g, CFG_IF_ELSE, part_position);
+    cdx_attach_child(g, then_part, then_statement());
+    cdx_attach_child(g, else_part, else_statement());
+    cdx_attach_child(g, n, then_part);
+    cdfg_set_next(g, then_part, else_part);
+    cdfg_set_prev(g, else_part, then_part);
+    int32_t end = cdx_create_node_like(g, CFG_STATE_ENDIF, position);
+    cdfg_set_jump(g, n, end);
+    cdfg_set_next(g, n, end);
+    cdfg_set_prev(g, end, n);
+    return n;
+}
+
 void elab_insert_before(CdfgGraph *g, int32_t statement, int32_t new_statement, int32_t owner) {
     int32_t before = cdfg_prev(g, statement);
     cdx_attach_child(g, before ? before : owner, new_statement);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "cdfg.h"
 
@@ -30,6 +31,13 @@ void elab_add_dereferences(CdfgGraph *g, int32_t port, int32_t n);
 
 // A new CFG_STATE_DATAPATH holding the operation list.
 int32_t elab_new_datapath(CdfgGraph *g, int32_t operations, int32_t position);
+// if (condition) A; else B; followed by its end: returns the if, whose next
+// is the end. The condition is an expression; then_statement() and
+// else_statement() make A and B (each may head a chain) once the parts
+// exist. The if and its end stand where `position` does, the condition and
+// the parts where `part_position` does.
+int32_t elab_new_if(CdfgGraph *g, int32_t condition, int32_t position, int32_t part_position,
+                    const std::function<int32_t()> &then_statement, const std::function<int32_t()> &else_statement);
 // Puts the new statement (a single node) in front of the statement: after
 // the statement's prev, or first under `owner` when the statement heads its
 // chain without naming its owner.
