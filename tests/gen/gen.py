@@ -56,6 +56,7 @@ SHAPES = {
     "switch": "switch on int values",
     "while": "while and do-while loops with int conditions",
     "fcond": "if on floating values compared with thresholds far from every value",
+    "fcond_logic": "an int test and && or || in front of such an if's floating comparison",
     "int_cast": "int casts of floating values known away from integers",
     "int_data": "int arrays as data, loop bounds read from them",
     "global_io": "globals as module inputs and outputs",
@@ -161,6 +162,10 @@ class Gen:
         for k, p in probs.items():
             drawn = r.random() < p
             self.on[k] = drawn and k not in self.avoid
+        # Shapes added later draw from a stream of their own, so that the
+        # designs of every seed stay what they were where the shape is off.
+        self.later = random.Random(f"{seed}:later")
+        self.on["fcond_logic"] = self.later.random() < 0.5 and "fcond_logic" not in self.avoid
         self.T = "double" if self.on["double"] else "float"
         self.files = {"main.c": [], "proc.c": [], "design.h": []}
         self.multi = self.on["multi_file"]
@@ -864,6 +869,8 @@ class Gen:
                 t = self.threshold(kn.vals)
                 if t is not None:
                     cond = f"{kn.text} > {self.lit(t, fn.typ)}"
+                    if self.on["fcond_logic"]:
+                        cond = self.logic_prefix(ctx, cond)
                     a = self.stmts(ctx, fn, r.randint(1, 2), ind + "    ", lvl + 1)
                     b = self.stmts(ctx, fn, r.randint(0, 2), ind + "    ", lvl + 1)
                     return self.if_text(ind, cond, a, b)
@@ -876,6 +883,18 @@ class Gen:
         a = self.stmts(ctx, fn, r.randint(1, 2), ind + "    ", lvl + 1)
         b = self.stmts(ctx, fn, r.randint(0, 2), ind + "    ", lvl + 1)
         return self.if_text(ind, cond, a, b)
+
+    def logic_prefix(self, ctx, cond):
+        """An int test in front of the floating comparison, which C then computes only when the
+        int test lets it: its arithmetic must convert all the same."""
+        lr = self.later
+        ints = list(ctx.ints) + [Ex(v, lo, hi, "int", None, leaf=True) for v, lo, hi in ctx.loops]
+        if not ints or lr.random() < 0.2:
+            return cond
+        il = lr.choice(ints)
+        v = il.text if il.text.replace("_", "").isalnum() else f"({il.text})"
+        test = lr.choice([f"{v} > {il.lo}", f"{v} < {il.hi}", f"{v} % 2 == 0"])
+        return f"{test} {lr.choice(['&&', '||'])} {cond}"
 
     @staticmethod
     def if_text(ind, cond, a, b):
