@@ -201,47 +201,6 @@ int32_t assigning_if(CdfgGraph *g, int32_t target, int32_t conditional, int32_t 
     });
 }
 
-// A guarded conditional inside the chain that is computed whatever else
-// happens (not behind &&, || or another conditional); its holder and the
-// attribute naming it (0 for the holder's next) go to *holder and *attr.
-int32_t find_hoistable(CdfgGraph *g, int32_t holder, int32_t attr, int32_t node, int32_t *out_holder,
-                       int32_t *out_attr) {
-    for (; node; holder = node, attr = 0, node = cdfg_next(g, node)) {
-        int32_t kind = cdfg_kind(g, node);
-        if (guarded_conditional(g, node)) {
-            *out_holder = holder;
-            *out_attr = attr;
-            return node;
-        }
-        if (kind == DFG_OPERATION) {
-            int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
-            // The right of && and ||, and the alternatives of an unguarded
-            // conditional, run only sometimes.
-            int32_t always[2] = {DfgOpe_LEFT, DfgOpe_RIGHT};
-            if (type == CALC_LogAnd || type == CALC_LogOr) always[1] = 0;
-            if (type == CALC_LogCond) always[0] = DfgOpe_COND, always[1] = 0;
-            for (int32_t a : always)
-                if (int32_t found = a ? find_hoistable(g, node, a, cdfg_get_node(g, node, a), out_holder, out_attr) : 0)
-                    return found;
-            return 0;
-        }
-        if (kind == DFG_FUNC_CALL) {
-            for (int32_t arg = cdfg_get_node(g, node, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
-                if (int32_t found = find_hoistable(g, arg, DfgPortInfo_SIGNAL, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL),
-                                                   out_holder, out_attr))
-                    return found;
-            return 0;
-        }
-        if (is_port(kind)) {
-            for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
-                if (int32_t found =
-                        find_hoistable(g, d, DfgDim_NODE, cdfg_get_node(g, d, DfgDim_NODE), out_holder, out_attr))
-                    return found;
-        }
-    }
-    return 0;
-}
-
 void guard_walk(CdfgGraph *g, int32_t first, int32_t owner) {
     for (int32_t s = first; s; s = cdfg_next(g, s)) {
         int32_t expression = cdfg_kind(g, s) == CFG_STATE_DATAPATH ? sole_expression(g, s) : 0;
@@ -270,7 +229,11 @@ void guard_walk(CdfgGraph *g, int32_t first, int32_t owner) {
             int32_t holder = 0, attr = 0;
             // The returned value itself may have gone into the if just made.
             if (top_holder) expression = cdfg_get_node(g, top_holder, top_attr);
-            int32_t found = find_hoistable(g, top_holder, top_attr, expression, &holder, &attr);
+            // One computed whatever else happens (not behind &&, || or
+            // another conditional).
+            int32_t found = elab_find_always_computed(
+                g, top_holder, top_attr, expression, [g](int32_t node) { return guarded_conditional(g, node); },
+                &holder, &attr);
             if (!found || !holder) break;
             ExprType type;
             cdx_expr_type(g, found, &type);

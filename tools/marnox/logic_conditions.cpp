@@ -77,44 +77,6 @@ bool needs_flag(CdfgGraph *g, int32_t logic) {
     return work.floating && !work.module_call;
 }
 
-// The first && or || in the chain that is computed whenever the chain is
-// (not behind another && or || or a ?:) and needs the flag; its holder and
-// the attribute naming it (0 for the holder's next) go to *holder and *attr.
-int32_t find_logic(CdfgGraph *g, int32_t holder, int32_t attr, int32_t node, int32_t *out_holder,
-                   int32_t *out_attr) {
-    for (; node; holder = node, attr = 0, node = cdfg_next(g, node)) {
-        int32_t kind = cdfg_kind(g, node);
-        if (is_logic(g, node) && needs_flag(g, node)) {
-            *out_holder = holder;
-            *out_attr = attr;
-            return node;
-        }
-        if (kind == DFG_OPERATION) {
-            int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
-            int32_t always[2] = {DfgOpe_LEFT, DfgOpe_RIGHT};
-            if (type == CALC_LogAnd || type == CALC_LogOr) always[1] = 0;
-            if (type == CALC_LogCond) always[0] = DfgOpe_COND, always[1] = 0;
-            for (int32_t a : always)
-                if (int32_t found = a ? find_logic(g, node, a, cdfg_get_node(g, node, a), out_holder, out_attr) : 0)
-                    return found;
-            return 0;
-        }
-        if (kind == DFG_FUNC_CALL) {
-            for (int32_t arg = cdfg_get_node(g, node, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
-                if (int32_t found = find_logic(g, arg, DfgPortInfo_SIGNAL, cdfg_get_node(g, arg, DfgPortInfo_SIGNAL),
-                                               out_holder, out_attr))
-                    return found;
-            return 0;
-        }
-        if (is_port(kind)) {
-            for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
-                if (int32_t found = find_logic(g, d, DfgDim_NODE, cdfg_get_node(g, d, DfgDim_NODE), out_holder, out_attr))
-                    return found;
-        }
-    }
-    return 0;
-}
-
 // The one-operation list's operation holder, or 0.
 int32_t sole_holder(CdfgGraph *g, int32_t list) {
     if (!list || cdfg_next(g, list) || cdfg_kind(g, list) != DFG_MANAGE_OPERATION) return 0;
@@ -162,8 +124,11 @@ int32_t flag_chain(CdfgGraph *g, int32_t top_holder, int32_t top_attr) {
     int32_t first = 0, last = 0;
     for (;;) {
         int32_t holder = 0, attr = 0;
-        int32_t found =
-            find_logic(g, top_holder, top_attr, cdfg_get_node(g, top_holder, top_attr), &holder, &attr);
+        // The first && or || computed whenever the expression is that
+        // needs a flag.
+        int32_t found = elab_find_always_computed(
+            g, top_holder, top_attr, cdfg_get_node(g, top_holder, top_attr),
+            [g](int32_t node) { return is_logic(g, node) && needs_flag(g, node); }, &holder, &attr);
         if (!found) return first;
         int32_t n = flag_statement(g, found, holder, attr);
         if (last) {

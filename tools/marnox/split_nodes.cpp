@@ -95,6 +95,47 @@ int32_t elab_new_if(CdfgGraph *g, int32_t condition, int32_t position, int32_t p
     return n;
 }
 
+int32_t elab_find_always_computed(CdfgGraph *g, int32_t holder, int32_t attr, int32_t node,
+                                  const std::function<bool(int32_t)> &wanted, int32_t *out_holder, int32_t *out_attr) {
+    for (; node; holder = node, attr = 0, node = cdfg_next(g, node)) {
+        int32_t kind = cdfg_kind(g, node);
+        if (wanted(node)) {
+            *out_holder = holder;
+            *out_attr = attr;
+            return node;
+        }
+        if (kind == DFG_OPERATION) {
+            int32_t type = cdfg_get_int(g, node, DfgOpe_TYPE);
+            // The right of && and ||, and the alternatives of a conditional,
+            // run only sometimes.
+            int32_t always[2] = {DfgOpe_LEFT, DfgOpe_RIGHT};
+            if (type == CALC_LogAnd || type == CALC_LogOr) always[1] = 0;
+            if (type == CALC_LogCond) always[0] = DfgOpe_COND, always[1] = 0;
+            for (int32_t a : always)
+                if (int32_t found = a ? elab_find_always_computed(g, node, a, cdfg_get_node(g, node, a), wanted,
+                                                                  out_holder, out_attr)
+                                      : 0)
+                    return found;
+            return 0;
+        }
+        if (kind == DFG_FUNC_CALL) {
+            for (int32_t arg = cdfg_get_node(g, node, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
+                if (int32_t found = elab_find_always_computed(g, arg, DfgPortInfo_SIGNAL,
+                                                              cdfg_get_node(g, arg, DfgPortInfo_SIGNAL), wanted,
+                                                              out_holder, out_attr))
+                    return found;
+            return 0;
+        }
+        if (cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind)) {
+            for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
+                if (int32_t found = elab_find_always_computed(g, d, DfgDim_NODE, cdfg_get_node(g, d, DfgDim_NODE),
+                                                              wanted, out_holder, out_attr))
+                    return found;
+        }
+    }
+    return 0;
+}
+
 void elab_insert_before(CdfgGraph *g, int32_t statement, int32_t new_statement, int32_t owner) {
     int32_t before = cdfg_prev(g, statement);
     cdx_attach_child(g, before ? before : owner, new_statement);

@@ -38,6 +38,13 @@ int32_t elab_new_datapath(CdfgGraph *g, int32_t operations, int32_t position);
 // the parts where `part_position` does.
 int32_t elab_new_if(CdfgGraph *g, int32_t condition, int32_t position, int32_t part_position,
                     const std::function<int32_t()> &then_statement, const std::function<int32_t()> &else_statement);
+// The first node of the chain, at any depth, that is computed whenever the
+// chain is (not behind && or ||, nor an alternative of ?:) and that wanted()
+// accepts; its holder and the attribute naming it (0 for the holder's next)
+// go to *out_holder and *out_attr. Call arguments and indices are searched,
+// operands of what wanted() accepts are not. 0 when there is none.
+int32_t elab_find_always_computed(CdfgGraph *g, int32_t holder, int32_t attr, int32_t node,
+                                  const std::function<bool(int32_t)> &wanted, int32_t *out_holder, int32_t *out_attr);
 // Puts the new statement (a single node) in front of the statement: after
 // the statement's prev, or first under `owner` when the statement heads its
 // chain without naming its owner.
