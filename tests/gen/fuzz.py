@@ -325,8 +325,7 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
                     d = definition(fh.read(), f)
                 if d:
                     text = d
-            # blocks that never ran are compiled out, as the object code of
-            # the other styles shows
+            # blocks that never ran while profiling stand in #if 0 as the design wrote them
             bad = [l for l in live_code(text).splitlines() if re.search(r"\b(float|double)\b", l)]
             if not text or bad:
                 res.update(phase="fp", error=f"{f}: " + ("not found" if not text else bad[0].strip()))
