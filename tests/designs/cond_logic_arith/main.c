@@ -1,8 +1,8 @@
 /* Floating-point arithmetic on the right of && and ||, where C computes it
  * only when the left lets it: in if conditions (with an else, nested, under
- * a negation), in while, for and do-while conditions (computed again before
- * every test, also after a continue) and as a value assigned. Prints
- * "y <value>" and "z <value>" per output. */
+ * a negation), in the condition of a ?:, in while, for and do-while
+ * conditions (computed again before every test, also after a continue) and
+ * as a value assigned. Prints "y <value>" and "z <value>" per output. */
 #include <stdio.h>
 
 #define LEN 8
@@ -23,6 +23,7 @@ void gate(const float *x, float *y, float *z, float g, int n)
             acc = acc + v * 0.25f;
         on = i < n && v * g > 0.1f;
         z[i] = on ? acc : -acc;
+        z[i] = (i < 2 || v * 0.5f + g > 0.7f) ? z[i] : z[i] * 0.5f;
     }
     /* The loop's condition is computed again after each step. */
     k = 0;
