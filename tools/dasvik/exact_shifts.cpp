@@ -114,7 +114,7 @@ struct Analysis {
                 int32_t c = r;
                 while (c && cdfg_kind(g, c) == DFG_EDGE_PRESEDENCE) c = cdfg_next(g, c);
                 int s = c && cdfg_kind(g, c) == DFG_INPUT_CONST && !cdfg_next(g, c) ? decimal(c) : -1;
-                if (s < 0 || s >= 32) return kNone;
+                if (s < 0 || s >= dsp_opt.wordBits) return kNone;
                 return cap(value_zeros(l) + s);
             }
             default:
@@ -125,7 +125,7 @@ struct Analysis {
             // x rounded to a multiple of 2^n keeps n low zero bits, or more when x had them.
             if (!int_helper(cdfg_get_string(g, n, DfgFuncCall_NAME), "Mask")) return kNone;
             int count = call_count(n);
-            if (count <= 0 || count >= 31) return kNone;
+            if (count <= 0 || count >= dsp_opt.wordBits - 1) return kNone;
             int x = value_zeros(call_arg(n, 0));
             return x > count ? x : count;
         }
@@ -160,7 +160,7 @@ bool in_chain(CdfgGraph *g, int32_t n) {
 void dsp_exact_shifts(CdfgGraph *g) {
     Analysis a{g, {}};
     std::vector<int32_t> calls;
-    std::vector<std::pair<int32_t, int32_t>> writes; // (local, assigned chain or 0 for unknown)
+    std::vector<std::pair<int32_t, int32_t>> writes; // (local, the chain of a value it is given)
     // The locals declared at the head of a function: parameters, globals and
     // statics take values the function does not see.
     for (CdfgHolder *h = g->head; h; h = h->next)
@@ -223,8 +223,8 @@ void dsp_exact_shifts(CdfgGraph *g) {
         int count = a.call_count(call);
         int32_t x = a.call_arg(call, 0);
         int32_t read = x ? a.plain_read(x) : 0;
-        if (count <= 0 || count >= 31 || !read || a.zeros.at(cdfg_get_node(g, read, DfgPort_DECL)) < count) continue;
-        if (!in_chain(g, call)) continue;
+        if (count <= 0 || count >= dsp_opt.wordBits - 1 || !read) continue;
+        if (a.zeros.at(cdfg_get_node(g, read, DfgPort_DECL)) < count || !in_chain(g, call)) continue;
         cdfg_set_prev(g, x, 0);
         dsp_replace_in_chain(g, call, lsft ? dsp_make_rshift(g, x, count, 0) : x);
     }
