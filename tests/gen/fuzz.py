@@ -324,7 +324,8 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
                     d = definition(fh.read(), f)
                 if d:
                     text = d
-            bad = [l for l in text.splitlines() if re.search(r"\b(float|double)\b", l)]
+            # blocks that never ran while profiling stand in #if 0 as the design wrote them
+            bad = [l for l in live_code(text).splitlines() if re.search(r"\b(float|double)\b", l)]
             if not text or bad:
                 res.update(phase="fp", error=f"{f}: " + ("not found" if not text else bad[0].strip()))
                 return res
