@@ -103,6 +103,7 @@ int dsp_main(int argc, char **argv) {
     dsp_make_struct_copies(g);
     dsp_unify_struct_copies(g);
     sim_global_map_close();
+    dsp_exact_shifts(g);
     dsp_progress("--- Change fixedP dhirective ...\n");
     dsp_write_fixed_directives(g);
 

@@ -76,6 +76,9 @@ int32_t dsp_make_helper_call(CdfgGraph *g, const char *name, int32_t x, int n, i
 int32_t dsp_emit_lsft(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
 int32_t dsp_emit_mask(CdfgGraph *g, OperandFormat *f, int32_t x, int n, int dw);
 int32_t dsp_emit_overflow(CdfgGraph *g, int32_t x, const OperandFormat *f, int dw);
+// Rounding shifts and masks of int locals whose every value has the dropped
+// bits zero become plain shifts and plain reads.
+void dsp_exact_shifts(CdfgGraph *g);
 // An operation whose exact value does not fit the double word: the message,
 // and the run ends with an error.
 void dsp_report_too_wide(CdfgGraph *g, const char *what, int bits, int32_t node);
