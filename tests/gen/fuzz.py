@@ -12,7 +12,8 @@ gcc, AlgorithmicC with g++ against the AC Datatypes headers), run and judged
 port by port against the float program: the largest error on a port within
 the rate times the port's peak. ANSI-C and DSP output must hold no
 floating-point instruction in the converted functions, AlgorithmicC output no
-float or double type; the 32-bit ANSI-C program must print what the
+float or double type outside the blocks that never ran (compiled out under
+"#if 0"); the 32-bit ANSI-C program must print what the
 simulation printed. A failure is sorted into a class by the first phase that
 failed and its first error line (numbers and paths taken out). Failing seeds
 keep their design and logs under the output folder; the table of classes is
@@ -324,7 +325,8 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
                     d = definition(fh.read(), f)
                 if d:
                     text = d
-            bad = [l for l in text.splitlines() if re.search(r"\b(float|double)\b", l)]
+            # blocks that never ran while profiling stand in #if 0 as the design wrote them
+            bad = [l for l in live_code(text).splitlines() if re.search(r"\b(float|double)\b", l)]
             if not text or bad:
                 res.update(phase="fp", error=f"{f}: " + ("not found" if not text else bad[0].strip()))
                 return res
