@@ -4,7 +4,8 @@
 // dropped bits are all zero) is converted, then compiled twice: as written,
 // and with each rewritten assignment put back to the plain AC assignment.
 // Both runs must print the same values. Loop counters become int only where
-// their values provably stay in their ac_int type.
+// their values provably stay in their ac_int type, and give the same bits as
+// their ac_int in the sums and products they take part in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,11 +19,11 @@ namespace {
 
 const char *kSource = R"(#include <stdio.h>
 double a[48], b[48];
-double p[48], q[48], s[48], t[48];
+double p[48], q[48], s[48], t[48], u[48];
 void mix(int n)
 {
     double wa, wb;
-    int k, j, m;
+    int k, j, m, r;
     for (k = 0; k < 48; k++) {
         p[k] = a[k] * b[k];
         wa = a[k];
@@ -34,6 +35,8 @@ void mix(int n)
         t[j] = a[j];
     for (m = 1; m < 4; m++)
         t[m] = t[m] / m;
+    for (r = -6; r < 6; r++)
+        u[r + 6] = a[r + 6] * r - r;
 }
 int main(int argc, char *argv[])
 {
@@ -44,7 +47,7 @@ int main(int argc, char *argv[])
     }
     mix(48); //brivan module
     for (k = 0; k < 48; k++)
-        printf("%.17g %.17g %.17g %.17g\n", p[k], q[k], s[k], t[k]);
+        printf("%.17g %.17g %.17g %.17g %.17g\n", p[k], q[k], s[k], t[k], u[k]);
     return 0;
 }
 )";
@@ -54,14 +57,18 @@ int main(int argc, char *argv[])
 const char *kFormats = "!a 2 14 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n!b 2 14 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
                        "!p 2 12 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n!q 2 18 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
                        "!s 2 7 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n!t 2 14 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
+                       "!u 6 14 sfloat 3 _GLOBAL_ d.c 1 1 1 1 ;\n"
                        "!wa 2 26 sfloat 3 mix d.c 1 1 1 1 ;\n!wb 2 26 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!__brivan_mul_000000 2 14 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!__brivan_mul_000001 2 11 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!__brivan_mul_000002 2 26 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!__brivan_mul_000003 2 26 sfloat 3 mix d.c 1 1 1 1 ;\n"
+                       "!__brivan_mul_000004 2 14 sfloat 3 mix d.c 1 1 1 1 ;\n"
+                       "!__brivan_tmp_000001 6 14 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!__brivan_div_000000 2 14 sfloat 3 mix d.c 1 1 1 1 ;\n"
                        "!k 8 sint 3 mix d.c 1 1 1 1 ;\n!j 8 sint 3 mix d.c 1 1 1 1 ;\n"
-                       "!m 8 sint 3 mix d.c 1 1 1 1 ;\n!n 8 sint 3 mix d.c 1 1 1 1 ;\n";
+                       "!m 8 sint 3 mix d.c 1 1 1 1 ;\n!n 8 sint 3 mix d.c 1 1 1 1 ;\n"
+                       "!r 8 sint 3 mix d.c 1 1 1 1 ;\n";
 
 TEST(OrmakCheapForms, SameBitsAsThePlainAcAssignments) {
     testutil::ScratchDir dir;
@@ -86,6 +93,10 @@ TEST(OrmakCheapForms, SameBitsAsThePlainAcAssignments) {
     EXPECT_NE(flat.find(squeezed("int k;")), std::string::npos) << written;
     EXPECT_NE(flat.find(squeezed("ac_int<8,true> j;")), std::string::npos) << written;
     EXPECT_NE(flat.find(squeezed("ac_int<8,true> m;")), std::string::npos) << written;
+    // r, a factor of a product and taken from a difference, both assigned as
+    // they stand, becomes an int.
+    EXPECT_NE(flat.find(squeezed("int r;")), std::string::npos) << written;
+    EXPECT_NE(flat.find(squeezed("(__brivan_mul_000004 * r)")), std::string::npos) << written;
     for (const char *form : {"ac_int<13,true>( (b_ac_[k].slc<16>(0).to_int() / 8) )",
                              ".slc<29>(0).to_int() / 8192)", ".slc<56>(0).to_int64() / 17179869184LL)",
                              "ac_int<9,true>( (p_ac_[k].slc<14>(0).to_int() / 32) )"})
@@ -100,6 +111,9 @@ TEST(OrmakCheapForms, SameBitsAsThePlainAcAssignments) {
                          R"(to_int(64)?\(\) / \d+(LL)?\) \) \))");
     std::string plain = std::regex_replace(written, rewritten, "$2");
     ASSERT_EQ(plain.find("set_slc"), std::string::npos) << plain;
+    // The int counter put back to its ac_int.
+    plain = std::regex_replace(plain, std::regex(R"(\n(\s*)int r;)"), "\n$1ac_int<8,true> r;");
+    ASSERT_NE(plain.find("ac_int<8,true> r;"), std::string::npos) << plain;
     testutil::write_file(dir.file("written.cpp"), written);
     testutil::write_file(dir.file("plain.cpp"), plain);
     for (const char *program : {"written", "plain"}) {

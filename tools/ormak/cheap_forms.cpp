@@ -10,10 +10,12 @@
 // loop (a constant start, a step of one toward a constant bound), the loops
 // over it are not nested in each other, the values they give fit the
 // counter's ac_int type, and every read is an index, a comparison, the
-// source of an assignment, or a constant added or taken away whose result is
-// one of those. Any other read (a division, whose result type follows the
-// divisor's width; a call argument; a conversion member; an address) keeps
-// the ac_int.
+// source of an assignment, a constant added or taken away whose result is
+// one of those, or an operand of a sum, difference or product with an AC
+// variable that is assigned as it stands to an AC variable. Any other read (a
+// division, whose result type follows the divisor's width; a shift, which
+// wraps to its operand's width; a call argument; a conversion member; an
+// address) keeps the ac_int.
 //
 // Truncation toward zero in an assignment. The AC headers drop fraction bits
 // of a signed value with a generic multi-word shift and a correction from the
@@ -129,8 +131,76 @@ bool refers_to(AcConverter &ctx, int node, const std::set<int> &decls) {
     return (kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR) && decls.count(ctx.cdfg.get_node(node, DfgPort_DECL));
 }
 
+// The width and integer bits of an AC type text (ac_fixed or ac_int).
+bool ac_type_bits(const char *type, int &width, int &intBits) {
+    char sign[8] = {0};
+    if (!type) return false;
+    if (std::sscanf(type, "ac_int<%d,%7[a-z]>", &width, sign) == 2) {
+        intBits = width;
+        return width >= 1;
+    }
+    return std::sscanf(type, "ac_fixed<%d,%d,%7[a-z]", &width, &intBits, sign) == 3 && width >= 1;
+}
+
+// The declaration whose type a reference reads: the converted one where the
+// reference still names the declaration it replaced.
+int typed_declaration(AcConverter &ctx, int ref) {
+    int decl = ctx.cdfg.get_node(ref, DfgPort_DECL);
+    auto it = ctx.convertedDecls.find(decl);
+    return it != ctx.convertedDecls.end() ? it->second : decl;
+}
+
+int dimension_count(AcConverter &ctx, int ref) {
+    int count = 0;
+    for (int d = ctx.cdfg.get_node(ref, DfgPort_DIMNODE); d; d = ctx.cdfg.next(d))
+        if (ctx.cdfg.kind(d) == DFG_DIMENSION) ++count;
+    return count;
+}
+
+// The declared type text of a plain variable or a whole element of an array
+// or through a pointer; null for members, addresses and part of an array.
+const char *element_type_text(AcConverter &ctx, int ref) {
+    CdfgAccess &c = ctx.cdfg;
+    if ((c.kind(ref) != DFG_INPUT_VAR && c.kind(ref) != DFG_OUTPUT_VAR) || c.get_node(ref, DfgPort_STRSON) ||
+        c.get_node(ref, DfgPort_STRPARENT) || c.get_int(ref, DfgPort_ADDRFLG) || c.get_int(ref, DfgPort_POINTERCNT))
+        return nullptr;
+    int decl = typed_declaration(ctx, ref);
+    if (!decl || c.kind(decl) != CFG_DECLARE || c.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return nullptr;
+    if (dimension_count(ctx, ref) != c.get_int(decl, CfgDecl_DIMCNT) + c.get_int(decl, CfgDecl_POINTERCNT))
+        return nullptr;
+    return c.get_string(decl, CfgDecl_TYPESTR);
+}
+
+// counter + v, counter - v or counter * v assigned straight to an AC
+// variable, where v is a variable or element of an AC type. The AC operators
+// give the exact sum or product whatever the widths, an int counter has no
+// fraction bits as its ac_int has none, and the assignment quantises by the
+// value alone: the target gets the same bits from an int counter. Only where
+// the result with an int operand (32 bits) stays within 64 bits, the width
+// the AC types handle in one machine word.
+bool exact_into_assignment(AcConverter &ctx, const Links &links, const std::set<int> &decls, int op, int node) {
+    CdfgAccess &c = ctx.cdfg;
+    int kind = c.get_int(op, DfgOpe_TYPE);
+    if (kind != CALC_Add && kind != CALC_Sub && kind != CALC_Mul) return false;
+    int left = skip_down(ctx, c.get_node(op, DfgOpe_LEFT)), right = skip_down(ctx, c.get_node(op, DfgOpe_RIGHT));
+    int other = left == node ? right : left;
+    if (other == node || refers_to(ctx, other, decls)) return false;
+    int width = 0, intBits = 0;
+    if (!ac_type_bits(element_type_text(ctx, other), width, intBits)) return false;
+    int wide = kind == CALC_Mul ? width + 32 : std::max(intBits + 1, 32) + 1 + std::max(width - intBits, 0);
+    if (wide > 64) return false;
+    // Up through precedence edges only: a cast converts by the operand's type.
+    int p = up(links, op);
+    while (p && c.kind(p) == DFG_EDGE_PRESEDENCE) p = up(links, p);
+    if (!p || c.kind(p) != DFG_EDGE_BLOCKING || skip_down(ctx, c.next(p)) != op) return false;
+    int target = c.prev(p);
+    if (c.kind(target) != DFG_OUTPUT_VAR || c.next(target) != p) return false;
+    return ac_type_bits(element_type_text(ctx, target), width, intBits);
+}
+
 // A read of the counter whose type does not matter to the value it gives.
-bool plain_read(AcConverter &ctx, const Links &links, const std::set<int> &written, int node, bool nested) {
+bool plain_read(AcConverter &ctx, const Links &links, const std::set<int> &decls, const std::set<int> &written,
+                int node, bool nested) {
     CdfgAccess &c = ctx.cdfg;
     int p = climb(ctx, links, node);
     if (!p) return false;
@@ -138,11 +208,14 @@ bool plain_read(AcConverter &ctx, const Links &links, const std::set<int> &writt
     if (c.kind(p) != DFG_OPERATION) return false;
     int op = c.get_int(p, DfgOpe_TYPE);
     if (is_comparison(op)) return true;
+    int holder = up(links, node); // a cast in between converts by the counter's type
+    while (holder && c.kind(holder) == DFG_EDGE_PRESEDENCE) holder = up(links, holder);
+    if (!nested && holder == p && exact_into_assignment(ctx, links, decls, p, node)) return true;
     if (nested || (op != CALC_Add && op != CALC_Sub)) return false;
     int left = skip_down(ctx, c.get_node(p, DfgOpe_LEFT)), right = skip_down(ctx, c.get_node(p, DfgOpe_RIGHT));
     long long value = 0;
     if (!constant_value(ctx, written, left == node ? right : left, value)) return false;
-    return plain_read(ctx, links, written, p, true);
+    return plain_read(ctx, links, decls, written, p, true);
 }
 
 struct CounterLoop {
@@ -263,7 +336,7 @@ bool qualifies(AcConverter &ctx, const Links &links, const std::vector<int> &ref
             return false;
         if (c.kind(ref) == DFG_OUTPUT_VAR) {
             if (!loop_of_write(ctx, links, decls, written, ref, loops)) return false;
-        } else if (!plain_read(ctx, links, written, ref, false)) {
+        } else if (!plain_read(ctx, links, decls, written, ref, false)) {
             return false;
         }
     }
@@ -332,33 +405,10 @@ bool parse_ac_fixed(const char *text, AcFixedType &t) {
     return true;
 }
 
-// The declaration whose type a reference reads: the converted one where the
-// reference still names the declaration it replaced.
-int typed_declaration(AcConverter &ctx, int ref) {
-    int decl = ctx.cdfg.get_node(ref, DfgPort_DECL);
-    auto it = ctx.convertedDecls.find(decl);
-    return it != ctx.convertedDecls.end() ? it->second : decl;
-}
-
-int dimension_count(AcConverter &ctx, int ref) {
-    int count = 0;
-    for (int d = ctx.cdfg.get_node(ref, DfgPort_DIMNODE); d; d = ctx.cdfg.next(d))
-        if (ctx.cdfg.kind(d) == DFG_DIMENSION) ++count;
-    return count;
-}
-
 // The AC type of a plain variable or a whole element of an array or through
 // a pointer; false for members, addresses, part of an array or no AC type.
 bool element_type(AcConverter &ctx, int ref, AcFixedType &t) {
-    CdfgAccess &c = ctx.cdfg;
-    if ((c.kind(ref) != DFG_INPUT_VAR && c.kind(ref) != DFG_OUTPUT_VAR) || c.get_node(ref, DfgPort_STRSON) ||
-        c.get_node(ref, DfgPort_STRPARENT) || c.get_int(ref, DfgPort_ADDRFLG) || c.get_int(ref, DfgPort_POINTERCNT))
-        return false;
-    int decl = typed_declaration(ctx, ref);
-    if (!decl || c.kind(decl) != CFG_DECLARE || c.get_int(decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) return false;
-    if (dimension_count(ctx, ref) != c.get_int(decl, CfgDecl_DIMCNT) + c.get_int(decl, CfgDecl_POINTERCNT))
-        return false;
-    return parse_ac_fixed(c.get_string(decl, CfgDecl_TYPESTR), t);
+    return parse_ac_fixed(element_type_text(ctx, ref), t);
 }
 
 int new_text_node(AcConverter &ctx, int kind, int attr, const std::string &text) {

@@ -239,9 +239,12 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
         cdx_members_named(c.graph(), callee->functionNode, &named);
         acb_make_port_copies(ctx, function, port_ref, ref, false, after, &named);
         if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
-        if (c.get_int(parameter, CfgDecl_POINTERCNT) != 0 && !c.get_node(buffer, CfgDecl_DIMNODE))
-            c.set_int(ref, DfgPort_ADDRFLG, 1);
     }
+    // The buffer copies the pointer's target, so the callee takes its
+    // address, whether or not it ever uses it.
+    if (port_relation(ctx, parameter) && c.get_int(parameter, CfgDecl_POINTERCNT) != 0 &&
+        !c.get_node(buffer, CfgDecl_DIMNODE))
+        c.set_int(ref, DfgPort_ADDRFLG, 1);
     c.delete_node(port_ref);
     return ref;
 }
