@@ -211,6 +211,30 @@ TEST(ElaborateText, ConditionalModuleCallsBecomeIfs) {
     EXPECT_EQ(m.find('?'), std::string::npos);
 }
 
+// A declaration among the cases that a later label jumps past stands in
+// front of its switch, so that the written code is also valid C++ (the
+// programs brivan builds from it are); a name that would then hide a global
+// the switch reads is changed. One in the last case stays.
+TEST(ElaborateText, CaseDeclarationsStandBeforeTheirSwitch) {
+    testutil::ScratchDir scratch;
+    Elaborated e = elaborate("switch_case_decls", scratch);
+    ASSERT_EQ(e.chain.status, 0) << e.chain.out << e.chain.err;
+    std::string w = squeezed(e.text("main.c"));
+    const char *expected[] = {
+        // the inner switch's w went out of it and then out of the outer one
+        "g=x[i];floatlift000;floatu;intk;floatw;__brivan_tmp_000000=(i%4);switch(__brivan_tmp_000000){case0:"
+        "y[i]=(g+lift);", // the global still
+        "lift000=(__brivan_div_000000/__brivan_div_000001);y[i]=(y[i]+lift000);break;",
+        "k=(i/4);",
+        "default:u=(g-0.5f);floatv;", // the last case's declaration stays
+        "floatstep;switch(r){case0:bias=0.75f;step=(0.125f*(float)(r+1));", // main as well
+    };
+    for (const char *x : expected) EXPECT_NE(w.find(x), std::string::npos) << x << "\n" << w;
+    testutil::RunResult cxx =
+        testutil::run("g++ -m32 -fsyntax-only -x c++ " + q("qel_work/elb/elb_main.c_elb.c"), e.dir);
+    EXPECT_EQ(cxx.status, 0) << cxx.err;
+}
+
 TEST(ElaborateText, InitialisersBlockLocalsAndDirectives) {
     testutil::ScratchDir scratch;
     Elaborated e = elaborate("block_locals", scratch);

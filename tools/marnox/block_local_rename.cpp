@@ -3,7 +3,6 @@
 // whose name is already taken in its function gets a name of its own
 // ("<name>%03d"), and every reference to it follows through its declaration
 // link.
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,12 +59,7 @@ struct RenamePass {
     // has taken and that names nothing else declared in the design, so the
     // new name cannot hide a global or clash with a later temporary.
     std::string new_name(const std::string &name) {
-        for (int counter = 0;; ++counter) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%03d", counter);
-            std::string candidate = name + suffix;
-            if (!taken(candidate) && !cdx_name_exists(candidate.c_str())) return candidate;
-        }
+        return elab_unused_name(name, [this](const char *candidate) { return taken(candidate) || cdx_name_exists(candidate); });
     }
 
     void name_inner_chain(int32_t first) {

@@ -2,20 +2,36 @@
 #include "converted.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "cdfg_edit.h"
 #include "modtab.h"
 
-void elab_for_each_converted(CdfgGraph *g, const std::function<void(int32_t, const char *)> &visit) {
+namespace {
+
+void each_function(CdfgGraph *g, const std::function<void(int32_t, const char *)> &visit) {
     int32_t root = cdfg_find_root(g);
     for (int32_t f = cdfg_get_node(g, root, CfgRoot_ELEMENT); f; f = cdfg_next(g, f)) {
         if (cdfg_kind(g, f) != CFG_FILEINFO) continue;
         const char *file = cdfg_get_string(g, f, CfgFileinfo_NAME);
         for (int32_t e = cdfg_get_node(g, f, CfgFileinfo_ELEMENT); e; e = cdfg_next(g, e))
-            if (cdfg_kind(g, e) == CFG_FUNCTION && modtab_contains(cdfg_get_string(g, e, CfgFunc_NAME), file))
-                visit(e, file);
+            if (cdfg_kind(g, e) == CFG_FUNCTION) visit(e, file);
     }
+}
+
+} // namespace
+
+void elab_for_each_converted(CdfgGraph *g, const std::function<void(int32_t, const char *)> &visit) {
+    each_function(g, [g, &visit](int32_t function, const char *file) {
+        if (modtab_contains(cdfg_get_string(g, function, CfgFunc_NAME), file)) visit(function, file);
+    });
+}
+
+void elab_for_each_function(CdfgGraph *g, const std::function<void(int32_t)> &visit) {
+    each_function(g, [g, &visit](int32_t function, const char *) {
+        if (cdfg_get_node(g, function, CfgFunc_STARTCFG)) visit(function);
+    });
 }
 
 void elab_for_each_nested_list(CdfgGraph *g, int32_t statement, const std::function<void(int32_t)> &visit) {
@@ -60,4 +76,39 @@ bool elab_is_module_call(CdfgGraph *g, int32_t call) {
     if (start == std::string::npos) return false;
     size_t end = word.find_first_of(" ,\t", start);
     return word.compare(start, end == std::string::npos ? std::string::npos : end - start, "module") == 0;
+}
+
+namespace {
+
+void walk_node(CdfgGraph *g, int32_t n, const std::function<void(int32_t)> &visit) {
+    CdfgNode *node = cdfg_node(g, n);
+    if (!node) return;
+    visit(n);
+    for (CdfgAttr *a = node->attrs; a; a = a->next) {
+        if (a->kind != ATTR_NODE || !a->value.i) continue;
+        bool owned = !cdx_copy_is_link(node->kind, a->id) || (node->kind == CFG_MEMBER && a->id == CfgMember_SIGNAL);
+        if (owned) elab_walk_owned(g, a->value.i, visit);
+    }
+}
+
+} // namespace
+
+void elab_walk_owned(CdfgGraph *g, int32_t first, const std::function<void(int32_t)> &visit) {
+    for (int32_t n = first; n; n = cdfg_next(g, n)) {
+        int32_t kind = cdfg_kind(g, n);
+        // An assignment's target hangs in front of its edge, reached by
+        // the edge's prev only.
+        if (kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING)
+            for (int32_t t = cdx_top_operation(g, n); t && t != n; t = cdfg_next(g, t)) walk_node(g, t, visit);
+        walk_node(g, n, visit);
+    }
+}
+
+std::string elab_unused_name(const std::string &name, const std::function<bool(const char *)> &taken) {
+    for (int counter = 0;; ++counter) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%03d", counter);
+        std::string candidate = name + suffix;
+        if (!taken(candidate.c_str())) return candidate;
+    }
 }

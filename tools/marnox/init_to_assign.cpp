@@ -178,18 +178,11 @@ struct InitPass {
 
     // Every declaration an initialiser reads, wherever in it.
     void collect_reads(int32_t first, std::set<int32_t> &decls) {
-        for (int32_t n = first; n; n = cdfg_next(g, n)) {
-            CdfgNode *node = cdfg_node(g, n);
-            if (!node) return;
-            int32_t kind = node->kind;
+        elab_walk_owned(g, first, [this, &decls](int32_t n) {
+            int32_t kind = cdfg_kind(g, n);
             if (cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind))
                 if (int32_t decl = cdfg_get_node(g, n, DfgPort_DECL)) decls.insert(decl);
-            for (CdfgAttr *a = node->attrs; a; a = a->next) {
-                if (a->kind != ATTR_NODE || !a->value.i) continue;
-                bool owned = !cdx_copy_is_link(kind, a->id) || (kind == CFG_MEMBER && a->id == CfgMember_SIGNAL);
-                if (owned) collect_reads(a->value.i, decls);
-            }
-        }
+        });
     }
 
     bool candidate(int32_t decl, int32_t init, bool inner) {
@@ -258,4 +251,9 @@ int elab_init_to_assign(CdfgGraph *g) {
         pass.walk(cdfg_get_node(g, function, CfgFunc_STARTCFG), false);
     });
     return 0;
+}
+
+void elab_move_initialisers(CdfgGraph *g, int32_t declare_def) {
+    InitPass pass{g};
+    pass.convert_chain(cdfg_get_node(g, declare_def, CfgDeclDef_DECL), declare_def, true);
 }

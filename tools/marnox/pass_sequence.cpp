@@ -36,6 +36,7 @@ void elab_run_passes(CdfgGraph *g, bool debug) {
     elab_fold_main_call_dims(g);
     elab_init_to_assign(g);
     elab_unique_block_locals(g);
+    elab_hoist_case_declarations(g);
     progress(debug, kRollInstance);
     elab_roll_instances(g);
     progress(debug, kDivision);

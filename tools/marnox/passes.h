@@ -20,6 +20,12 @@ int elab_fold_main_call_dims(CdfgGraph *g);
 int elab_init_to_assign(CdfgGraph *g);
 // Block-local variables whose names clash get names of their own.
 int elab_unique_block_locals(CdfgGraph *g);
+// The initialisers of one declaration statement inside a block become
+// assignments behind it, by the same rules.
+void elab_move_initialisers(CdfgGraph *g, int32_t declare_def);
+// Declarations that a later case label of their switch jumps past move in
+// front of the switch, in every function.
+int elab_hoist_case_declarations(CdfgGraph *g);
 // Calls marked `roll` get their own copies of the called function.
 int elab_roll_instances(CdfgGraph *g);
 // `?:` whose alternatives may only run when chosen (calls, divisions,
