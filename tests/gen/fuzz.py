@@ -12,7 +12,8 @@ gcc, AlgorithmicC with g++ against the AC Datatypes headers), run and judged
 port by port against the float program: the largest error on a port within
 the rate times the port's peak. ANSI-C and DSP output must hold no
 floating-point instruction in the converted functions, AlgorithmicC output no
-float or double type; the 32-bit ANSI-C program must print what the
+float or double type outside the blocks that never ran (compiled out under
+"#if 0"); the 32-bit ANSI-C program must print what the
 simulation printed. A failure is sorted into a class by the first phase that
 failed and its first error line (numbers and paths taken out). Failing seeds
 keep their design and logs under the output folder; the table of classes is
