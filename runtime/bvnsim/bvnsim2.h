@@ -473,6 +473,10 @@ struct bvn_Addr {
  * converted copies and the observed ranges. */
 template <class T> inline void _BVNSIM_Clear(T &x) { __builtin_memset((void *)&x, 0, sizeof x); }
 
+/* The replay of a target's recorded calls: nonzero when the recorded data at
+ * a call's entry differs from what the previous call was recorded to leave. */
+inline int _BVNSIM_Changed(const void *now, const void *left, size_t n) { return __builtin_memcmp(now, left, n) != 0; }
+
 void _BVNSIM_SttPush();
 void _BVNSIM_SttPop();
 void _BVNSIM_SttSetAddr(void *obj, void *shadow);

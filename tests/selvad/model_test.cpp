@@ -272,11 +272,20 @@ TEST(SelvadModel, DesignReplaysTheRecordedCalls) {
     }
     EXPECT_NE(bench.find(in), std::string::npos);
     // The global functions read in port-list order from both files.
-    std::string from_gain = between(c, "\nint _BVN_GLOBAL_FROMSHADOW_0000_gain(", "}");
+    std::string from_gain = between(c, "\nint _BVN_GLOBAL_FROMSHADOW_0000_gain(", "\n}");
     EXPECT_NE(from_gain.find("sysRet = fread( &gain, sizeof(double), 1, fp1 ) ;"), std::string::npos) << from_gain;
     EXPECT_NE(from_gain.find("sysRet = fread( &__gain$R_000, sizeof(double), 1, fp2 ) ;"), std::string::npos)
         << from_gain;
     EXPECT_NE(from_gain.find("if( sysRet < 1 ) return -1 ;"), std::string::npos) << from_gain;
+    // The simulated global is loaded at the first call and when the bench
+    // changed it, judged before the recorded exit of this call overwrites
+    // that of the previous one; otherwise it keeps what the last call left.
+    size_t keep = from_gain.find("sysRet = sysTurn == 0 || _BVNSIM_Changed( &gain, &__gain$R_000, sizeof(double) ) ;");
+    size_t load = from_gain.find("if( sysRet ){\n        _bvntmp_gain.FromShadowData(0) ;");
+    size_t exit = from_gain.find("sysRet = fread( &__gain$R_000");
+    EXPECT_LT(keep, load) << from_gain;
+    EXPECT_LT(load, exit) << from_gain;
+    EXPECT_NE(exit, std::string::npos) << from_gain;
     // The record that moved to the simulated copy keeps the caller's name
     // and function and shares its format and group with the parameter.
     std::string var = d.table("simvar.lst");

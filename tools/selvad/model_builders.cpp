@@ -359,20 +359,44 @@ int32_t sim_model_shadow(CdfgGraph *g, int32_t f_ref, int store) {
     return datapath(g, holder(g, f));
 }
 
-int32_t sim_model_fread(CdfgGraph *g, int32_t ref, int count, const char *file) {
+namespace {
+
+// The address of a copy's data as fread and _BVNSIM_Changed take it, and the size of
+// the data in bytes as C text.
+int32_t data_address(CdfgGraph *g, int32_t ref, int count, std::string *size) {
     int32_t c = copy_ref(g, ref);
     int32_t last = sim_operand_last_member(g, c);
     int32_t decl = cdfg_get_node(g, last, DfgPort_DECL);
     if (cdfg_get_int(g, decl, CfgDecl_POINTERCNT) == 0 && cdfg_get_int(g, decl, CfgDecl_DIMCNT) == 0)
         cdfg_set_int(g, last, DfgPort_ADDRFLG, 1);
-    const char *size = size_text(cdfg_get_int(g, decl, CfgDecl_VALTYPE));
-    char text[128];
-    if (count > 0) std::snprintf(text, sizeof text, "%s*%d, 1, %s", size, count, file);
-    else std::snprintf(text, sizeof text, "%s, 1, %s", size, file);
-    // fread takes no volatile data: a global the design declares volatile is
-    // read into in place through a (void *) cast.
+    *size = size_text(cdfg_get_int(g, decl, CfgDecl_VALTYPE));
+    if (count > 0) *size += "*" + std::to_string(count);
+    // fread and _BVNSIM_Changed take no volatile data: a global the design declares
+    // volatile is reached in place through a (void *) cast.
     if (cdfg_get_int(g, decl, CfgDecl_QUALITI) == CDFG_QUAL_VOLATILE) c = void_cast(g, c);
-    int32_t read = holder(g, call(g, "sysRet = fread", {c, text_var(g, text, DFG_INPUT_PORT)}));
+    return c;
+}
+
+// sysRet becomes 0 when the recorded value this call starts with is the one
+// the previous call of the target was recorded to leave (the reference copy
+// still holds it): nothing outside the target changed the port between the
+// two calls, so the simulated value that call left is what this one starts
+// with, as in the converted program.
+int32_t changed_since_last_call(CdfgGraph *g, int32_t d_ref, int32_t r_ref, int count) {
+    std::string size;
+    int32_t d = data_address(g, d_ref, count, &size);
+    int32_t r = data_address(g, r_ref, count, &size);
+    return datapath(g, holder(g, call(g, "sysRet = sysTurn == 0 || _BVNSIM_Changed",
+                                      {d, r, text_var(g, size.c_str(), DFG_INPUT_PORT)})));
+}
+
+} // namespace
+
+int32_t sim_model_fread(CdfgGraph *g, int32_t ref, int count, const char *file) {
+    std::string size;
+    int32_t c = data_address(g, ref, count, &size);
+    std::string text = size + ", 1, " + file;
+    int32_t read = holder(g, call(g, "sysRet = fread", {c, text_var(g, text.c_str(), DFG_INPUT_PORT)}));
     std::string check = sim_model.global_port ? std::string("if( sysRet < 1 ) return -1")
                                               : "if( sysRet < 1 ) goto " + sim_model.end_label;
     cdfg_insert_after(g, read, holder(g, text_var(g, check.c_str(), DFG_INPUT_PORT)));
@@ -395,11 +419,19 @@ int32_t sim_model_port_io(CdfgGraph *g, int32_t f, int32_t d, int32_t r, int cou
                           int load, int store) {
     int32_t chain = 0;
     if (load) {
+        // A port the target both reads and writes may carry the target's own
+        // result from one call to the next; the recorded value would hide the
+        // quantisation that result had in the converted program.
+        bool carried = direction == 2 && !return_turn && r;
         if (direction == 0 || direction == 2) chain = sim_model_chain(g, chain, sim_model_fread(g, d, count, "fp1"));
+        if (carried) {
+            chain = sim_model_chain(g, chain, changed_since_last_call(g, d, r, count));
+            chain = sim_model_chain(g, chain, sim_model_if(g, "sysRet", sim_model_shadow(g, f, 0)));
+        }
         if ((direction == 1 || direction == 2) && r) chain = sim_model_chain(g, chain, sim_model_fread(g, r, count, "fp2"));
-        if (direction == 0 || (direction == 2 && !return_turn))
+        if (direction == 0 || (direction == 2 && !return_turn && !carried))
             chain = sim_model_chain(g, chain, sim_model_shadow(g, f, 0));
-        else if (direction == 2)
+        else if (direction == 2 && return_turn)
             chain = sim_model_chain(g, chain, sim_model_if(g, "sysTurn == 0", sim_model_shadow(g, f, 0)));
     }
     if (store && (direction == 1 || direction == 2)) chain = sim_model_chain(g, chain, sim_model_shadow(g, f, 1));
