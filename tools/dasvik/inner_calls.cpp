@@ -164,6 +164,14 @@ int32_t realign_elements(CdfgGraph *g, int32_t H, int32_t to, int32_t from) {
 // "_bvntmp_" + prefix + the name of the pointer `decl`, an array over the
 // elements reachable from where the pointer points when its pointer relation
 // gives it one array target; 0 when it gives no such target.
+// Whether every dimension of the array declaration states its size (an
+// array parameter written "x[]" does not).
+bool known_extent(CdfgGraph *g, int32_t decl) {
+    for (int32_t dim = cdfg_get_node(g, decl, CfgDecl_DIMNODE); dim; dim = cdfg_next(g, dim))
+        if (cdfg_kind(g, dim) == DFG_DIMENSION && cdfg_get_int(g, dim, DfgDim_CNT) <= 0) return false;
+    return true;
+}
+
 int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVarRecord *R) {
     PtrSource *source = sim_ptr_source_find(decl, 0, 0, nullptr);
     if (!source || source->target_count != 1) return 0;
@@ -171,7 +179,8 @@ int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVa
     int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
     if (t->elem_count <= 0 || count <= 0) return 0;
     int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
-    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE)) {
+    // a copy of an unsized array parameter takes the size of what it reaches
+    if (!cdfg_get_node(g, T, CfgDecl_DIMNODE) || !known_extent(g, T)) {
         int32_t dim = mev_make_index_dim(g, count);
         cdfg_set_int(g, dim, DfgDim_CNT, count);
         cdfg_set_node(g, T, CfgDecl_DIMNODE, dim);
@@ -221,12 +230,14 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
         return Q.overflowMark && !is_pointer_or_array(g, P) ? dsp_emit_overflow(g, E, &Q, 0) : 0;
     if (is_pointer_or_array(g, P)) {
         if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 && cdfg_get_int(g, H, CfgDecl_POINTERCNT) <= 0 &&
-            !cdfg_get_node(g, G, DfgPort_DIMNODE)) {
+            !cdfg_get_node(g, G, DfgPort_DIMNODE) && known_extent(g, H)) {
             realign_array_around_call(g, H, P);
             return 0;
         }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
-            if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_POINTERCNT) == 1 &&
+            // an array parameter without a size is a pointer to the caller's elements
+            bool unsized = cdfg_get_int(g, H, CfgDecl_DIMCNT) == 1 && !known_extent(g, H);
+            if (A.fixed && Q.fixed && (cdfg_get_int(g, H, CfgDecl_POINTERCNT) == 1 || unsized) &&
                 cdfg_get_int(g, G, CfgDecl_POINTERCNT) == 0 && !cdfg_get_node(g, G, DfgPort_DIMNODE) &&
                 pointed_elements_around_call(g, E, H, P))
                 return 0;
