@@ -297,7 +297,10 @@ TEST(DasvikStructCalls, StructArgumentsResultsGlobalsAndConditions) {
                           "struct _bvn_pt _bvntmp_FNC_q;",
                           "struct _bvn_pt _bvntmp_RET_q;",
                           "lim = ((p->x << 1) + c->y) ;",
-                          "while( (__brivan_tmp_000000 && ((arr[k].x << 10) < (lim * 2)))){",
+                          // the && with float arithmetic on its right is a flag set before each test
+                          "if( (k < 2) ){",
+                          "if( (arr[k].x < __brivan_tmp_000001) ){",
+                          "while( __brivan_tmp_000000){",
                           "q.x = (arr[1].x << 12) ;",
                           "q.y = (arr[1].y << 4) ;",
                           "q.n = arr[1].n ;",

@@ -252,14 +252,19 @@ TEST(ElaborateText, InitialisersBlockLocalsAndDirectives) {
         "staticfloats=0.0f;",
         "floata[3];a[0]=1.0f;a[1]=2.0f;a[2]=0;",  // what the list leaves out is zero, as in C
         "m[0][0]=1;m[0][1]=0;m[1][0]=3;m[1][1]=4;",
-        "floatt000;__brivan_tmp_000002=(a[1]+s);__brivan_cast_000000=m[0][1];"
-        "t000=(__brivan_tmp_000002+__brivan_cast_000000);buf[i]=t000;",
+        "floatt000;__brivan_tmp_000003=(a[1]+s);__brivan_cast_000000=m[0][1];"
+        "t000=(__brivan_tmp_000003+__brivan_cast_000000);buf[i]=t000;",
         "floatt001;__brivan_cast_000001=m[1][1];t001=(a[2]+__brivan_cast_000001);buf[i]=(t001+y000);",
-        "floati000;i000=0.5f;__brivan_mul_000004=buf[0];__brivan_mul_000005=i000;"
-        "__brivan_tmp_000004=(__brivan_mul_000004*__brivan_mul_000005);__brivan_cast_000002=j;"
-        "buf[0]=(__brivan_tmp_000004+__brivan_cast_000002);",
+        // the loop's && with float arithmetic on its right is a flag computed before each test
+        "if((j<2)){__brivan_mul_000004=lim;__brivan_mul_000005=4.0f;"
+        "__brivan_tmp_000004=(__brivan_mul_000004*__brivan_mul_000005);"
+        "if((buf[i]<__brivan_tmp_000004)){__brivan_tmp_000000=1;}else{__brivan_tmp_000000=0;}}"
+        "else{__brivan_tmp_000000=0;}while(__brivan_tmp_000000){",
+        "floati000;i000=0.5f;__brivan_mul_000006=buf[0];__brivan_mul_000007=i000;"
+        "__brivan_tmp_000005=(__brivan_mul_000006*__brivan_mul_000007);__brivan_cast_000002=j;"
+        "buf[0]=(__brivan_tmp_000005+__brivan_cast_000002);",
     };
-    for (const char *x : expected) EXPECT_NE(w.find(x), std::string::npos) << x;
+    for (const char *x : expected) EXPECT_NE(w.find(x), std::string::npos) << x << "\n" << w;
     // main is not converted: its initialiser stays.
     EXPECT_NE(w.find("floatbuf[5]={0.5f,"), std::string::npos);
 

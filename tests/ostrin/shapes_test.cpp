@@ -377,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
               "-rnd t -ovf i",
               {"    int g; // brivan fixedP S 16:12", "    int h; // brivan fixedP S 16:12",
                "    g = fix_add( x, __FIX_SIGNED, 16, 12, __brivan_cnst_", "    h = g ;",
-               "fix_les( x, __FIX_SIGNED, 16, 12, fix_mul( g, __FIX_SIGNED, 16, 12, __brivan_cnst_",
+               // the loop's && with float arithmetic on its right is a flag computed before each test
+               "fix_les( x, __FIX_SIGNED, 16, 12, __brivan_tmp_000001, __FIX_SIGNED, 16, 12 )",
                "            int v; // brivan fixedP S 16:12", "            v = fix_sub( out_g_c_,"},
               // the unread local has no format and leaves the converted function
               {"g = (x + 0.5)", "x < (g * 2.0)", "= (out_g_c_ - x)", "unused_t;"},
