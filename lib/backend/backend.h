@@ -165,6 +165,9 @@ int be_split_directive_words(int limit, char **words, char *text, const char *de
 // the statements between a pair are compiled out.
 int be_make_never_run_begin(BackEndCore &ctx);
 int be_make_never_run_end(BackEndCore &ctx);
+// A statement that does nothing (" ;"): what a case label keeps when every
+// statement behind it went into a never-run block.
+int be_make_empty_statement(BackEndCore &ctx);
 // for (counter = 0; counter < count; counter++) { }
 void be_make_counted_loop(BackEndCore &ctx, int counter, int count, int *loop_begin, int *loop_end);
 // [c1][c2]...: one DFG_DIMENSION per counter declaration, outermost first;

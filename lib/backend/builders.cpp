@@ -52,6 +52,8 @@ int be_make_never_run_begin(BackEndCore &ctx) {
 
 int be_make_never_run_end(BackEndCore &ctx) { return text_statement(ctx, "#endif // "); }
 
+int be_make_empty_statement(BackEndCore &ctx) { return text_statement(ctx, ""); }
+
 void be_make_counted_loop(BackEndCore &ctx, int counter, int count, int *loop_begin, int *loop_end) {
     CdfgAccess &c = ctx.cdfg;
 

@@ -495,10 +495,14 @@ int acb_convert_case(AcConverter &ctx, ProfileFunction *function, NodePosition &
         if (never_ran(ctx, first)) {
             int last = last_of_chain(ctx, first);
             c.insert_before(item, CfgCaseItem_CFG, first, be_make_never_run_begin(ctx));
-            if (c.kind(last) == CFG_BREAK)
+            if (c.kind(last) == CFG_BREAK) {
                 c.insert_before(item, CfgCaseItem_CFG, last, be_make_never_run_end(ctx));
-            else
-                c.insert_after(last, be_make_never_run_end(ctx));
+            } else {
+                // C++ wants a statement behind a label that closes the switch
+                int end = be_make_never_run_end(ctx);
+                c.insert_after(last, end);
+                c.insert_after(end, be_make_empty_statement(ctx));
+            }
             continue;
         }
         if (convert_chain(ctx, function, item, CfgCaseItem_CFG) != 0) return -1;
