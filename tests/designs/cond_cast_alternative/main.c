@@ -1,7 +1,7 @@
-/* Casts standing as a whole alternative of ?:: a float made float inside a
+/* Casts that are a whole alternative of a ?: (a float made float inside a
  * double sum, an int made float, a float made double for a float value, a
  * double made float, casts of constants and of a sum, a cast in a nested
- * ?:, and a float made int. Each conversion is the formats' work: no
+ * ?:, a float made int). Each conversion is the formats' work: no
  * floating point is left in the converted function.
  * Prints "y <value>" and "z <value>" per output. */
 #include <stdio.h>
