@@ -68,6 +68,17 @@ int32_t reduce_to_own(CdfgGraph *g, int32_t n, const OperandFormat &X, int dw) {
 
 int own_frac(const OperandFormat &X) { return X.fixed ? X.ownFracBits : 0; }
 
+// Whether a product formed at its operands' own precision (w0 bits) needs
+// the double word. Two values of a and b bits, at least one of them signed,
+// have a product of at most a + b bits; two unsigned ones need one bit more
+// as a signed int. A product that fits the word is there the exact product,
+// the very value the double word would hold, for all operands that hold
+// values of their formats, which every plain product here assumes as well;
+// the word keeps the rounding and the loops around it cheaper.
+bool own_product_needs_dword(int w0, const OperandFormat &A, const OperandFormat &B) {
+    return w0 + (A.sign == 2 && B.sign == 2 ? 1 : 0) > dsp_opt.wordBits;
+}
+
 // Set while a generated multiplication function builds its own helper call.
 int in_function = 0;
 int fdp_counter = 0;
@@ -284,8 +295,9 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
     Product p;
     int32_t x = op;
     // A product wider than M even at its operands' own precision is formed
-    // whole in the double word (or, wider still, by the exact helper): the
-    // simulation verified the formats with the exact product, rounded once.
+    // whole: in the word when it fits there, else in the double word (or,
+    // wider still, by the exact helper): the simulation verified the formats
+    // with the exact product, rounded once.
     bool in_dword = false;
     auto call_made = [&](int32_t c, int fraction) {
         p.fL = fraction;
@@ -313,7 +325,7 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             } else {
                 p.fL = L.ownFracBits;
                 p.fR = R.ownFracBits;
-                in_dword = true;
+                in_dword = own_product_needs_dword(w0, L, R);
             }
             if (!p.call && x == op) {
                 p.sL = L.fracBits - p.fL;
@@ -355,7 +367,7 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             } else {
                 f = F.ownFracBits;
                 s = F.fracBits - f;
-                in_dword = true;
+                in_dword = own_product_needs_dword(w0, F, I);
             }
         }
         if (x == op) {
