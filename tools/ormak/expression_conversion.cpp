@@ -213,7 +213,9 @@ int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodeP
     if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
         if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
     for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int alternative = c.skip_precedence(c.get_node(S, slot));
+        // (double)(n * 0.375f) as an alternative: the cast is the formats'
+        // work, and left in place it keeps a float beside the AC types.
+        int alternative = be_skip_floating_cast(c, S, slot);
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
         if (is_operation_of(c, alternative, CALC_LogCond) &&
@@ -245,7 +247,9 @@ int alternatives_cast_in_place(AcConverter &ctx, ProfileFunction *function, Node
     char text[256];
     acb_format_type_text(R, text);
     for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int alternative = c.skip_precedence(c.get_node(S, slot));
+        // (double)(n * 0.375f) as an alternative: the cast is the formats'
+        // work, and left in place it keeps a float beside the AC types.
+        int alternative = be_skip_floating_cast(c, S, slot);
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
         if (is_operation_of(c, alternative, CALC_LogCond)) {
