@@ -387,14 +387,12 @@ int convert_call_source(AcConverter &ctx, ProfileFunction *function, NodePositio
         }
         return kDump;
     }
-    if (R.kind == 1) {
-        if (R.rounding != 0 && math) {
-            FixedFormat F = R;
-            F.rounding = 0;
-            through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, F));
-        }
-        return kDump;
-    }
+    // A fixed-point target takes the math result as it comes: the hardware
+    // functions return the value at full precision (or already rounded at
+    // the target's fraction), and the target's own rounding is the one the
+    // simulation applied. Truncating it first would turn -rnd r into
+    // truncation for every math result.
+    if (R.kind == 1) return kDump;
     if (R.kind == 2 && ret) {
         if (ret->format.kind != 2) return -1;
         if (ret->format.structVariant == R.structVariant || !ret->format.structVariant) return kDump;
