@@ -142,15 +142,48 @@ QEL_CORE_FN qel_w qel_w_bits64(const qel_w *a, int n, int s) {
     return v;
 }
 
+/* The bits s .. s + 63 of a (n limbs) for any s; the bits below bit 0 are zero. */
+QEL_CORE_FN qel_w qel_w_window(const qel_w *a, int n, int s) {
+    if (s >= 0) return qel_w_bits64(a, n, s);
+    return s <= -64 ? 0 : a[0] << -s;
+}
+
+/* Number of leading zero bits of a nonzero limb: one instruction where the
+ * compiler has the builtin, else a binary search. */
+QEL_CORE_FN int qel_nlz64(qel_w x) {
+#if defined(__GNUC__) && !defined(QEL_CORE_NO_BUILTINS)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    if (!(x >> 32)) {
+        n += 32;
+        x <<= 32;
+    }
+    if (!(x >> 48)) {
+        n += 16;
+        x <<= 16;
+    }
+    if (!(x >> 56)) {
+        n += 8;
+        x <<= 8;
+    }
+    if (!(x >> 60)) {
+        n += 4;
+        x <<= 4;
+    }
+    if (!(x >> 62)) {
+        n += 2;
+        x <<= 2;
+    }
+    return (x >> 63) ? n : n + 1;
+#endif
+}
+
 /* Number of significant bits (0 for zero). */
 QEL_CORE_FN int qel_w_bits(const qel_w *a, int n) {
-    int i, b;
+    int i;
     for (i = n - 1; i >= 0; i--)
-        if (a[i]) {
-            for (b = 63; !((a[i] >> b) & 1); b--) {
-            }
-            return i * 64 + b + 1;
-        }
+        if (a[i]) return i * 64 + 64 - qel_nlz64(a[i]);
     return 0;
 }
 
@@ -174,14 +207,7 @@ QEL_CORE_FN void qel_w_mul(qel_w *r, const qel_w *a, int na, const qel_w *b, int
 }
 
 /* Number of leading zero bits of a nonzero 32-bit digit. */
-QEL_CORE_FN int qel_nlz32(unsigned long x) {
-    int n = 0;
-    while (!(x & 0x80000000UL)) {
-        x <<= 1;
-        n++;
-    }
-    return n;
-}
+QEL_CORE_FN int qel_nlz32(unsigned long x) { return qel_nlz64((qel_w)(x & 0xffffffffUL)) - 32; }
 
 /* q (nn limbs) = num / den, rem (nd limbs, may be 0) = num % den; den != 0.
  * Long division on 32-bit digits (Knuth's algorithm D). */
@@ -318,8 +344,20 @@ QEL_CORE_FN qel_w qel_abs64(long long a) { return a < 0 ? (qel_w)(-(a + 1)) + 1U
 /* Rounds the integer value mag * 2^shift (any shift) to nearest, ties away,
  * with the sign; saturates. */
 QEL_CORE_FN long long qel_round_shift(int neg, qel_w mag, int shift) {
-    qel_w w[QEL_W_MAX];
+    qel_w w[QEL_W_MAX], t;
     if (mag == 0) return 0;
+    if (shift > -64 && shift < 64) {
+        /* in one limb: t = round(mag * 2^shift) when it fits, else saturated */
+        if (shift < 0)
+            t = (mag >> -shift) + ((mag >> (-shift - 1)) & 1);
+        else if (shift == 0 || !(mag >> (64 - shift)))
+            t = mag << shift;
+        else
+            return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        if (t > 0x8000000000000000ULL || (t == 0x8000000000000000ULL && !neg)) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        if (neg) return t == 0x8000000000000000ULL ? QEL_LL_MIN : -(long long)t;
+        return (long long)t;
+    }
     if (shift >= 0) {
         if (shift >= 64) return neg ? QEL_LL_MIN : QEL_LL_MAX;
         qel_w_set(w, 2, mag);
@@ -359,20 +397,13 @@ QEL_CORE_FN qel_xf qel_xf_const(int neg, int exp, qel_w hi, qel_w lo) {
 
 /* The value w * 2^e0 (w of n limbs), truncated to 128 bits. */
 QEL_CORE_FN qel_xf qel_xf_from_w(int neg, const qel_w *w, int n, int e0) {
-    qel_w t[QEL_W_MAX];
     qel_xf r;
     int bits = qel_w_bits(w, n);
     if (bits == 0) return qel_xf_zero();
-    qel_w_copy(t, w, n);
-    if (n < 2) t[1] = 0;
-    if (bits > 128)
-        qel_w_shr(t, t, n, bits - 128);
-    else
-        qel_w_shl(t, t, n > 2 ? n : 2, 128 - bits);
     r.neg = neg;
     r.exp = e0 + bits - 1;
-    r.m[0] = t[0];
-    r.m[1] = t[1];
+    r.m[1] = qel_w_window(w, n, bits - 64);
+    r.m[0] = qel_w_window(w, n, bits - 128);
     return r;
 }
 
@@ -412,9 +443,24 @@ QEL_CORE_FN int qel_xf_cmp(qel_xf a, qel_xf b) {
 }
 
 QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
-    qel_w p[4];
+    qel_w p[4], h, l, c;
     if (qel_xf_is0(a) || qel_xf_is0(b)) return qel_xf_zero();
-    qel_w_mul(p, a.m, 2, b.m, 2);
+    qel_mul64(a.m[0], b.m[0], &p[1], &p[0]);
+    qel_mul64(a.m[1], b.m[1], &p[3], &p[2]);
+    /* the cross products at limb 1; a high half is at most 2^64 - 2, so h + c
+     * does not wrap, and the whole product fits four limbs */
+    qel_mul64(a.m[0], b.m[1], &h, &l);
+    p[1] += l;
+    c = p[1] < l;
+    h += c;
+    p[2] += h;
+    p[3] += p[2] < h;
+    qel_mul64(a.m[1], b.m[0], &h, &l);
+    p[1] += l;
+    c = p[1] < l;
+    h += c;
+    p[2] += h;
+    p[3] += p[2] < h;
     return qel_xf_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
 }
 
@@ -431,22 +477,27 @@ QEL_CORE_FN qel_xf qel_xf_div(qel_xf a, qel_xf b) {
 
 /* a / d for a small positive integer d (< 2^32) */
 QEL_CORE_FN qel_xf qel_xf_div_small(qel_xf a, qel_w d) {
-    qel_w q[3], rem = 0, chunk;
-    int i;
+    qel_w q[3], rem, t, qh, ql;
     if (qel_xf_is0(a)) return a;
-    q[0] = q[1] = q[2] = 0;
-    /* (m << 64) / d, 32 bits at a time, from the top */
-    for (i = 5; i >= 0; i--) {
-        chunk = i >= 2 ? (a.m[(i - 2) / 2] >> (32 * ((i - 2) % 2))) & 0xffffffffULL : 0;
-        chunk |= rem << 32;
-        q[i / 2] |= (chunk / d) << (32 * (i % 2));
-        rem = chunk % d;
-    }
+    /* (m << 64) / d by long division from the top: the high limb at once,
+     * then 32 bits at a time, each step's dividend below d * 2^32.  With m
+     * normalised and d < 2^32, q[2] >= 2^31: the quotient has 160 bits or
+     * more, and its lowest 32, never among the 128 kept, are not computed. */
+    q[2] = a.m[1] / d;
+    rem = a.m[1] - q[2] * d;
+    t = (rem << 32) | (a.m[0] >> 32);
+    qh = t / d;
+    rem = t - qh * d;
+    t = (rem << 32) | (a.m[0] & 0xffffffffULL);
+    ql = t / d;
+    rem = t - ql * d;
+    q[1] = (qh << 32) | ql;
+    q[0] = ((rem << 32) / d) << 32;
     return qel_xf_from_w(a.neg, q, 3, a.exp - 127 - 64);
 }
 
 QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
-    qel_w x[4], y[4];
+    qel_w x[4], y[3], c, s;
     qel_xf t;
     int d;
     if (qel_xf_is0(a)) return b;
@@ -456,23 +507,34 @@ QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
         a = b;
         b = t;
     }
+    /* |a| >= |b|, both normalised: d >= 0.  x = a.m * 2^64 and y = b.m * 2^64 >> d,
+     * whose top limb is always zero */
     d = a.exp - b.exp;
-    x[0] = 0;
-    x[1] = a.m[0];
-    x[2] = a.m[1];
-    x[3] = 0;
-    y[0] = 0;
-    y[1] = b.m[0];
-    y[2] = b.m[1];
-    y[3] = 0;
-    if (d >= 192)
-        qel_w_set(y, 4, 0);
-    else
-        qel_w_shr(y, y, 4, d);
-    if (a.neg == b.neg)
-        qel_w_add(x, x, y, 4);
-    else
-        qel_w_sub(x, x, y, 4);
+    if (d >= 192) {
+        y[0] = y[1] = y[2] = 0;
+    } else {
+        y[0] = qel_w_window(b.m, 2, d - 64);
+        y[1] = qel_w_window(b.m, 2, d);
+        y[2] = qel_w_window(b.m, 2, d + 64);
+    }
+    if (a.neg == b.neg) {
+        x[0] = y[0];
+        x[1] = a.m[0] + y[1];
+        c = x[1] < y[1];
+        s = a.m[1] + y[2];
+        x[2] = s + c;
+        x[3] = (s < y[2]) | (x[2] < c);
+    } else {
+        x[0] = 0 - y[0];
+        c = y[0] != 0;
+        s = a.m[0] - y[1];
+        x[1] = s - c;
+        c = (a.m[0] < y[1]) | (s < c);
+        s = a.m[1] - y[2];
+        x[2] = s - c;
+        c = (a.m[1] < y[2]) | (s < c);
+        x[3] = 0 - c;
+    }
     return qel_xf_from_w(a.neg, x, 4, a.exp - 127 - 64);
 }
 
@@ -503,7 +565,7 @@ QEL_CORE_FN long long qel_xf_to_fix(qel_xf a, int fr) {
     if (a.exp + fr >= 63) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
     if (a.exp + fr < -2) return 0;
     s = 127 - a.exp - fr; /* value * 2^fr = m * 2^-s, s in 65..129 */
-    qel_w_shr(t, a.m, 2, s - 1);
+    t[0] = qel_w_bits64(a.m, 2, s - 1);
     if (t[0] == ~0ULL) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
     t[0] = (t[0] + 1) >> 1;
     if (t[0] > (qel_w)QEL_LL_MAX) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
