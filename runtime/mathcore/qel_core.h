@@ -407,6 +407,19 @@ QEL_CORE_FN qel_xf qel_xf_from_w(int neg, const qel_w *w, int n, int e0) {
     return r;
 }
 
+/* The same for three limbs h:m:l with h nonzero: the top 128 bits start in h,
+ * so l gives at most 63 bits and nothing below it counts. */
+QEL_CORE_FN qel_xf qel_xf_from3(int neg, qel_w h, qel_w m, qel_w l, int e0) {
+    qel_xf r;
+    int z = qel_nlz64(h);
+    r.neg = neg;
+    r.exp = e0 + 191 - z;
+    /* (v >> 1) >> (63 - z) is v >> (64 - z), and 0 for z = 0 */
+    r.m[1] = (h << z) | ((m >> 1) >> (63 - z));
+    r.m[0] = (m << z) | ((l >> 1) >> (63 - z));
+    return r;
+}
+
 QEL_CORE_FN qel_xf qel_xf_from_fix(long long a, int fa) {
     qel_w mag = qel_abs64(a);
     return qel_xf_from_w(a < 0, &mag, 1, -fa);
@@ -461,6 +474,7 @@ QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
     h += c;
     p[2] += h;
     p[3] += p[2] < h;
+    if (p[3]) return qel_xf_from3(a.neg ^ b.neg, p[3], p[2], p[1], a.exp - 127 + b.exp - 127 + 64);
     return qel_xf_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
 }
 
@@ -493,13 +507,14 @@ QEL_CORE_FN qel_xf qel_xf_div_small(qel_xf a, qel_w d) {
     rem = t - ql * d;
     q[1] = (qh << 32) | ql;
     q[0] = ((rem << 32) / d) << 32;
+    if (q[2]) return qel_xf_from3(a.neg, q[2], q[1], q[0], a.exp - 127 - 64);
     return qel_xf_from_w(a.neg, q, 3, a.exp - 127 - 64);
 }
 
 QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
     qel_w x[4], y[3], c, s;
     qel_xf t;
-    int d;
+    int d, ws, bs;
     if (qel_xf_is0(a)) return b;
     if (qel_xf_is0(b)) return a;
     if (qel_xf_cmp_abs(a, b) < 0) {
@@ -513,9 +528,16 @@ QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
     if (d >= 192) {
         y[0] = y[1] = y[2] = 0;
     } else {
-        y[0] = qel_w_window(b.m, 2, d - 64);
-        y[1] = qel_w_window(b.m, 2, d);
-        y[2] = qel_w_window(b.m, 2, d + 64);
+        qel_w w[6];
+        w[0] = w[3] = w[4] = w[5] = 0;
+        w[1] = b.m[0];
+        w[2] = b.m[1];
+        ws = d / 64;
+        bs = d % 64;
+        /* (v << 1) << (63 - bs) is v << (64 - bs), and 0 for bs = 0 */
+        y[0] = (w[ws] >> bs) | ((w[ws + 1] << 1) << (63 - bs));
+        y[1] = (w[ws + 1] >> bs) | ((w[ws + 2] << 1) << (63 - bs));
+        y[2] = (w[ws + 2] >> bs) | ((w[ws + 3] << 1) << (63 - bs));
     }
     if (a.neg == b.neg) {
         x[0] = y[0];
@@ -535,6 +557,8 @@ QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
         c = (a.m[1] < y[2]) | (s < c);
         x[3] = 0 - c;
     }
+    if (x[3]) return qel_xf_from3(a.neg, x[3], x[2], x[1], a.exp - 127);
+    if (x[2]) return qel_xf_from3(a.neg, x[2], x[1], x[0], a.exp - 127 - 64);
     return qel_xf_from_w(a.neg, x, 4, a.exp - 127 - 64);
 }
 
