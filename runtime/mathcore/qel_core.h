@@ -835,22 +835,46 @@ QEL_CORE_FN int qel_xf_negligible(qel_xf term, qel_xf sum) {
     return qel_xf_is0(term) || (!qel_xf_is0(sum) && term.exp < sum.exp - 130);
 }
 
-/* e^x */
-QEL_CORE_FN qel_xf qel_xf_exp(qel_xf x) {
-    qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term;
-    long long k;
-    int i;
-    if (!qel_xf_is0(t) && t.exp >= 14) return t.neg ? qel_xf_zero() : qel_xf_huge(0);
+/* e^x.  With fix set, it is e^x rounded at fraction fr that is wanted, and
+ * the series may stop early: after term i is added, every term still to come
+ * is at most y / (i + 1) < 1/2 times the last, so they add at most the last
+ * term, and each addition truncates: the final sum lies in [sum, sum + term].
+ * Rounding is monotone, so when both ends round alike, the final sum rounds so
+ * too; *fix is then that result (and the value returned is the partial sum). */
+QEL_CORE_FN qel_xf qel_xf_exp_at(qel_xf x, int fr, long long *fix) {
+    qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term, up;
+    long long k, lo;
+    int i, next;
+    if (!qel_xf_is0(t) && t.exp >= 14) {
+        sum = t.neg ? qel_xf_zero() : qel_xf_huge(0);
+        if (fix) *fix = qel_xf_to_fix(sum, fr);
+        return sum;
+    }
     y = qel_xf_mul(qel_xf_floor_split(t, &k), qel_xf_ln2()); /* e^y = 2^frac(t), y in [0, ln 2) */
     sum = qel_xf_int(1);
     term = sum;
+    next = -(int)k - fr - 2; /* look once the term is below a quarter of the rounding unit */
     for (i = 1; i < 60; i++) {
         term = qel_xf_div_small(qel_xf_mul(term, y), (qel_w)i);
         if (qel_xf_negligible(term, sum)) break;
         sum = qel_xf_add(sum, term);
+        if (fix && term.exp <= next && y.exp < 0) {
+            /* up >= sum + term: the addition of 2 term loses less than 2^(up.exp - 126) */
+            up = qel_xf_add(sum, qel_xf_ldexp(term, 1));
+            lo = qel_xf_to_fix(qel_xf_ldexp(sum, (int)k), fr);
+            if (term.exp >= up.exp - 126 && lo == qel_xf_to_fix(qel_xf_ldexp(up, (int)k), fr)) {
+                *fix = lo;
+                return sum;
+            }
+            next = term.exp - 16;
+        }
     }
-    return qel_xf_ldexp(sum, (int)k);
+    sum = qel_xf_ldexp(sum, (int)k);
+    if (fix) *fix = qel_xf_to_fix(sum, fr);
+    return sum;
 }
+
+QEL_CORE_FN qel_xf qel_xf_exp(qel_xf x) { return qel_xf_exp_at(x, 0, 0); }
 
 /* ln x for x > 0 */
 QEL_CORE_FN qel_xf qel_xf_ln(qel_xf x) {
@@ -1026,7 +1050,9 @@ QEL_CORE_FN long long qel_core_acos(long long a, int fa, int fr) {
 }
 
 QEL_CORE_FN long long qel_core_exp(long long a, int fa, int fr) {
-    return qel_xf_to_fix(qel_xf_exp(qel_xf_from_fix(a, qel_clamp_f(fa))), qel_clamp_f(fr));
+    long long r;
+    qel_xf_exp_at(qel_xf_from_fix(a, qel_clamp_f(fa)), qel_clamp_f(fr), &r);
+    return r;
 }
 
 /* ln (ten 0) or log10 (ten 1); x <= 0 gives the lowest value */

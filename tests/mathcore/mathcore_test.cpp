@@ -423,4 +423,19 @@ TEST(MathCore, SoftwareFloatRoutinesMatchPlainReferences) {
     }
 }
 
+// e^x rounded at fr may stop its series once the rounding is settled: the
+// result must be the one the whole series gives, also next to the rounding
+// boundaries (many fractions, dense small arguments, random wide ones).
+TEST(MathCore, ExpStopsEarlyOnlyWhereTheResultIsTheSame) {
+    std::mt19937_64 rng(3);
+    int i = 0;
+    for (int fa : {0, 4, 9, 16, 30, 62})
+        for (int fr : {-3, 0, 1, 6, 13, 24, 31, 47, 62, 64, 100})
+            for (int n = 0; n < 900; ++n, ++i) {
+                long long a = n < 600 ? n - 300 : raw_below(rng, 45, fa);
+                long long full = qel_xf_to_fix(qel_xf_exp(qel_xf_from_fix(a, fa)), fr);
+                ASSERT_EQ(qel_core_exp(a, fa, fr), full) << a << "/2^" << fa << " fr " << fr;
+            }
+}
+
 } // namespace
