@@ -482,6 +482,41 @@ QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
 QEL_CORE_FN qel_xf qel_xf_div(qel_xf a, qel_xf b) {
     qel_w n[4], q[4];
     if (qel_xf_is0(a)) return qel_xf_zero();
+#if defined(__SIZEOF_INT128__) && !defined(QEL_CORE_NO_INT128)
+    if (b.m[1] >> 63) {
+        /* the same quotient by long division on 64-bit digits: b.m is
+         * normalised, so a digit estimated from the top limbs is at most two
+         * too large, and corrected until its product fits */
+        __extension__ typedef unsigned __int128 qel_u128;
+        qel_u128 rem = ((qel_u128)a.m[1] << 64) | a.m[0];
+        const qel_u128 den = ((qel_u128)b.m[1] << 64) | b.m[0];
+        int i;
+        q[3] = 0;
+        q[2] = rem >= den;
+        if (q[2]) rem -= den;
+        for (i = 1; i >= 0; i--) {
+            /* the next digit of (rem << 64) / den, rem < den */
+            qel_w r1 = (qel_w)(rem >> 64), r0 = (qel_w)rem, qh, ph, pm, pl, h, l, c;
+            qh = r1 >= b.m[1] ? ~0ULL : (qel_w)(rem / b.m[1]);
+            qel_mul64(qh, b.m[0], &h, &pl); /* ph:pm:pl = qh * den */
+            qel_mul64(qh, b.m[1], &ph, &l);
+            pm = l + h;
+            ph += pm < h;
+            while (ph > r1 || (ph == r1 && (pm > r0 || (pm == r0 && pl != 0)))) {
+                qel_w t = pm - b.m[1];
+                qh--;
+                c = pl < b.m[0];
+                pl -= b.m[0];
+                ph -= (pm < b.m[1]) | (t < c);
+                pm = t - c;
+            }
+            q[i] = qh;
+            /* (rem << 64) - qh * den < den: its low 128 bits are all of it */
+            rem = ((qel_u128)r0 << 64) - (((qel_u128)pm << 64) | pl);
+        }
+        return qel_xf_from_w(a.neg ^ b.neg, q, 4, a.exp - b.exp - 128);
+    }
+#endif
     n[0] = n[1] = 0;
     n[2] = a.m[0];
     n[3] = a.m[1];

@@ -351,6 +351,13 @@ qel_xf ref_mul(qel_xf a, qel_xf b) {
     return ref_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
 }
 
+qel_xf ref_div(qel_xf a, qel_xf b) {
+    qel_w n[4] = {0, 0, a.m[0], a.m[1]}, q[4];
+    if (qel_xf_is0(a)) return qel_xf_zero();
+    qel_w_divmod(q, 0, n, 4, b.m, 2);
+    return ref_from_w(a.neg ^ b.neg, q, 4, a.exp - b.exp - 128);
+}
+
 qel_xf ref_div_small(qel_xf a, qel_w d) {
     if (qel_xf_is0(a)) return a;
     unsigned __int128 m = ((unsigned __int128)a.m[1] << 64) | a.m[0], hi = m / d, rem = m % d;
@@ -412,6 +419,7 @@ TEST(MathCore, SoftwareFloatRoutinesMatchPlainReferences) {
         }
         ASSERT_TRUE(same(qel_xf_add(a, b), ref_add(a, b))) << show(a) << " + " << show(b);
         ASSERT_TRUE(same(qel_xf_mul(a, b), ref_mul(a, b))) << show(a) << " * " << show(b);
+        ASSERT_TRUE(same(qel_xf_div(a, b), ref_div(a, b))) << show(a) << " / " << show(b);
         qel_w d = (i & 1) ? 1 + rng() % 200 : 1 + (rng() >> 32);
         ASSERT_TRUE(same(qel_xf_div_small(a, d), ref_div_small(a, d))) << show(a) << " / " << d;
         qel_w w[4] = {pattern_limb(rng), pattern_limb(rng), pattern_limb(rng), pattern_limb(rng)};
