@@ -874,12 +874,13 @@ QEL_CORE_FN int qel_xf_negligible(qel_xf term, qel_xf sum) {
  * the series may stop early: after term i is added, every term still to come
  * is at most y / (i + 1) < 1/2 times the last, so they add at most the last
  * term, and each addition truncates: the final sum lies in [sum, sum + term].
- * Rounding is monotone, so when both ends round alike, the final sum rounds so
- * too; *fix is then that result (and the value returned is the partial sum). */
+ * The rounded result depends only on floor(sum * 2^c), c = k + fr + 1; when
+ * the fraction below that point has room for term, the final sum has the same
+ * floor.  *fix is then the result (and the value returned the partial sum). */
 QEL_CORE_FN qel_xf qel_xf_exp_at(qel_xf x, int fr, long long *fix) {
-    qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term, up;
-    long long k, lo;
-    int i, next;
+    qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term;
+    long long k;
+    int i, c, room;
     if (!qel_xf_is0(t) && t.exp >= 14) {
         sum = t.neg ? qel_xf_zero() : qel_xf_huge(0);
         if (fix) *fix = qel_xf_to_fix(sum, fr);
@@ -888,20 +889,18 @@ QEL_CORE_FN qel_xf qel_xf_exp_at(qel_xf x, int fr, long long *fix) {
     y = qel_xf_mul(qel_xf_floor_split(t, &k), qel_xf_ln2()); /* e^y = 2^frac(t), y in [0, ln 2) */
     sum = qel_xf_int(1);
     term = sum;
-    next = -(int)k - fr - 2; /* look once the term is below a quarter of the rounding unit */
+    c = (int)k + fr + 1;
     for (i = 1; i < 60; i++) {
         term = qel_xf_div_small(qel_xf_mul(term, y), (qel_w)i);
         if (qel_xf_negligible(term, sum)) break;
         sum = qel_xf_add(sum, term);
-        if (fix && term.exp <= next && y.exp < 0) {
-            /* up >= sum + term: the addition of 2 term loses less than 2^(up.exp - 126) */
-            up = qel_xf_add(sum, qel_xf_ldexp(term, 1));
-            lo = qel_xf_to_fix(qel_xf_ldexp(sum, (int)k), fr);
-            if (term.exp >= up.exp - 126 && lo == qel_xf_to_fix(qel_xf_ldexp(up, (int)k), fr)) {
-                *fix = lo;
-                return sum;
-            }
-            next = term.exp - 16;
+        /* term * 2^c < 2^room units of 2^-64; the fraction of sum * 2^c in
+         * those units, truncated, is one less than the fraction at most */
+        room = term.exp + 65 + c;
+        if (fix && y.exp < 0 && room < 63 &&
+            qel_w_window(sum.m, 2, 127 - sum.exp - c - 64) <= ~0ULL - (room <= 0 ? 1ULL : 1ULL << room)) {
+            *fix = qel_xf_to_fix(qel_xf_ldexp(sum, (int)k), fr);
+            return sum;
         }
     }
     sum = qel_xf_ldexp(sum, (int)k);
