@@ -547,54 +547,53 @@ QEL_CORE_FN qel_xf qel_xf_div_small(qel_xf a, qel_w d) {
 }
 
 QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
+    const qel_xf *p = &a, *q = &b;
     qel_w x[4], y[3], c, s;
-    qel_xf t;
-    int d, ws, bs;
+    int d, bs;
     if (qel_xf_is0(a)) return b;
     if (qel_xf_is0(b)) return a;
-    if (qel_xf_cmp_abs(a, b) < 0) {
-        t = a;
-        a = b;
-        b = t;
+    /* p the larger magnitude: both are normalised, so the exponent decides, then the mantissa */
+    if (a.exp < b.exp || (a.exp == b.exp && (a.m[1] < b.m[1] || (a.m[1] == b.m[1] && a.m[0] < b.m[0])))) {
+        p = &b;
+        q = &a;
     }
-    /* |a| >= |b|, both normalised: d >= 0.  x = a.m * 2^64 and y = b.m * 2^64 >> d,
-     * whose top limb is always zero */
-    d = a.exp - b.exp;
-    if (d >= 192) {
-        y[0] = y[1] = y[2] = 0;
+    /* d >= 0.  x = p.m * 2^64 and y = q.m * 2^64 >> d, whose top limb is
+     * always zero; (v << 1) << (63 - bs) is v << (64 - bs), and 0 for bs = 0 */
+    d = p->exp - q->exp;
+    bs = d % 64;
+    if (d < 64) {
+        y[0] = (q->m[0] << 1) << (63 - bs);
+        y[1] = (q->m[0] >> bs) | ((q->m[1] << 1) << (63 - bs));
+        y[2] = q->m[1] >> bs;
+    } else if (d < 128) {
+        y[0] = (q->m[0] >> bs) | ((q->m[1] << 1) << (63 - bs));
+        y[1] = q->m[1] >> bs;
+        y[2] = 0;
     } else {
-        qel_w w[6];
-        w[0] = w[3] = w[4] = w[5] = 0;
-        w[1] = b.m[0];
-        w[2] = b.m[1];
-        ws = d / 64;
-        bs = d % 64;
-        /* (v << 1) << (63 - bs) is v << (64 - bs), and 0 for bs = 0 */
-        y[0] = (w[ws] >> bs) | ((w[ws + 1] << 1) << (63 - bs));
-        y[1] = (w[ws + 1] >> bs) | ((w[ws + 2] << 1) << (63 - bs));
-        y[2] = (w[ws + 2] >> bs) | ((w[ws + 3] << 1) << (63 - bs));
+        y[0] = d < 192 ? q->m[1] >> bs : 0;
+        y[1] = y[2] = 0;
     }
-    if (a.neg == b.neg) {
+    if (p->neg == q->neg) {
         x[0] = y[0];
-        x[1] = a.m[0] + y[1];
+        x[1] = p->m[0] + y[1];
         c = x[1] < y[1];
-        s = a.m[1] + y[2];
+        s = p->m[1] + y[2];
         x[2] = s + c;
         x[3] = (s < y[2]) | (x[2] < c);
     } else {
         x[0] = 0 - y[0];
         c = y[0] != 0;
-        s = a.m[0] - y[1];
+        s = p->m[0] - y[1];
         x[1] = s - c;
-        c = (a.m[0] < y[1]) | (s < c);
-        s = a.m[1] - y[2];
+        c = (p->m[0] < y[1]) | (s < c);
+        s = p->m[1] - y[2];
         x[2] = s - c;
-        c = (a.m[1] < y[2]) | (s < c);
+        c = (p->m[1] < y[2]) | (s < c);
         x[3] = 0 - c;
     }
-    if (x[3]) return qel_xf_from3(a.neg, x[3], x[2], x[1], a.exp - 127);
-    if (x[2]) return qel_xf_from3(a.neg, x[2], x[1], x[0], a.exp - 127 - 64);
-    return qel_xf_from_w(a.neg, x, 4, a.exp - 127 - 64);
+    if (x[3]) return qel_xf_from3(p->neg, x[3], x[2], x[1], p->exp - 127);
+    if (x[2]) return qel_xf_from3(p->neg, x[2], x[1], x[0], p->exp - 127 - 64);
+    return qel_xf_from_w(p->neg, x, 4, p->exp - 127 - 64);
 }
 
 QEL_CORE_FN qel_xf qel_xf_sub(qel_xf a, qel_xf b) { return qel_xf_add(a, qel_xf_neg(b)); }
@@ -652,16 +651,24 @@ QEL_CORE_FN void qel_xf_to_q128(qel_xf a, qel_w *w) {
 QEL_CORE_FN qel_xf qel_xf_floor_split(qel_xf a, long long *k) {
     qel_w t[2];
     long long ip = 0;
-    qel_xf f;
+    qel_xf f = a;
     if (!qel_xf_is0(a) && a.exp >= 0) {
         qel_w_shr(t, a.m, 2, 127 - a.exp);
         ip = (long long)t[0];
     }
     *k = a.neg ? -ip : ip;
-    f = qel_xf_sub(a, qel_xf_int(*k));
+    if (ip && a.exp < 62) {
+        /* a - trunc(a), which the subtraction gives exactly: the mantissa
+         * without its a.exp + 1 integer bits */
+        t[0] = a.m[0];
+        t[1] = a.m[1] & ((~0ULL >> 1) >> a.exp);
+        f = qel_xf_from_w(a.neg, t, 2, a.exp - 127);
+    } else {
+        f = qel_xf_sub(a, qel_xf_int(*k));
+    }
     if (f.neg && !qel_xf_is0(f)) {
         *k -= 1;
-        f = qel_xf_add(f, qel_xf_int(1));
+        f = qel_xf_add(f, qel_xf_const(0, 0, 0x8000000000000000ULL, 0)); /* + 1 */
     }
     return f;
 }
@@ -887,7 +894,7 @@ QEL_CORE_FN qel_xf qel_xf_exp_at(qel_xf x, int fr, long long *fix) {
         return sum;
     }
     y = qel_xf_mul(qel_xf_floor_split(t, &k), qel_xf_ln2()); /* e^y = 2^frac(t), y in [0, ln 2) */
-    sum = qel_xf_int(1);
+    sum = qel_xf_const(0, 0, 0x8000000000000000ULL, 0); /* 1 */
     term = sum;
     c = (int)k + fr + 1;
     for (i = 1; i < 60; i++) {

@@ -377,6 +377,22 @@ long long ref_round_shift(int neg, qel_w mag, int shift) {
     return qel_w_round_signed(neg, w, 1, -shift);
 }
 
+qel_xf ref_floor_split(qel_xf a, long long *k) {
+    qel_w t[2];
+    long long ip = 0;
+    if (!qel_xf_is0(a) && a.exp >= 0) {
+        qel_w_shr(t, a.m, 2, 127 - a.exp);
+        ip = (long long)t[0];
+    }
+    *k = a.neg ? -ip : ip;
+    qel_xf f = ref_add(a, qel_xf_neg(qel_xf_int(*k)));
+    if (f.neg && !qel_xf_is0(f)) {
+        *k -= 1;
+        f = ref_add(f, qel_xf_int(1));
+    }
+    return f;
+}
+
 qel_w pattern_limb(std::mt19937_64 &rng) {
     switch (rng() % 6) {
     case 0: return 0;
@@ -420,6 +436,11 @@ TEST(MathCore, SoftwareFloatRoutinesMatchPlainReferences) {
         ASSERT_TRUE(same(qel_xf_add(a, b), ref_add(a, b))) << show(a) << " + " << show(b);
         ASSERT_TRUE(same(qel_xf_mul(a, b), ref_mul(a, b))) << show(a) << " * " << show(b);
         ASSERT_TRUE(same(qel_xf_div(a, b), ref_div(a, b))) << show(a) << " / " << show(b);
+        qel_xf t = a;
+        t.exp = (int)(rng() % 80) - 66; // the arguments e^x splits: below 2^14
+        long long k = 0, rk = 0;
+        qel_xf f = qel_xf_floor_split(t, &k), rf = ref_floor_split(t, &rk);
+        ASSERT_TRUE(same(f, rf) && k == rk) << "floor_split " << show(t);
         qel_w d = (i & 1) ? 1 + rng() % 200 : 1 + (rng() >> 32);
         ASSERT_TRUE(same(qel_xf_div_small(a, d), ref_div_small(a, d))) << show(a) << " / " << d;
         qel_w w[4] = {pattern_limb(rng), pattern_limb(rng), pattern_limb(rng), pattern_limb(rng)};
