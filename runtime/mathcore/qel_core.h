@@ -653,7 +653,10 @@ QEL_CORE_FN qel_xf qel_xf_floor_split(qel_xf a, long long *k) {
     long long ip = 0;
     qel_xf f = a;
     if (!qel_xf_is0(a) && a.exp >= 0) {
-        qel_w_shr(t, a.m, 2, 127 - a.exp);
+        if (a.exp <= 127)
+            t[0] = qel_w_bits64(a.m, 2, 127 - a.exp);
+        else
+            qel_w_shr(t, a.m, 2, 127 - a.exp);
         ip = (long long)t[0];
     }
     *k = a.neg ? -ip : ip;
