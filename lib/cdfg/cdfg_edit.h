@@ -67,6 +67,8 @@ void cdx_attach_child(CdfgGraph *g, int32_t owner, int32_t child);
 // output port kinds DFG_OUTPUT_PORT .. DFG_OUTPUT_VAR.
 bool cdx_is_input_port_kind(int32_t kind);
 bool cdx_is_output_port_kind(int32_t kind);
+// Either of the two.
+bool cdx_is_port_kind(int32_t kind);
 // Whether a port anywhere in the graph stands for the declaration (or for
 // `other`, when not 0): a parameter no port names is never read or written
 // by its function.

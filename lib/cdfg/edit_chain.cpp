@@ -8,6 +8,8 @@ bool cdx_is_input_port_kind(int32_t kind) { return kind >= DFG_INPUT_PORT && kin
 
 bool cdx_is_output_port_kind(int32_t kind) { return kind >= DFG_OUTPUT_PORT && kind <= DFG_OUTPUT_VAR; }
 
+bool cdx_is_port_kind(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
+
 bool cdx_declaration_named(CdfgGraph *g, int32_t decl, int32_t other) {
     for (int32_t id = 1; id <= g->last_id; ++id) {
         if (!cdfg_node(g, id)) continue;

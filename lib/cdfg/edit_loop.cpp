@@ -11,10 +11,8 @@ namespace {
 
 bool is_assignment_edge(int32_t kind) { return kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING; }
 
-bool is_port_kind(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 bool is_loop_var(CdfgGraph *g, const LoopTripInfo *info, int32_t node) {
-    return node && is_port_kind(cdfg_kind(g, node)) && cdfg_get_node(g, node, DfgPort_DECL) == info->loop_var;
+    return node && cdx_is_port_kind(cdfg_kind(g, node)) && cdfg_get_node(g, node, DfgPort_DECL) == info->loop_var;
 }
 
 bool is_const(CdfgGraph *g, int32_t node) { return node && cdfg_kind(g, node) == DFG_INPUT_CONST; }

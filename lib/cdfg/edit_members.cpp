@@ -12,8 +12,6 @@
 
 namespace {
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 // The design's definitions by name (a static function of one file and one of
 // another with the same name both count).
 std::multimap<std::string, int32_t> definitions(CdfgGraph *g) {
@@ -72,7 +70,7 @@ void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use) {
                     if (functions.insert(it->second).second) pending.push_back(it->second);
                 continue;
             }
-            if (!is_port(kind)) continue;
+            if (!cdx_is_port_kind(kind)) continue;
             int32_t member = cdfg_get_node(g, n, DfgPort_STRSON);
             for (int32_t m = member; m; m = cdfg_get_node(g, m, DfgPort_STRSON))
                 if (const char *name = cdfg_get_string(g, m, DfgPort_NAME)) use->names.insert(name);

@@ -54,14 +54,12 @@ void add_cond_var(int32_t decl) {
     cond_vars.push_back(decl);
 }
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 void collect_chain(CdfgGraph *g, int32_t first) {
     for (int32_t n = first; n; n = cdfg_next(g, n)) {
         int32_t kind = cdfg_kind(g, n);
         if (kind == DFG_OPERATION) {
             for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT, DfgOpe_COND}) collect_chain(g, cdfg_get_node(g, n, attr));
-        } else if (is_port(kind)) {
+        } else if (cdx_is_port_kind(kind)) {
             add_cond_var(cdfg_get_node(g, n, DfgPort_DECL));
         }
     }

@@ -14,8 +14,6 @@
 
 namespace {
 
-bool is_port_kind(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 void port_visit(CdfgGraph *g, int32_t port, SimPortVisitor visitor) {
     for (int32_t d = cdfg_get_node(g, port, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
         sim_opwalk_expr(g, cdfg_get_node(g, d, DfgDim_NODE), visitor);
@@ -41,7 +39,7 @@ void sim_opwalk_expr(CdfgGraph *g, int32_t first_node, SimPortVisitor visitor) {
                 if (sim_is_var(cdfg_kind(g, t))) port_visit(g, t, visitor);
                 else if (cdfg_kind(g, t) == DFG_OPERATION) operands_of(g, t, visitor);
             }
-        } else if (is_port_kind(kind)) {
+        } else if (cdx_is_port_kind(kind)) {
             port_visit(g, n, visitor);
         } else if (kind == DFG_FUNC_CALL) {
             for (int32_t arg = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); arg; arg = cdfg_next(g, arg))
@@ -429,7 +427,7 @@ void castwalk_expr(CdfgGraph *g, int32_t first) {
                 if (cdfg_kind(g, t) == DFG_OPERATION) cast_operands(g, t);
                 else if (sim_is_var(cdfg_kind(g, t))) cast_port_dims(g, t);
             }
-        } else if (is_port_kind(kind)) {
+        } else if (cdx_is_port_kind(kind)) {
             cast_port_dims(g, n);
         } else if (kind == DFG_FUNC_CALL) {
             bool allocation = is_allocation(cdfg_get_string(g, n, DfgFuncCall_NAME));

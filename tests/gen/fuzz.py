@@ -256,6 +256,43 @@ def called(sources, function):
     return False
 
 
+MAX_WIDTHS = (16, 24, 32)
+
+
+def fitted_max(options, rate, ports, reference):
+    """The run's options with a -max wide enough for the float program's
+    smallest output. A port whose values stay near 0 needs many fraction bits
+    to stay within rate x its peak; at a narrow -max no format can hold them
+    and brivan rightly refuses, which says nothing about the converter. The
+    width asked for is the port's fraction bits at the rate, its integer bits
+    (at least 2) and 2 more for the products and sums that compute it; the
+    next of 16, 24, 32 that holds it replaces a narrower -max."""
+    words = options.split()
+    if "-max" not in words:
+        return options
+    at = words.index("-max")
+    try:
+        width = int(words[at + 1])
+    except (IndexError, ValueError):
+        return options
+    need = 0
+    for values in port_values(reference, ports).values():
+        peak = max((abs(x) for x in values), default=0.0)
+        if peak <= 0 or math.isinf(peak) or math.isnan(peak):
+            continue
+        fraction = math.ceil(math.log2(1.0 / (rate * peak)))
+        integer = max(2, math.ceil(math.log2(peak)) + 2)
+        need = max(need, fraction + integer + 2)
+    if need <= width:
+        return options
+    wider = next((w for w in MAX_WIDTHS if w >= need), None)
+    if wider is None:
+        del words[at:at + 2]
+    else:
+        words[at + 1] = str(wider)
+    return " ".join(words)
+
+
 def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=None):
     """One brivan run on a copy of the design: a result dict with phase 'ok' or the failing one."""
     style, options, rate = run["style"], run.get("options", ""), run["rate"]
@@ -376,6 +413,7 @@ def run_case(seed, out_root, stage, avoid, ac_include, keep):
         with open(os.path.join(design, "expected.out"), "w") as f:
             f.write(reference)
         for run in meta["runs"]:
+            run = dict(run, options=fitted_max(run.get("options", ""), run["rate"], meta["ports"], reference))
             r = run_style(design, meta, run, os.path.join(case, run["style"]), stage, reference, ac_include)
             r["class"] = class_of(r) if r["phase"] != "ok" else "ok"
             rec["results"].append(r)

@@ -62,8 +62,6 @@ struct Value {
     Place object;
 };
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 bool is_module_call(CdfgGraph *g, int32_t call) {
     const char *text = nullptr;
     cdx_find_directive(g, cdfg_get_node(g, call, DfgFuncCall_DIRECTIVE), CDFG_DIRE_BRIVAN, &text);
@@ -550,7 +548,7 @@ private:
         int32_t kind = cdfg_kind(g_, node);
         bool address = false;
         if (kind == DFG_EDGE_PRESEDENCE) return lvalue(cdfg_next(g_, node));
-        if (is_port(kind)) return port_place(node, &address);
+        if (cdx_is_port_kind(kind)) return port_place(node, &address);
         if (kind == DFG_OPERATION && cdfg_get_int(g_, node, DfgOpe_POINNUM) > 0)
             return operation_place(node, operation(node));
         if (kind == DFG_POSTFIX) {
@@ -595,7 +593,7 @@ private:
             return address ? this->address(p) : rvalue(p);
         }
         default:
-            if (is_port(kind)) {
+            if (cdx_is_port_kind(kind)) {
                 bool address = false;
                 Place p = port_place(node, &address);
                 return address ? this->address(p) : rvalue(p);

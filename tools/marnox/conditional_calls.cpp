@@ -93,8 +93,6 @@ void walk(CdfgGraph *g, int32_t first) {
 
 // ---- Guarded alternatives ------------------------------------------------------------
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 // Whether the chain calls a function, divides by anything but a constant,
 // or reads through an index or a pointer: what may only run when chosen.
 bool needs_guard(CdfgGraph *g, int32_t node) {
@@ -110,7 +108,7 @@ bool needs_guard(CdfgGraph *g, int32_t node) {
                 if (needs_guard(g, cdfg_get_node(g, node, attr))) return true;
             return false;
         }
-        if (is_port(kind)) {
+        if (cdx_is_port_kind(kind)) {
             if (cdfg_get_node(g, node, DfgPort_DIMNODE) || cdfg_get_int(g, node, DfgPort_POINTERCNT) > 0) return true;
             return needs_guard(g, cdfg_get_node(g, node, DfgPort_STRSON));
         }
@@ -130,7 +128,7 @@ bool plain_target(CdfgGraph *g, int32_t node) {
                 if (!plain_target(g, cdfg_get_node(g, node, attr))) return false;
             return true;
         }
-        if (is_port(kind)) {
+        if (cdx_is_port_kind(kind)) {
             for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
                 if (!plain_target(g, cdfg_get_node(g, d, DfgDim_NODE))) return false;
             return plain_target(g, cdfg_get_node(g, node, DfgPort_STRSON));
@@ -207,7 +205,7 @@ void guard_walk(CdfgGraph *g, int32_t first, int32_t owner) {
         // T = c ? a : b; becomes the if that assigns T in each part.
         if (expression && cdfg_kind(g, expression) == DFG_EDGE_BLOCKING) {
             int32_t target = cdfg_prev(g, expression), value = unwrapped(g, cdfg_next(g, expression));
-            if (guarded_conditional(g, value) && is_port(cdfg_kind(g, target)) && plain_target(g, target)) {
+            if (guarded_conditional(g, value) && cdx_is_port_kind(cdfg_kind(g, target)) && plain_target(g, target)) {
                 int32_t n = assigning_if(g, target, value, s);
                 replace_statement(g, s, n, owner);
                 s = n;

@@ -23,8 +23,6 @@
 
 namespace {
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 bool is_floating(CdfgGraph *g, int32_t node) {
     int32_t valtype = elab_value_type(g, node).type.valtype;
     return valtype == DECL_VALTYPE_FLOAT || valtype == DECL_VALTYPE_DOUBLE || valtype == CDFG_VALTYPE_LONGDOUBLE;
@@ -62,7 +60,7 @@ void scan(CdfgGraph *g, int32_t node, Work *work) {
             return;
         }
         if (kind == DFG_SPEC && is_floating(g, node)) work->floating = true;
-        if (is_port(kind)) {
+        if (cdx_is_port_kind(kind)) {
             for (int32_t d = cdfg_get_node(g, node, DfgPort_DIMNODE); d; d = cdfg_next(g, d))
                 scan(g, cdfg_get_node(g, d, DfgDim_NODE), work);
             scan(g, cdfg_get_node(g, node, DfgPort_STRSON), work);

@@ -11,8 +11,6 @@ namespace {
 
 bool is_edge(int32_t kind) { return kind == DFG_EDGE_BLOCKING || kind == DFG_EDGE_NONBLOCKING; }
 
-bool is_port(int32_t kind) { return cdx_is_input_port_kind(kind) || cdx_is_output_port_kind(kind); }
-
 bool is_variable(int32_t kind) { return kind == DFG_INPUT_VAR || kind == DFG_OUTPUT_VAR; }
 
 // The plain operator a compound assignment or an increment computes; 0 for
@@ -100,7 +98,7 @@ int32_t ExpressionSplitter::rewrite(int32_t o, bool save_old) {
     if (!plain) return 0;
     int32_t variable = cdx_chain_last(g, cdfg_get_node(g, o, DfgOpe_LEFT));
     // Only a variable access can be copied as the destination.
-    if (!variable || !is_port(cdfg_kind(g, variable))) return 0;
+    if (!variable || !cdx_is_port_kind(cdfg_kind(g, variable))) return 0;
     bool postfix = code == CALC_IncP || code == CALC_DeclP;
     if (postfix && save_old) {
         int32_t read = elab_wrap(g, cdx_copy_operand(g, variable), variable);
@@ -202,7 +200,7 @@ int32_t ExpressionSplitter::used_assignment(int32_t edge) {
 // ---- Indices, operands and values ----------------------------------------------------------
 
 void ExpressionSplitter::indices(int32_t port) {
-    if (!is_port(cdfg_kind(g, port))) return;
+    if (!cdx_is_port_kind(cdfg_kind(g, port))) return;
     for (int32_t p = port; p; p = cdfg_get_node(g, p, DfgPort_STRSON)) {
         for (int32_t dim = cdfg_get_node(g, p, DfgPort_DIMNODE); dim; dim = cdfg_next(g, dim)) {
             int32_t index = cdfg_get_node(g, dim, DfgDim_NODE);
