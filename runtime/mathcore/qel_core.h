@@ -810,8 +810,8 @@ QEL_CORE_FN long long qel_core_frexp(long long a, int fa, long long *e, int fe, 
 
 /* floor(sqrt(v)) of a 64-bit v, digit by digit (no division); *rem = v - root^2 */
 QEL_CORE_FN qel_w qel_isqrt64(qel_w v, qel_w *rem) {
-    qel_w root = 0, bit = (qel_w)1 << 62;
-    while (bit > v) bit >>= 2;
+    /* the highest power of 4 not above v (0 for v = 0) */
+    qel_w root = 0, bit = v ? (qel_w)1 << ((63 - qel_nlz64(v)) & ~1) : 0;
     while (bit != 0) {
         if (v >= root + bit) {
             v -= root + bit;
@@ -1190,11 +1190,7 @@ QEL_CORE_FN long long qel_core_tanh(long long a, int fa, int fr) { return qel_co
 #define QEL_TBL_ASIN 3
 #define QEL_TBL_ATAN 4
 
-QEL_CORE_FN int qel_tbl_log2(int size) {
-    int k = 0;
-    while ((1 << k) < size) k++;
-    return k;
-}
+QEL_CORE_FN int qel_tbl_log2(int size) { return size <= 1 ? 0 : 64 - qel_nlz64((qel_w)(size - 1)); }
 
 QEL_CORE_FN long long qel_core_tbl_entry(int func, int j, int size, int bits, int period) {
     qel_xf g;

@@ -393,6 +393,18 @@ qel_xf ref_floor_split(qel_xf a, long long *k) {
     return f;
 }
 
+int ref_tbl_log2(int size) {
+    int k = 0;
+    while ((1 << k) < size) k++;
+    return k;
+}
+
+qel_w ref_isqrt64(qel_w v, qel_w *rem) {
+    qel_w root = (qel_w)isqrt128(v);
+    *rem = v - root * root;
+    return root;
+}
+
 qel_w pattern_limb(std::mt19937_64 &rng) {
     switch (rng() % 6) {
     case 0: return 0;
@@ -447,6 +459,11 @@ TEST(MathCore, SoftwareFloatRoutinesMatchPlainReferences) {
         int n = 1 + (int)(rng() % 4);
         ASSERT_EQ(qel_w_bits(w, n), ref_bits(w, n));
         ASSERT_TRUE(same(qel_xf_from_w(0, w, n, 5), ref_from_w(0, w, n, 5))) << n;
+        qel_w rem = 0, ref_rem = 0;
+        ASSERT_EQ(qel_isqrt64(w[1], &rem), ref_isqrt64(w[1], &ref_rem)) << w[1];
+        ASSERT_EQ(rem, ref_rem) << w[1];
+        int size = 1 + (int)(rng() % (1u << (rng() % 20)));
+        ASSERT_EQ(qel_tbl_log2(size), ref_tbl_log2(size)) << size;
         int shift = (int)(rng() % 160) - 80;
         ASSERT_EQ(qel_round_shift(i & 1, w[0], shift), ref_round_shift(i & 1, w[0], shift)) << w[0] << " " << shift;
     }
