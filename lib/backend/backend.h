@@ -182,9 +182,9 @@ int be_make_index_dimensions(BackEndCore &ctx, const std::vector<int> &counters,
 // operand (what was made so far is in `created`).
 int be_copy_operand(BackEndCore &ctx, int expression, std::vector<int> *created, int *outermost, int *innermost);
 
-// The operand in the operation's slot without a cast to float or double in
-// front of it ((float)n left in place under ?:): the formats carry that
-// conversion. The slot is relinked to the operand behind the cast; returns
+// The operand in the operation's slot without the casts to float or double
+// in front of it ((float)n left in place under ?:): the formats carry that
+// conversion. The slot is relinked to the operand behind the casts; returns
 // the operand (the slot's operand unchanged when it is no such cast).
 int be_skip_floating_cast(CdfgAccess &c, int operation, int slot);
 

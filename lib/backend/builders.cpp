@@ -174,7 +174,8 @@ int be_skip_floating_cast(CdfgAccess &c, int operation, int slot) {
     int value = c.skip_precedence(c.next(operand));
     if ((valtype != DECL_VALTYPE_FLOAT && valtype != DECL_VALTYPE_DOUBLE) || !value) return operand;
     c.set_child(operation, slot, c.new_precedence_edge(value));
-    return value;
+    // (float)(double)v: every floating cast in a row goes.
+    return be_skip_floating_cast(c, operation, slot);
 }
 
 int be_refresh_local_prototypes(BackEndCore &ctx, int file, int function) {

@@ -259,14 +259,28 @@ def called(sources, function):
 MAX_WIDTHS = (16, 24, 32)
 
 
+def width_needed(rate, ports, reference):
+    """The widest format any output port of the float program needs at the
+    rate, and that port: its fraction bits at rate x its peak, its integer
+    bits (at least 2) and 2 more for the products and sums that compute it."""
+    need, worst = 0, None
+    for port, values in port_values(reference, ports).items():
+        peak = max((abs(x) for x in values), default=0.0)
+        if peak <= 0 or math.isinf(peak) or math.isnan(peak):
+            continue
+        fraction = math.ceil(math.log2(1.0 / (rate * peak)))
+        integer = max(2, math.ceil(math.log2(peak)) + 2)
+        if fraction + integer + 2 > need:
+            need, worst = fraction + integer + 2, (port, peak)
+    return need, worst
+
+
 def fitted_max(options, rate, ports, reference):
     """The run's options with a -max wide enough for the float program's
     smallest output. A port whose values stay near 0 needs many fraction bits
     to stay within rate x its peak; at a narrow -max no format can hold them
     and brivan rightly refuses, which says nothing about the converter. The
-    width asked for is the port's fraction bits at the rate, its integer bits
-    (at least 2) and 2 more for the products and sums that compute it; the
-    next of 16, 24, 32 that holds it replaces a narrower -max."""
+    next of 16, 24, 32 that holds the width needed replaces a narrower -max."""
     words = options.split()
     if "-max" not in words:
         return options
@@ -275,14 +289,7 @@ def fitted_max(options, rate, ports, reference):
         width = int(words[at + 1])
     except (IndexError, ValueError):
         return options
-    need = 0
-    for values in port_values(reference, ports).values():
-        peak = max((abs(x) for x in values), default=0.0)
-        if peak <= 0 or math.isinf(peak) or math.isnan(peak):
-            continue
-        fraction = math.ceil(math.log2(1.0 / (rate * peak)))
-        integer = max(2, math.ceil(math.log2(peak)) + 2)
-        need = max(need, fraction + integer + 2)
+    need, _ = width_needed(rate, ports, reference)
     if need <= width:
         return options
     wider = next((w for w in MAX_WIDTHS if w >= need), None)
@@ -291,6 +298,19 @@ def fitted_max(options, rate, ports, reference):
     else:
         words[at + 1] = str(wider)
     return " ".join(words)
+
+
+def ill_conditioned(rate, ports, reference):
+    """Why no fixed-point format can meet the rate, or None: a port whose
+    float values are rounding residue of a cancellation (a value that is 0
+    in exact arithmetic printed as 4e-17) needs more than 32 bits at any
+    rate. The generator means to avoid such designs; one that slips through
+    is the generator's, not the converter's."""
+    need, worst = width_needed(rate, ports, reference)
+    if need <= MAX_WIDTHS[-1]:
+        return None
+    port, peak = worst
+    return f"ill-conditioned float program: port {port} peaks at {peak:g} (needs {need} bits at {rate * 100:g}%)"
 
 
 def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=None):
@@ -414,10 +434,15 @@ def run_case(seed, out_root, stage, avoid, ac_include, keep):
             f.write(reference)
         for run in meta["runs"]:
             run = dict(run, options=fitted_max(run.get("options", ""), run["rate"], meta["ports"], reference))
+            why = ill_conditioned(run["rate"], meta["ports"], reference)
+            if why:
+                rec["results"].append({"style": run["style"], "options": run["options"], "phase": "skip",
+                                       "error": why, "detail": "", "class": "skip"})
+                continue
             r = run_style(design, meta, run, os.path.join(case, run["style"]), stage, reference, ac_include)
             r["class"] = class_of(r) if r["phase"] != "ok" else "ok"
             rec["results"].append(r)
-    failed = [r for r in rec["results"] if r["phase"] != "ok"]
+    failed = [r for r in rec["results"] if r["phase"] not in ("ok", "skip")]
     with open(os.path.join(case, "case.json"), "w") as f:
         json.dump(rec, f, indent=1)
     if not failed and not keep:
@@ -435,7 +460,7 @@ def class_table(records):
     classes = {}
     for rec in records:
         for r in rec["results"]:
-            if r["phase"] == "ok":
+            if r["phase"] in ("ok", "skip"):
                 continue
             c = classes.setdefault(r["class"], {"count": 0, "seeds": []})
             c["count"] += 1
@@ -443,8 +468,12 @@ def class_table(records):
                 c["seeds"].append(rec["seed"])
     lines = []
     runs = sum(len(rec["results"]) for rec in records)
-    bad = sum(1 for rec in records for r in rec["results"] if r["phase"] != "ok")
+    bad = sum(1 for rec in records for r in rec["results"] if r["phase"] not in ("ok", "skip"))
+    skipped = [rec["seed"] for rec in records if any(r["phase"] == "skip" for r in rec["results"])]
     lines.append(f"{len(records)} designs, {runs} runs, {bad} failed, {len(classes)} classes")
+    if skipped:
+        lines.append(f"not run (ill-conditioned float program, a fault of the generator): seeds "
+                     + " ".join(str(s) for s in skipped))
     for name, c in sorted(classes.items(), key=lambda kv: (-kv[1]["count"], kv[0])):
         seeds = " ".join(str(s) for s in c["seeds"][:8]) + (" ..." if len(c["seeds"]) > 8 else "")
         lines.append(f"{c['count']:5}  {name}\n       seeds: {seeds}")

@@ -68,6 +68,25 @@ int32_t reduce_to_own(CdfgGraph *g, int32_t n, const OperandFormat &X, int dw) {
 
 int own_frac(const OperandFormat &X) { return X.fixed ? X.ownFracBits : 0; }
 
+// Whether a product formed at its operands' own precision (w0 bits, the
+// given fraction bits) into the target T needs the double word. Two values
+// of a and b bits, at least one of them signed, have a product of at most
+// a + b bits; two unsigned ones need one bit more as a signed int. With a
+// bit to spare in the word the product there is the exact product, the very
+// value the double word would hold, for all operands that hold values of
+// their formats (which every plain product here assumes as well); and so is
+// every step after it: rounding to a multiple of 2^n with n <= W - 2 stays
+// within the word, and a product that is only shifted down (into a target
+// of the word) never grows. The word keeps the rounding and the loops
+// around it cheaper.
+bool own_product_needs_dword(int32_t target, int w0, int fraction, const OperandFormat &A, const OperandFormat &B,
+                             const OperandFormat &T) {
+    const int W = dsp_opt.wordBits;
+    const int bits = w0 + (A.sign == 2 && B.sign == 2 ? 1 : 0);
+    return !target || T.intBits + T.fracBits > W || bits > W - 1 || fraction > W - 2 ||
+           (T.fixed && fraction < T.fracBits);
+}
+
 // Set while a generated multiplication function builds its own helper call.
 int in_function = 0;
 int fdp_counter = 0;
@@ -284,8 +303,9 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
     Product p;
     int32_t x = op;
     // A product wider than M even at its operands' own precision is formed
-    // whole in the double word (or, wider still, by the exact helper): the
-    // simulation verified the formats with the exact product, rounded once.
+    // whole: in the word when it fits there, else in the double word (or,
+    // wider still, by the exact helper): the simulation verified the formats
+    // with the exact product, rounded once.
     bool in_dword = false;
     auto call_made = [&](int32_t c, int fraction) {
         p.fL = fraction;
@@ -313,7 +333,7 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             } else {
                 p.fL = L.ownFracBits;
                 p.fR = R.ownFracBits;
-                in_dword = true;
+                in_dword = own_product_needs_dword(target, w0, p.fL + p.fR, L, R, T);
             }
             if (!p.call && x == op) {
                 p.sL = L.fracBits - p.fL;
@@ -355,7 +375,7 @@ int32_t dsp_convert_multiplication(CdfgGraph *g, int32_t holder, int32_t target,
             } else {
                 f = F.ownFracBits;
                 s = F.fracBits - f;
-                in_dword = true;
+                in_dword = own_product_needs_dword(target, w0, f, F, I, T);
             }
         }
         if (x == op) {

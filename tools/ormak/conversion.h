@@ -60,6 +60,12 @@ int acb_convert_outside_call_arguments(AcConverter &ctx, ProfileFunction *functi
 int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosition &position, int edge);
 int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
                                  int operation);
+// A constant in the slot (behind its precedence edges) that the simulation
+// gave a variable: the variable is set to it in front of the statement and
+// the slot reads the variable, so the value has the format the simulation
+// computed with. The new reference, or 0 when the slot keeps its node.
+int acb_constant_argument(AcConverter &ctx, ProfileFunction *function, const NodePosition &position, int owner,
+                          int slot);
 int acb_cast_pointer_comparison(AcConverter &ctx, ProfileFunction *function, NodePosition &position,
                                 int operation);
 // 0 with the format, 1 when the operation has none, -1 for a missing record.

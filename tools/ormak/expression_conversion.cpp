@@ -213,7 +213,9 @@ int branches_into_temporaries(AcConverter &ctx, ProfileFunction *function, NodeP
     if (int cond = c.skip_precedence(c.get_node(S, DfgOpe_COND)))
         if (acb_convert_operation(ctx, function, position, cond) != 0) return -1;
     for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int alternative = c.skip_precedence(c.get_node(S, slot));
+        // (double)(n * 0.375f) as an alternative: the cast is the formats'
+        // work, and left in place it keeps a float beside the AC types.
+        int alternative = be_skip_floating_cast(c, S, slot);
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
         if (is_operation_of(c, alternative, CALC_LogCond) &&
@@ -245,7 +247,9 @@ int alternatives_cast_in_place(AcConverter &ctx, ProfileFunction *function, Node
     char text[256];
     acb_format_type_text(R, text);
     for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int alternative = c.skip_precedence(c.get_node(S, slot));
+        // (double)(n * 0.375f) as an alternative: the cast is the formats'
+        // work, and left in place it keeps a float beside the AC types.
+        int alternative = be_skip_floating_cast(c, S, slot);
         if (!alternative) continue;
         drop_floating_casts(ctx, alternative);
         if (is_operation_of(c, alternative, CALC_LogCond)) {
@@ -387,14 +391,9 @@ int convert_call_source(AcConverter &ctx, ProfileFunction *function, NodePositio
         }
         return kDump;
     }
-    if (R.kind == 1) {
-        if (R.rounding != 0 && math) {
-            FixedFormat F = R;
-            F.rounding = 0;
-            through_temporary(ctx, position, edge, 0, S, acb_make_cast_temporary(ctx, function, F));
-        }
-        return kDump;
-    }
+    // A math result goes into a fixed-point target by the target's own
+    // rounding, as the simulation quantises it.
+    if (R.kind == 1) return kDump;
     if (R.kind == 2 && ret) {
         if (ret->format.kind != 2) return -1;
         if (ret->format.structVariant == R.structVariant || !ret->format.structVariant) return kDump;
@@ -485,6 +484,19 @@ int acb_convert_expression(AcConverter &ctx, ProfileFunction *function, NodePosi
     if (status == kDump && ctx.dumpValues && ctx.cdfg.kind(position.statement) == CFG_STATE_DATAPATH)
         acb_dump_assignment(ctx, ctx.cdfg.prev(edge), position.statement);
     return 0;
+}
+
+int acb_constant_argument(AcConverter &ctx, ProfileFunction *function, const NodePosition &position, int owner,
+                          int slot) {
+    CdfgAccess &c = ctx.cdfg;
+    int K = c.skip_precedence(c.get_node(owner, slot));
+    if (c.kind(K) != DFG_INPUT_CONST) return 0;
+    bool listed = false;
+    ProfileVariable *v = constant_variable(ctx, function, K, listed);
+    if (!v) return 0;
+    int ref = assign_to_constant_variable(ctx, position, v, K);
+    relink_behind(ctx, owner, slot, ref);
+    return ref;
 }
 
 int acb_convert_constant_operand(AcConverter &ctx, ProfileFunction *function, NodePosition &position,

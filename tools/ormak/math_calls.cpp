@@ -61,6 +61,15 @@ void rename_arguments(AcConverter &ctx, int call) {
     }
 }
 
+// Constant arguments the simulation held in variables are read from those
+// variables: the function then sees the constant at its format, as in the
+// simulation, not the literal's exact value.
+void constant_arguments(AcConverter &ctx, ProfileFunction *function, const NodePosition &position, int call) {
+    CdfgAccess &c = ctx.cdfg;
+    for (int arg = c.get_node(call, DfgFuncCall_ARGLIST); arg; arg = c.next(arg))
+        acb_constant_argument(ctx, function, position, arg, DfgPortInfo_SIGNAL);
+}
+
 // The pieces of a function with a definition file, on its first use: 0 when
 // they are in the header (now or before).
 int ensure_pieces(AcConverter &ctx, const char *name, bool table, bool variant2, std::string *missing) {
@@ -83,6 +92,7 @@ int acb_convert_math_call(AcConverter &ctx, ProfileFunction *function, int owner
         called = base;
     }
     const std::string name = called;
+    constant_arguments(ctx, function, {owner, slot, statement}, call);
     if (acb_is_generic_math_function(ctx, name.c_str()))
         return acb_convert_generic_math_call(ctx, function, owner, slot, statement, call, resultFormat);
     if (ctx.mathFailed) return -1;

@@ -351,9 +351,16 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
             }
             return 0;
         }
-        if (op == CALC_LogCond)
+        if (op == CALC_LogCond) {
+            // A branch cast to float or double ((double)(n * 0.375f)) is
+            // converted as the value behind the cast: the formats carry the
+            // conversion, and the cast left in place would compute in
+            // floating point and store the result as a raw integer.
+            left = be_skip_floating_cast(g, value, DfgOpe_LEFT);
+            right = be_skip_floating_cast(g, value, DfgOpe_RIGHT);
             return ansi_convert_conditional(context, function, owner, slot, statement, assigned,
                                             g.skip_precedence(g.get_node(value, DfgOpe_COND)), left, right, list);
+        }
         return 0;
     }
     case DFG_INPUT_VAR:
