@@ -2,8 +2,9 @@
 // back end assembles it, compiled with g++ against the real AC Datatypes
 // headers (which a user of that output installs; the tests are skipped where
 // they are absent) and run on random calls: every result must be the
-// long double libm value within double accuracy, then the return type's
-// rounding and saturation.
+// long double libm value within double accuracy, kept in the wide return
+// type (exact for fabs, floor, fmod, ldexp and modf), so that the assignment
+// of the call's value rounds it by its target's own mode.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,23 +60,15 @@ std::string lit(long double v) {
     return b;
 }
 
-long double round_to(long double v, int r, int w) {
-    long double q = std::roundl(std::ldexp(v, r)); // ties away from zero, as AC_RND_INF
-    long double hi = std::ldexp(1.0L, w - 1) - 1, lo = -std::ldexp(1.0L, w - 1);
-    q = q > hi ? hi : (q < lo ? lo : q);
-    return std::ldexp(q, -r);
-}
-
 long double r128(long double v) {
     if (std::isnan(v)) return 0;
     long double hi = std::ldexp(1.0L, 63);
     return v >= hi ? hi - std::ldexp(1.0L, -64) : (v < -hi ? -hi : v);
 }
 
-std::vector<AcCall> calls(bool max32, unsigned seed) {
+std::vector<AcCall> calls(unsigned seed) {
     std::mt19937_64 rng(seed);
     std::vector<AcCall> out;
-    int W = max32 ? 32 : 64;
     auto value = [&](int I) { // a random ac_fixed<32, I, true> value
         long long raw = (long long)(int)(unsigned)(rng() >> 32);
         return std::ldexp((long double)raw, I - 32);
@@ -93,20 +86,20 @@ std::vector<AcCall> calls(bool max32, unsigned seed) {
             if (f == "pow") x = std::fabs(x);
             if (f == "fabs" || f == "floor") {
                 c.expr = "qel_" + f + "_hw<0, " + std::to_string(R) + ">(" + fx(I, x) + ")";
-                c.want = round_to(f == "fabs" ? std::fabs(x) : std::floor(x), R, W);
+                c.want = r128(f == "fabs" ? std::fabs(x) : std::floor(x));
             } else if (f == "fmod") {
                 c.expr = "qel_fmod_hw<0, 0, " + std::to_string(R) + ">(" + fx(I, x) + ", " + fx(4, y) + ")";
-                c.want = round_to(y == 0 ? 0 : std::fmod(x, y), R, W);
+                c.want = r128(y == 0 ? 0 : std::fmod(x, y));
             } else if (f == "ldexp") {
                 int e = (int)(rng() % 13) - 6;
                 c.expr = "qel_ldexp_hw<0, 0, " + std::to_string(R) + ">(" + fx(I, x) + ", ac_int<8, true>(" +
                          std::to_string(e) + "))";
-                c.want = round_to(std::ldexp(x, e), R, W);
+                c.want = r128(std::ldexp(x, e));
             } else if (f == "modf") {
                 long double ip;
                 c.expr = "qel_modf_hw<0, 16, 8, " + std::to_string(R) + ">(" + fx(I, x) + ", &ip)";
                 c.second = "ip.to_double()";
-                c.want = round_to(std::modf(x, &ip), R, W);
+                c.want = r128(std::modf(x, &ip));
                 c.want2 = ip;
             } else if (f == "frexp") {
                 int e;
@@ -133,13 +126,12 @@ std::vector<AcCall> calls(bool max32, unsigned seed) {
     return out;
 }
 
-std::string program(const std::vector<AcCall> &cs, bool max32) {
+std::string program(const std::vector<AcCall> &cs) {
     std::string s = "#include <ac_fixed.h>\n#include <stdio.h>\n#include \"qel_math_hw.h\"\n";
-    int W = max32 ? 32 : 64;
-    // the integer kinds take their width from -max
+    // the integer kinds are as wide as the others whatever -max is: they do
+    // not round, the assignment of their value does
     for (const char *f : {"fabs", "floor"})
-        s += std::string("static_assert(decltype(qel_") + f + "_hw<0, 8>(1.0))::width == " + std::to_string(W) +
-             ", \"width\");\n";
+        s += std::string("static_assert(decltype(qel_") + f + "_hw<0, 8>(1.0))::width == 128, \"width\");\n";
     s += "static_assert(decltype(qel_sin_hw(1.0))::width == 128, \"width\");\n";
     s += "int main() {\n    ac_fixed<32, 16, true> ip;\n    ac_int<8, true> e;\n";
     for (const AcCall &c : cs) {
@@ -164,8 +156,8 @@ TEST_P(AcFamily, AssembledHeaderGivesLibmResultsInTheReturnTypes) {
     std::vector<std::string> order(std::begin(kAcFunctions), std::end(kAcFunctions));
     if (cfg.tables) std::reverse(order.begin(), order.end());
     testutil::write_file(dir.file("qel_math_hw.h"), header(order, cfg.max32, cfg.tables));
-    std::vector<AcCall> cs = calls(cfg.max32, cfg.max32 ? 3u : 4u);
-    testutil::write_file(dir.file("t.cpp"), program(cs, cfg.max32));
+    std::vector<AcCall> cs = calls(cfg.max32 ? 3u : 4u);
+    testutil::write_file(dir.file("t.cpp"), program(cs));
     // the AC headers are the user's: their own warnings are not ours
     auto b = testutil::run(std::string(cfg.compile) + " -Wall -Wextra -Werror -isystem '" + AC_TYPES_INCLUDE +
                                "' -I . t.cpp -o t",

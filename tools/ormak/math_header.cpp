@@ -133,7 +133,8 @@ int acb_append_frexp_pieces(AcConverter &ctx, const char *name, int exponentBits
 
 namespace {
 
-// "#define <NAME>TBL_INT": the generic templates then compute 32 bits wide.
+// "#define <NAME>TBL_INT" under -max 32 or less. Our generic templates keep
+// their results exact whatever it says; the line stays for other templates.
 void add_int_define(const AcConverter &ctx, const char *name, std::vector<Piece> &pieces) {
     if (ctx.maxBits <= 32) pieces.push_back({false, "#define " + upper(name) + "TBL_INT\n"});
 }
