@@ -142,15 +142,48 @@ QEL_CORE_FN qel_w qel_w_bits64(const qel_w *a, int n, int s) {
     return v;
 }
 
+/* The bits s .. s + 63 of a (n limbs) for any s; the bits below bit 0 are zero. */
+QEL_CORE_FN qel_w qel_w_window(const qel_w *a, int n, int s) {
+    if (s >= 0) return qel_w_bits64(a, n, s);
+    return s <= -64 ? 0 : a[0] << -s;
+}
+
+/* Number of leading zero bits of a nonzero limb: one instruction where the
+ * compiler has the builtin, else a binary search. */
+QEL_CORE_FN int qel_nlz64(qel_w x) {
+#if defined(__GNUC__) && !defined(QEL_CORE_NO_BUILTINS)
+    return __builtin_clzll(x);
+#else
+    int n = 0;
+    if (!(x >> 32)) {
+        n += 32;
+        x <<= 32;
+    }
+    if (!(x >> 48)) {
+        n += 16;
+        x <<= 16;
+    }
+    if (!(x >> 56)) {
+        n += 8;
+        x <<= 8;
+    }
+    if (!(x >> 60)) {
+        n += 4;
+        x <<= 4;
+    }
+    if (!(x >> 62)) {
+        n += 2;
+        x <<= 2;
+    }
+    return (x >> 63) ? n : n + 1;
+#endif
+}
+
 /* Number of significant bits (0 for zero). */
 QEL_CORE_FN int qel_w_bits(const qel_w *a, int n) {
-    int i, b;
+    int i;
     for (i = n - 1; i >= 0; i--)
-        if (a[i]) {
-            for (b = 63; !((a[i] >> b) & 1); b--) {
-            }
-            return i * 64 + b + 1;
-        }
+        if (a[i]) return i * 64 + 64 - qel_nlz64(a[i]);
     return 0;
 }
 
@@ -174,14 +207,7 @@ QEL_CORE_FN void qel_w_mul(qel_w *r, const qel_w *a, int na, const qel_w *b, int
 }
 
 /* Number of leading zero bits of a nonzero 32-bit digit. */
-QEL_CORE_FN int qel_nlz32(unsigned long x) {
-    int n = 0;
-    while (!(x & 0x80000000UL)) {
-        x <<= 1;
-        n++;
-    }
-    return n;
-}
+QEL_CORE_FN int qel_nlz32(unsigned long x) { return qel_nlz64((qel_w)(x & 0xffffffffUL)) - 32; }
 
 /* q (nn limbs) = num / den, rem (nd limbs, may be 0) = num % den; den != 0.
  * Long division on 32-bit digits (Knuth's algorithm D). */
@@ -318,8 +344,20 @@ QEL_CORE_FN qel_w qel_abs64(long long a) { return a < 0 ? (qel_w)(-(a + 1)) + 1U
 /* Rounds the integer value mag * 2^shift (any shift) to nearest, ties away,
  * with the sign; saturates. */
 QEL_CORE_FN long long qel_round_shift(int neg, qel_w mag, int shift) {
-    qel_w w[QEL_W_MAX];
+    qel_w w[QEL_W_MAX], t;
     if (mag == 0) return 0;
+    if (shift > -64 && shift < 64) {
+        /* in one limb: t = round(mag * 2^shift) when it fits, else saturated */
+        if (shift < 0)
+            t = (mag >> -shift) + ((mag >> (-shift - 1)) & 1);
+        else if (shift == 0 || !(mag >> (64 - shift)))
+            t = mag << shift;
+        else
+            return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        if (t > 0x8000000000000000ULL || (t == 0x8000000000000000ULL && !neg)) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        if (neg) return t == 0x8000000000000000ULL ? QEL_LL_MIN : -(long long)t;
+        return (long long)t;
+    }
     if (shift >= 0) {
         if (shift >= 64) return neg ? QEL_LL_MIN : QEL_LL_MAX;
         qel_w_set(w, 2, mag);
@@ -359,20 +397,26 @@ QEL_CORE_FN qel_xf qel_xf_const(int neg, int exp, qel_w hi, qel_w lo) {
 
 /* The value w * 2^e0 (w of n limbs), truncated to 128 bits. */
 QEL_CORE_FN qel_xf qel_xf_from_w(int neg, const qel_w *w, int n, int e0) {
-    qel_w t[QEL_W_MAX];
     qel_xf r;
     int bits = qel_w_bits(w, n);
     if (bits == 0) return qel_xf_zero();
-    qel_w_copy(t, w, n);
-    if (n < 2) t[1] = 0;
-    if (bits > 128)
-        qel_w_shr(t, t, n, bits - 128);
-    else
-        qel_w_shl(t, t, n > 2 ? n : 2, 128 - bits);
     r.neg = neg;
     r.exp = e0 + bits - 1;
-    r.m[0] = t[0];
-    r.m[1] = t[1];
+    r.m[1] = qel_w_window(w, n, bits - 64);
+    r.m[0] = qel_w_window(w, n, bits - 128);
+    return r;
+}
+
+/* The same for three limbs h:m:l with h nonzero: the top 128 bits start in h,
+ * so l gives at most 63 bits and nothing below it counts. */
+QEL_CORE_FN qel_xf qel_xf_from3(int neg, qel_w h, qel_w m, qel_w l, int e0) {
+    qel_xf r;
+    int z = qel_nlz64(h);
+    r.neg = neg;
+    r.exp = e0 + 191 - z;
+    /* (v >> 1) >> (63 - z) is v >> (64 - z), and 0 for z = 0 */
+    r.m[1] = (h << z) | ((m >> 1) >> (63 - z));
+    r.m[0] = (m << z) | ((l >> 1) >> (63 - z));
     return r;
 }
 
@@ -412,9 +456,25 @@ QEL_CORE_FN int qel_xf_cmp(qel_xf a, qel_xf b) {
 }
 
 QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
-    qel_w p[4];
+    qel_w p[4], h, l, c;
     if (qel_xf_is0(a) || qel_xf_is0(b)) return qel_xf_zero();
-    qel_w_mul(p, a.m, 2, b.m, 2);
+    qel_mul64(a.m[0], b.m[0], &p[1], &p[0]);
+    qel_mul64(a.m[1], b.m[1], &p[3], &p[2]);
+    /* the cross products at limb 1; a high half is at most 2^64 - 2, so h + c
+     * does not wrap, and the whole product fits four limbs */
+    qel_mul64(a.m[0], b.m[1], &h, &l);
+    p[1] += l;
+    c = p[1] < l;
+    h += c;
+    p[2] += h;
+    p[3] += p[2] < h;
+    qel_mul64(a.m[1], b.m[0], &h, &l);
+    p[1] += l;
+    c = p[1] < l;
+    h += c;
+    p[2] += h;
+    p[3] += p[2] < h;
+    if (p[3]) return qel_xf_from3(a.neg ^ b.neg, p[3], p[2], p[1], a.exp - 127 + b.exp - 127 + 64);
     return qel_xf_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
 }
 
@@ -422,6 +482,41 @@ QEL_CORE_FN qel_xf qel_xf_mul(qel_xf a, qel_xf b) {
 QEL_CORE_FN qel_xf qel_xf_div(qel_xf a, qel_xf b) {
     qel_w n[4], q[4];
     if (qel_xf_is0(a)) return qel_xf_zero();
+#if defined(__SIZEOF_INT128__) && !defined(QEL_CORE_NO_INT128)
+    if (b.m[1] >> 63) {
+        /* the same quotient by long division on 64-bit digits: b.m is
+         * normalised, so a digit estimated from the top limbs is at most two
+         * too large, and corrected until its product fits */
+        __extension__ typedef unsigned __int128 qel_u128;
+        qel_u128 rem = ((qel_u128)a.m[1] << 64) | a.m[0];
+        const qel_u128 den = ((qel_u128)b.m[1] << 64) | b.m[0];
+        int i;
+        q[3] = 0;
+        q[2] = rem >= den;
+        if (q[2]) rem -= den;
+        for (i = 1; i >= 0; i--) {
+            /* the next digit of (rem << 64) / den, rem < den */
+            qel_w r1 = (qel_w)(rem >> 64), r0 = (qel_w)rem, qh, ph, pm, pl, h, l, c;
+            qh = r1 >= b.m[1] ? ~0ULL : (qel_w)(rem / b.m[1]);
+            qel_mul64(qh, b.m[0], &h, &pl); /* ph:pm:pl = qh * den */
+            qel_mul64(qh, b.m[1], &ph, &l);
+            pm = l + h;
+            ph += pm < h;
+            while (ph > r1 || (ph == r1 && (pm > r0 || (pm == r0 && pl != 0)))) {
+                qel_w t = pm - b.m[1];
+                qh--;
+                c = pl < b.m[0];
+                pl -= b.m[0];
+                ph -= (pm < b.m[1]) | (t < c);
+                pm = t - c;
+            }
+            q[i] = qh;
+            /* (rem << 64) - qh * den < den: its low 128 bits are all of it */
+            rem = ((qel_u128)r0 << 64) - (((qel_u128)pm << 64) | pl);
+        }
+        return qel_xf_from_w(a.neg ^ b.neg, q, 4, a.exp - b.exp - 128);
+    }
+#endif
     n[0] = n[1] = 0;
     n[2] = a.m[0];
     n[3] = a.m[1];
@@ -431,49 +526,74 @@ QEL_CORE_FN qel_xf qel_xf_div(qel_xf a, qel_xf b) {
 
 /* a / d for a small positive integer d (< 2^32) */
 QEL_CORE_FN qel_xf qel_xf_div_small(qel_xf a, qel_w d) {
-    qel_w q[3], rem = 0, chunk;
-    int i;
+    qel_w q[3], rem, t, qh, ql;
     if (qel_xf_is0(a)) return a;
-    q[0] = q[1] = q[2] = 0;
-    /* (m << 64) / d, 32 bits at a time, from the top */
-    for (i = 5; i >= 0; i--) {
-        chunk = i >= 2 ? (a.m[(i - 2) / 2] >> (32 * ((i - 2) % 2))) & 0xffffffffULL : 0;
-        chunk |= rem << 32;
-        q[i / 2] |= (chunk / d) << (32 * (i % 2));
-        rem = chunk % d;
-    }
+    /* (m << 64) / d by long division from the top: the high limb at once,
+     * then 32 bits at a time, each step's dividend below d * 2^32.  With m
+     * normalised and d < 2^32, q[2] >= 2^31: the quotient has 160 bits or
+     * more, and its lowest 32, never among the 128 kept, are not computed. */
+    q[2] = a.m[1] / d;
+    rem = a.m[1] - q[2] * d;
+    t = (rem << 32) | (a.m[0] >> 32);
+    qh = t / d;
+    rem = t - qh * d;
+    t = (rem << 32) | (a.m[0] & 0xffffffffULL);
+    ql = t / d;
+    rem = t - ql * d;
+    q[1] = (qh << 32) | ql;
+    q[0] = ((rem << 32) / d) << 32;
+    if (q[2]) return qel_xf_from3(a.neg, q[2], q[1], q[0], a.exp - 127 - 64);
     return qel_xf_from_w(a.neg, q, 3, a.exp - 127 - 64);
 }
 
 QEL_CORE_FN qel_xf qel_xf_add(qel_xf a, qel_xf b) {
-    qel_w x[4], y[4];
-    qel_xf t;
-    int d;
+    const qel_xf *p = &a, *q = &b;
+    qel_w x[4], y[3], c, s;
+    int d, bs;
     if (qel_xf_is0(a)) return b;
     if (qel_xf_is0(b)) return a;
-    if (qel_xf_cmp_abs(a, b) < 0) {
-        t = a;
-        a = b;
-        b = t;
+    /* p the larger magnitude: both are normalised, so the exponent decides, then the mantissa */
+    if (a.exp < b.exp || (a.exp == b.exp && (a.m[1] < b.m[1] || (a.m[1] == b.m[1] && a.m[0] < b.m[0])))) {
+        p = &b;
+        q = &a;
     }
-    d = a.exp - b.exp;
-    x[0] = 0;
-    x[1] = a.m[0];
-    x[2] = a.m[1];
-    x[3] = 0;
-    y[0] = 0;
-    y[1] = b.m[0];
-    y[2] = b.m[1];
-    y[3] = 0;
-    if (d >= 192)
-        qel_w_set(y, 4, 0);
-    else
-        qel_w_shr(y, y, 4, d);
-    if (a.neg == b.neg)
-        qel_w_add(x, x, y, 4);
-    else
-        qel_w_sub(x, x, y, 4);
-    return qel_xf_from_w(a.neg, x, 4, a.exp - 127 - 64);
+    /* d >= 0.  x = p.m * 2^64 and y = q.m * 2^64 >> d, whose top limb is
+     * always zero; (v << 1) << (63 - bs) is v << (64 - bs), and 0 for bs = 0 */
+    d = p->exp - q->exp;
+    bs = d % 64;
+    if (d < 64) {
+        y[0] = (q->m[0] << 1) << (63 - bs);
+        y[1] = (q->m[0] >> bs) | ((q->m[1] << 1) << (63 - bs));
+        y[2] = q->m[1] >> bs;
+    } else if (d < 128) {
+        y[0] = (q->m[0] >> bs) | ((q->m[1] << 1) << (63 - bs));
+        y[1] = q->m[1] >> bs;
+        y[2] = 0;
+    } else {
+        y[0] = d < 192 ? q->m[1] >> bs : 0;
+        y[1] = y[2] = 0;
+    }
+    if (p->neg == q->neg) {
+        x[0] = y[0];
+        x[1] = p->m[0] + y[1];
+        c = x[1] < y[1];
+        s = p->m[1] + y[2];
+        x[2] = s + c;
+        x[3] = (s < y[2]) | (x[2] < c);
+    } else {
+        x[0] = 0 - y[0];
+        c = y[0] != 0;
+        s = p->m[0] - y[1];
+        x[1] = s - c;
+        c = (p->m[0] < y[1]) | (s < c);
+        s = p->m[1] - y[2];
+        x[2] = s - c;
+        c = (p->m[1] < y[2]) | (s < c);
+        x[3] = 0 - c;
+    }
+    if (x[3]) return qel_xf_from3(p->neg, x[3], x[2], x[1], p->exp - 127);
+    if (x[2]) return qel_xf_from3(p->neg, x[2], x[1], x[0], p->exp - 127 - 64);
+    return qel_xf_from_w(p->neg, x, 4, p->exp - 127 - 64);
 }
 
 QEL_CORE_FN qel_xf qel_xf_sub(qel_xf a, qel_xf b) { return qel_xf_add(a, qel_xf_neg(b)); }
@@ -503,7 +623,7 @@ QEL_CORE_FN long long qel_xf_to_fix(qel_xf a, int fr) {
     if (a.exp + fr >= 63) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
     if (a.exp + fr < -2) return 0;
     s = 127 - a.exp - fr; /* value * 2^fr = m * 2^-s, s in 65..129 */
-    qel_w_shr(t, a.m, 2, s - 1);
+    t[0] = qel_w_bits64(a.m, 2, s - 1);
     if (t[0] == ~0ULL) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
     t[0] = (t[0] + 1) >> 1;
     if (t[0] > (qel_w)QEL_LL_MAX) return a.neg ? QEL_LL_MIN : QEL_LL_MAX;
@@ -531,16 +651,27 @@ QEL_CORE_FN void qel_xf_to_q128(qel_xf a, qel_w *w) {
 QEL_CORE_FN qel_xf qel_xf_floor_split(qel_xf a, long long *k) {
     qel_w t[2];
     long long ip = 0;
-    qel_xf f;
+    qel_xf f = a;
     if (!qel_xf_is0(a) && a.exp >= 0) {
-        qel_w_shr(t, a.m, 2, 127 - a.exp);
+        if (a.exp <= 127)
+            t[0] = qel_w_bits64(a.m, 2, 127 - a.exp);
+        else
+            qel_w_shr(t, a.m, 2, 127 - a.exp);
         ip = (long long)t[0];
     }
     *k = a.neg ? -ip : ip;
-    f = qel_xf_sub(a, qel_xf_int(*k));
+    if (ip && a.exp < 62) {
+        /* a - trunc(a), which the subtraction gives exactly: the mantissa
+         * without its a.exp + 1 integer bits */
+        t[0] = a.m[0];
+        t[1] = a.m[1] & ((~0ULL >> 1) >> a.exp);
+        f = qel_xf_from_w(a.neg, t, 2, a.exp - 127);
+    } else {
+        f = qel_xf_sub(a, qel_xf_int(*k));
+    }
     if (f.neg && !qel_xf_is0(f)) {
         *k -= 1;
-        f = qel_xf_add(f, qel_xf_int(1));
+        f = qel_xf_add(f, qel_xf_const(0, 0, 0x8000000000000000ULL, 0)); /* + 1 */
     }
     return f;
 }
@@ -679,8 +810,8 @@ QEL_CORE_FN long long qel_core_frexp(long long a, int fa, long long *e, int fe, 
 
 /* floor(sqrt(v)) of a 64-bit v, digit by digit (no division); *rem = v - root^2 */
 QEL_CORE_FN qel_w qel_isqrt64(qel_w v, qel_w *rem) {
-    qel_w root = 0, bit = (qel_w)1 << 62;
-    while (bit > v) bit >>= 2;
+    /* the highest power of 4 not above v (0 for v = 0) */
+    qel_w root = 0, bit = v ? (qel_w)1 << ((63 - qel_nlz64(v)) & ~1) : 0;
     while (bit != 0) {
         if (v >= root + bit) {
             v -= root + bit;
@@ -749,22 +880,45 @@ QEL_CORE_FN int qel_xf_negligible(qel_xf term, qel_xf sum) {
     return qel_xf_is0(term) || (!qel_xf_is0(sum) && term.exp < sum.exp - 130);
 }
 
-/* e^x */
-QEL_CORE_FN qel_xf qel_xf_exp(qel_xf x) {
+/* e^x.  With fix set, it is e^x rounded at fraction fr that is wanted, and
+ * the series may stop early: after term i is added, every term still to come
+ * is at most y / (i + 1) < 1/2 times the last, so they add at most the last
+ * term, and each addition truncates: the final sum lies in [sum, sum + term].
+ * The rounded result depends only on floor(sum * 2^c), c = k + fr + 1; when
+ * the fraction below that point has room for term, the final sum has the same
+ * floor.  *fix is then the result (and the value returned the partial sum). */
+QEL_CORE_FN qel_xf qel_xf_exp_at(qel_xf x, int fr, long long *fix) {
     qel_xf t = qel_xf_mul(x, qel_xf_log2e()), y, sum, term;
     long long k;
-    int i;
-    if (!qel_xf_is0(t) && t.exp >= 14) return t.neg ? qel_xf_zero() : qel_xf_huge(0);
+    int i, c, room;
+    if (!qel_xf_is0(t) && t.exp >= 14) {
+        sum = t.neg ? qel_xf_zero() : qel_xf_huge(0);
+        if (fix) *fix = qel_xf_to_fix(sum, fr);
+        return sum;
+    }
     y = qel_xf_mul(qel_xf_floor_split(t, &k), qel_xf_ln2()); /* e^y = 2^frac(t), y in [0, ln 2) */
-    sum = qel_xf_int(1);
+    sum = qel_xf_const(0, 0, 0x8000000000000000ULL, 0); /* 1 */
     term = sum;
+    c = (int)k + fr + 1;
     for (i = 1; i < 60; i++) {
         term = qel_xf_div_small(qel_xf_mul(term, y), (qel_w)i);
         if (qel_xf_negligible(term, sum)) break;
         sum = qel_xf_add(sum, term);
+        /* term * 2^c < 2^room units of 2^-64; the fraction of sum * 2^c in
+         * those units, truncated, is one less than the fraction at most */
+        room = term.exp + 65 + c;
+        if (fix && y.exp < 0 && room < 63 &&
+            qel_w_window(sum.m, 2, 127 - sum.exp - c - 64) <= ~0ULL - (room <= 0 ? 1ULL : 1ULL << room)) {
+            *fix = qel_xf_to_fix(qel_xf_ldexp(sum, (int)k), fr);
+            return sum;
+        }
     }
-    return qel_xf_ldexp(sum, (int)k);
+    sum = qel_xf_ldexp(sum, (int)k);
+    if (fix) *fix = qel_xf_to_fix(sum, fr);
+    return sum;
 }
+
+QEL_CORE_FN qel_xf qel_xf_exp(qel_xf x) { return qel_xf_exp_at(x, 0, 0); }
 
 /* ln x for x > 0 */
 QEL_CORE_FN qel_xf qel_xf_ln(qel_xf x) {
@@ -940,7 +1094,9 @@ QEL_CORE_FN long long qel_core_acos(long long a, int fa, int fr) {
 }
 
 QEL_CORE_FN long long qel_core_exp(long long a, int fa, int fr) {
-    return qel_xf_to_fix(qel_xf_exp(qel_xf_from_fix(a, qel_clamp_f(fa))), qel_clamp_f(fr));
+    long long r;
+    qel_xf_exp_at(qel_xf_from_fix(a, qel_clamp_f(fa)), qel_clamp_f(fr), &r);
+    return r;
 }
 
 /* ln (ten 0) or log10 (ten 1); x <= 0 gives the lowest value */
@@ -1034,11 +1190,7 @@ QEL_CORE_FN long long qel_core_tanh(long long a, int fa, int fr) { return qel_co
 #define QEL_TBL_ASIN 3
 #define QEL_TBL_ATAN 4
 
-QEL_CORE_FN int qel_tbl_log2(int size) {
-    int k = 0;
-    while ((1 << k) < size) k++;
-    return k;
-}
+QEL_CORE_FN int qel_tbl_log2(int size) { return size <= 1 ? 0 : 64 - qel_nlz64((qel_w)(size - 1)); }
 
 QEL_CORE_FN long long qel_core_tbl_entry(int func, int j, int size, int bits, int period) {
     qel_xf g;

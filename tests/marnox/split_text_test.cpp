@@ -135,6 +135,18 @@ const SplitCase kCases[] = {
      "double m2; float m1; double t1; if (c) { t1 = h + f; m1 = g; m2 = t1; f = m1 * m2; } else { f = h; }"},
     {"conditional_sole_product", "f = c ? g * h : f;", "f = c ? g * h : f;"},
     {"conditional_integer_inside", "f = c ? (a + b) * g : f;", "f = c ? (a + b) * g : f;"},
+    // A cast to or from floating point as a whole alternative (or one of a
+    // nested ?:) becomes an if too, so that the cast gets its temporary;
+    // casts between integers stay.
+    {"conditional_cast_branch", "d = c ? -f : (float)f;",
+     "float c1; if (c) { d = -f; } else { c1 = f; d = c1; }"},
+    {"conditional_int_to_float_branch", "f = c ? (float)a : g;", "float c1; if (c) { c1 = a; f = c1; } else { f = g; }"},
+    {"conditional_float_to_int_branch", "x = c ? (int)f : y;", "int c1; if (c) { c1 = f; x = c1; } else { x = y; }"},
+    {"conditional_nested_cast", "f = c ? (a ? (float)d : g) : h;",
+     "float c1; if (c) { if (a) { c1 = d; f = c1; } else { f = g; } } else { f = h; }"},
+    {"conditional_cast_inside", "d = e + (c ? (double)g : f);",
+     "double c1; double t1; if (c) { c1 = g; t1 = c1; } else { t1 = f; } d = e + t1;"},
+    {"conditional_integer_cast", "x = c ? (int)u : y;", "x = c ? (int)u : y;"},
     // A guarded ?: in a returned value is computed first by an if.
     {"return_guarded_conditional", "return c ? f1(a) : b;", "int t1; if (c) { t1 = f1(a); } else { t1 = b; } return t1;",
      "int"},

@@ -3,7 +3,9 @@
 // table variants against the bounds that follow from the table settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -300,6 +302,186 @@ TEST(MathCore, TableVariantsStayWithinTheirBounds) {
                                                       << " period " << c.period << " x " << (double)x << " fr " << fr;
             }
     }
+}
+
+// The software float's inner routines against plain references: the general
+// multiword shifts, adds and bit loops they were made faster than.  The cases
+// mix random mantissas with the ones whose lowest limbs decide the result
+// (cancellation, all ones, single bits) and every exponent distance around the
+// limb boundaries.
+int ref_bits(const qel_w *a, int n) {
+    for (int i = n * 64 - 1; i >= 0; --i)
+        if ((a[i / 64] >> (i % 64)) & 1) return i + 1;
+    return 0;
+}
+
+qel_xf ref_from_w(int neg, const qel_w *w, int n, int e0) {
+    qel_w t[QEL_W_MAX] = {0};
+    int bits = ref_bits(w, n);
+    if (bits == 0) return qel_xf_zero();
+    qel_w_copy(t, w, n);
+    if (bits > 128)
+        qel_w_shr(t, t, n, bits - 128);
+    else
+        qel_w_shl(t, t, n > 2 ? n : 2, 128 - bits);
+    return qel_xf_const(neg, e0 + bits - 1, t[1], t[0]);
+}
+
+qel_xf ref_add(qel_xf a, qel_xf b) {
+    if (qel_xf_is0(a)) return b;
+    if (qel_xf_is0(b)) return a;
+    if (qel_xf_cmp_abs(a, b) < 0) std::swap(a, b);
+    int d = a.exp - b.exp;
+    qel_w x[4] = {0, a.m[0], a.m[1], 0}, y[4] = {0, b.m[0], b.m[1], 0};
+    if (d >= 192)
+        qel_w_set(y, 4, 0);
+    else
+        qel_w_shr(y, y, 4, d);
+    if (a.neg == b.neg)
+        qel_w_add(x, x, y, 4);
+    else
+        qel_w_sub(x, x, y, 4);
+    return ref_from_w(a.neg, x, 4, a.exp - 127 - 64);
+}
+
+qel_xf ref_mul(qel_xf a, qel_xf b) {
+    qel_w p[4];
+    if (qel_xf_is0(a) || qel_xf_is0(b)) return qel_xf_zero();
+    qel_w_mul(p, a.m, 2, b.m, 2);
+    return ref_from_w(a.neg ^ b.neg, p, 4, a.exp - 127 + b.exp - 127);
+}
+
+qel_xf ref_div(qel_xf a, qel_xf b) {
+    qel_w n[4] = {0, 0, a.m[0], a.m[1]}, q[4];
+    if (qel_xf_is0(a)) return qel_xf_zero();
+    qel_w_divmod(q, 0, n, 4, b.m, 2);
+    return ref_from_w(a.neg ^ b.neg, q, 4, a.exp - b.exp - 128);
+}
+
+qel_xf ref_div_small(qel_xf a, qel_w d) {
+    if (qel_xf_is0(a)) return a;
+    unsigned __int128 m = ((unsigned __int128)a.m[1] << 64) | a.m[0], hi = m / d, rem = m % d;
+    unsigned __int128 lo = (rem << 64) / d; // rem < d < 2^32: no overflow
+    qel_w q[3] = {(qel_w)lo, (qel_w)hi, (qel_w)(hi >> 64)};
+    return ref_from_w(a.neg, q, 3, a.exp - 127 - 64);
+}
+
+long long ref_round_shift(int neg, qel_w mag, int shift) {
+    qel_w w[QEL_W_MAX] = {mag, 0};
+    if (mag == 0) return 0;
+    if (shift >= 0) {
+        if (shift >= 64) return neg ? QEL_LL_MIN : QEL_LL_MAX;
+        qel_w_shl(w, w, 2, shift);
+        return qel_w_round_signed(neg, w, 2, 0);
+    }
+    return qel_w_round_signed(neg, w, 1, -shift);
+}
+
+qel_xf ref_floor_split(qel_xf a, long long *k) {
+    qel_w t[2];
+    long long ip = 0;
+    if (!qel_xf_is0(a) && a.exp >= 0) {
+        qel_w_shr(t, a.m, 2, 127 - a.exp);
+        ip = (long long)t[0];
+    }
+    *k = a.neg ? -ip : ip;
+    qel_xf f = ref_add(a, qel_xf_neg(qel_xf_int(*k)));
+    if (f.neg && !qel_xf_is0(f)) {
+        *k -= 1;
+        f = ref_add(f, qel_xf_int(1));
+    }
+    return f;
+}
+
+int ref_tbl_log2(int size) {
+    int k = 0;
+    while ((1 << k) < size) k++;
+    return k;
+}
+
+qel_w ref_isqrt64(qel_w v, qel_w *rem) {
+    qel_w root = (qel_w)isqrt128(v);
+    *rem = v - root * root;
+    return root;
+}
+
+qel_w pattern_limb(std::mt19937_64 &rng) {
+    switch (rng() % 6) {
+    case 0: return 0;
+    case 1: return ~0ULL;
+    case 2: return 1ULL << (rng() % 64);
+    case 3: return rng() & rng(); // long runs of zeros
+    case 4: return rng() | rng(); // long runs of ones
+    default: return rng();
+    }
+}
+
+qel_xf random_xf(std::mt19937_64 &rng) {
+    qel_w hi = pattern_limb(rng) | 0x8000000000000000ULL, lo = pattern_limb(rng);
+    static const int near[] = {0, 1, 2, 63, 64, 65, 127, 128, 129, 191, 192, 193};
+    int e = (rng() & 1) ? near[rng() % 12] : (int)(rng() % 400) - 200;
+    return qel_xf_const((int)(rng() & 1), e, hi, lo);
+}
+
+bool same(qel_xf a, qel_xf b) {
+    if (qel_xf_is0(a) && qel_xf_is0(b)) return true;
+    return a.neg == b.neg && a.exp == b.exp && a.m[0] == b.m[0] && a.m[1] == b.m[1];
+}
+
+std::string show(qel_xf a) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%c%016llx:%016llx e%d", a.neg ? '-' : '+', a.m[1], a.m[0], a.exp);
+    return text;
+}
+
+TEST(MathCore, SoftwareFloatRoutinesMatchPlainReferences) {
+    std::mt19937_64 rng(64);
+    for (int i = 0; i < 200000; ++i) {
+        qel_xf a = random_xf(rng), b = random_xf(rng);
+        if (i % 3 == 0) { // near cancellation: b close to -a or to -a/2
+            b = a;
+            b.neg = !a.neg;
+            b.exp = a.exp - (int)(rng() % 3);
+            b.m[0] ^= pattern_limb(rng) >> (rng() % 64);
+            if (rng() & 1) b.m[1] ^= 1ULL << (rng() % 63);
+        }
+        ASSERT_TRUE(same(qel_xf_add(a, b), ref_add(a, b))) << show(a) << " + " << show(b);
+        ASSERT_TRUE(same(qel_xf_mul(a, b), ref_mul(a, b))) << show(a) << " * " << show(b);
+        ASSERT_TRUE(same(qel_xf_div(a, b), ref_div(a, b))) << show(a) << " / " << show(b);
+        qel_xf t = a;
+        t.exp = (int)(rng() % 80) - 66; // the arguments e^x splits: below 2^14
+        long long k = 0, rk = 0;
+        qel_xf f = qel_xf_floor_split(t, &k), rf = ref_floor_split(t, &rk);
+        ASSERT_TRUE(same(f, rf) && k == rk) << "floor_split " << show(t);
+        qel_w d = (i & 1) ? 1 + rng() % 200 : 1 + (rng() >> 32);
+        ASSERT_TRUE(same(qel_xf_div_small(a, d), ref_div_small(a, d))) << show(a) << " / " << d;
+        qel_w w[4] = {pattern_limb(rng), pattern_limb(rng), pattern_limb(rng), pattern_limb(rng)};
+        int n = 1 + (int)(rng() % 4);
+        ASSERT_EQ(qel_w_bits(w, n), ref_bits(w, n));
+        ASSERT_TRUE(same(qel_xf_from_w(0, w, n, 5), ref_from_w(0, w, n, 5))) << n;
+        qel_w rem = 0, ref_rem = 0;
+        ASSERT_EQ(qel_isqrt64(w[1], &rem), ref_isqrt64(w[1], &ref_rem)) << w[1];
+        ASSERT_EQ(rem, ref_rem) << w[1];
+        int size = 1 + (int)(rng() % (1u << (rng() % 20)));
+        ASSERT_EQ(qel_tbl_log2(size), ref_tbl_log2(size)) << size;
+        int shift = (int)(rng() % 160) - 80;
+        ASSERT_EQ(qel_round_shift(i & 1, w[0], shift), ref_round_shift(i & 1, w[0], shift)) << w[0] << " " << shift;
+    }
+}
+
+// e^x rounded at fr may stop its series once the rounding is settled: the
+// result must be the one the whole series gives, also next to the rounding
+// boundaries (many fractions, dense small arguments, random wide ones).
+TEST(MathCore, ExpStopsEarlyOnlyWhereTheResultIsTheSame) {
+    std::mt19937_64 rng(3);
+    int i = 0;
+    for (int fa : {0, 4, 9, 16, 30, 62})
+        for (int fr : {-3, 0, 1, 6, 13, 24, 31, 47, 62, 64, 100})
+            for (int n = 0; n < 900; ++n, ++i) {
+                long long a = n < 600 ? n - 300 : raw_below(rng, 45, fa);
+                long long full = qel_xf_to_fix(qel_xf_exp(qel_xf_from_fix(a, fa)), fr);
+                ASSERT_EQ(qel_core_exp(a, fa, fr), full) << a << "/2^" << fa << " fr " << fr;
+            }
 }
 
 } // namespace

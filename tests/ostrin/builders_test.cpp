@@ -275,6 +275,13 @@ TEST(OstrinCallBuilders, QuantizedConstants) {
     int q = ansi_quantized_constant(wide.context, wide.constant("-0.5"), fixed(1, 1, 40, 0, 0));
     EXPECT_STREQ(wide.context.cdfg.get_string(q, DfgInputCnst_STRVALUE), "-549755813888LL");
     EXPECT_EQ(wide.context.cdfg.get_int(q, DfgInputCnst_INTVALUE), 0);
+    // A float literal is the float nearest its text: 0.2f is 13421773/2^26
+    // exactly, while the double 0.2 truncates one step lower.
+    Graph steps;
+    for (auto [text, want] : {std::pair{"0.2f", "13421773"}, {"0.2F", "13421773"}, {"0.2", "13421772"}}) {
+        q = ansi_quantized_constant(steps.context, steps.constant(text), fixed(1, 2, 26, 0, 0));
+        EXPECT_STREQ(steps.context.cdfg.get_string(q, DfgInputCnst_STRVALUE), want) << text;
+    }
     // Out of its format: clamped, with a warning.
     Graph narrow;
     testing::internal::CaptureStdout();

@@ -9,8 +9,9 @@
 // calls a function (its effects), divides by a variable (the zero divisor
 // the condition guards against) or reads through an index or a pointer (the
 // end of the array). An alternative computing floating-point arithmetic
-// below its own value needs the statement an if gives it too. In converted functions `T = c ? a : b;` with such an
-// alternative becomes `if (c) T = a; else T = b;`, and such a `?:` inside a
+// below its own value, or converting to or from floating point by a cast,
+// needs the statement an if gives it too. In converted functions
+// `T = c ? a : b;` with such an alternative becomes `if (c) T = a; else T = b;`, and such a `?:` inside a
 // larger expression is first computed into a temporary by that if.
 #include "cdfg_edit.h"
 #include "cdfg_temps.h"
@@ -173,19 +174,47 @@ bool nested_arithmetic(CdfgGraph *g, int32_t node, bool inner) {
     return false;
 }
 
-bool guarded_conditional(CdfgGraph *g, int32_t node) {
-    if (!node || !is_conditional(g, node)) return false;
-    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
-        int32_t alternative = cdfg_get_node(g, node, attr);
-        if (needs_guard(g, alternative) || nested_arithmetic(g, alternative, false)) return true;
-    }
-    return false;
-}
-
 // The value after any parentheses.
 int32_t unwrapped(CdfgGraph *g, int32_t node) {
     while (node && cdfg_kind(g, node) == DFG_EDGE_PRESEDENCE) node = cdfg_next(g, node);
     return node;
+}
+
+bool is_floating_value(const ExprType &type) {
+    return type.pointer_depth == 0 && (type.valtype == DECL_VALTYPE_FLOAT || type.valtype == DECL_VALTYPE_DOUBLE ||
+                                       type.valtype == CDFG_VALTYPE_LONGDOUBLE);
+}
+
+// Whether the alternative's value is a cast to or from a floating-point type
+// ((float)g, (double)x, (float)n, (int)x, (float)0.5), the alternatives of a
+// nested conditional included. Everywhere else the statement splitting
+// turns a cast into a temporary of the cast's type, whose format does the
+// conversion; an alternative of ?: is not split, so its cast would stay
+// written out and convert the scaled integer as if it were the number. The
+// if it becomes gives the cast a statement of its own.
+bool converting_alternative(CdfgGraph *g, int32_t node) {
+    node = unwrapped(g, node);
+    if (!node) return false;
+    if (is_conditional(g, node))
+        return converting_alternative(g, cdfg_get_node(g, node, DfgOpe_LEFT)) ||
+               converting_alternative(g, cdfg_get_node(g, node, DfgOpe_RIGHT));
+    if (cdfg_kind(g, node) != DFG_SPEC) return false;
+    ExprType to, from;
+    cdx_expr_type(g, node, &to);
+    cdx_expr_type(g, cdfg_next(g, node), &from);
+    if (to.pointer_depth > 0 || from.pointer_depth > 0 || to.valtype == DECL_VALTYPE_VOID) return false;
+    return is_floating_value(to) || is_floating_value(from);
+}
+
+bool guarded_conditional(CdfgGraph *g, int32_t node) {
+    if (!node || !is_conditional(g, node)) return false;
+    for (int32_t attr : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
+        int32_t alternative = cdfg_get_node(g, node, attr);
+        if (needs_guard(g, alternative) || nested_arithmetic(g, alternative, false) ||
+            converting_alternative(g, alternative))
+            return true;
+    }
+    return false;
 }
 
 // if (c) target = a; else target = b; with a copy of the target in each

@@ -652,6 +652,25 @@ void type_bits(const FixedFormat &f, int &integer, int &fraction) {
     fraction = width - integer;
 }
 
+// The format a constant's value is read in: a floating literal takes the
+// format the simulation gave its constant (or one that holds its value when
+// it has none), never the integer format of its integer part, which would
+// make 0.375 a one-bit zero.
+bool constant_value_format(AcConverter &ctx, ProfileFunction *function, int constant, FixedFormat &out) {
+    if (!floating_literal(ctx, constant)) return acb_constant_format(ctx, constant, out) == 0;
+    auto it = ctx.simConsts.find(constant);
+    if (it != ctx.simConsts.end() && function && function->file) {
+        const ProfileVariable *record = be_find_variable_record(ctx, function->file->name.c_str(),
+                                                                function->name.c_str(), it->second.c_str());
+        if (record && record->format.kind == 1) {
+            out = record->format;
+            return true;
+        }
+    }
+    out = literal_format(ctx, constant);
+    return true;
+}
+
 // The format a value of the expression has in the output, where it can be
 // told: a reference's, a constant's, that of a sign change, of an integer
 // sum, difference or product, of a fixed-point operation, or of a nested
@@ -688,7 +707,7 @@ bool value_format(AcConverter &ctx, ProfileFunction *function, int node, FixedFo
         int inner = 0;
         return !be_ref_is_address(ctx, node) && acb_reference_format(ctx, node, &inner, out) == 0;
     }
-    if (c.kind(node) == DFG_INPUT_CONST) return acb_constant_format(ctx, node, out) == 0;
+    if (c.kind(node) == DFG_INPUT_CONST) return constant_value_format(ctx, function, node, out);
     if (c.kind(node) != DFG_OPERATION) return false;
     int op = c.get_int(node, DfgOpe_TYPE);
     int left = c.get_node(node, DfgOpe_LEFT), right = c.get_node(node, DfgOpe_RIGHT);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cdfg_edit.h"
+#include "cdfg_temps.h"
 #include "messages.h"
 #include "ostrin.h"
 
@@ -97,7 +98,13 @@ int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFor
     if (format.kind != FIX_KIND_FIXED) return constant;
     CdfgAccess &g = context.cdfg;
     const char *text = g.get_string(constant, DfgInputCnst_STRVALUE);
-    double value = text ? std::strtod(text, nullptr) : 0.0;
+    // A float literal stands for the float nearest its text, as in the float
+    // program and the simulation; read as a double it can land on the other
+    // side of a quantisation step (0.2f is 13421773/2^26, 0.2 just below it).
+    int32_t sign = 0;
+    double value = !text                                                           ? 0.0
+                   : cdx_literal_type(g.graph(), constant, &sign) == DECL_VALTYPE_FLOAT ? double(std::strtof(text, nullptr))
+                                                                                   : std::strtod(text, nullptr);
     bool clamped = false;
     char buffer[64];
     int low;
