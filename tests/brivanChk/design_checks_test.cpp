@@ -1271,6 +1271,7 @@ const std::map<std::string, std::vector<std::string>> kDesignFindings = {
     {"narrow_words", {"W601:Warning:main.c:39" + kFloatIf}},
     {"float_math", {"W601:Warning:main.c:27" + kFloatIf}},
     {"global_ptr_writes", {"W601:Warning:main.c:25" + kFloatIf}},
+    {"caller_float_eval", {"W601:Warning:main.c:28" + kFloatIf}},
     {"settle_in_place", {"W602:Warning:main.c:10" + kFloatLoop}},
     {"levinson", {"W601:Warning:main.c:41" + kFloatIf}},
     {"unmodule_float", {"W601:Warning:main.c:32" + kFloatIf, "W601:Warning:main.c:34" + kFloatIf}},

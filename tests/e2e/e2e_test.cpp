@@ -213,10 +213,15 @@ TEST_P(EndToEnd, ConvertsBuildsAndRunsWithinTheErrorConstraint) {
     std::string original = testutil::read_file(dir.file("expected.out"));
     std::string outputs = joined(sources, "c/result_");
     std::vector<std::pair<std::string, std::string>> builds;
+    // The 64-bit builds evaluate the caller's own double arithmetic on the
+    // x87 as the 32-bit float program, the profile and the simulation did:
+    // with SSE a value such as 0.3 * 6 - 0.3 lands one bit below 1.5, and a
+    // truncating conversion at the module's entry makes that bit a whole
+    // unit of the input's format, an input the simulation never judged.
     if (style == Style::AlgoC)
-        builds = {{"g++ -x c++ -I '" + ac_include() + "' -I c", "fixed_ac"}};
+        builds = {{"g++ -mfpmath=387 -x c++ -I '" + ac_include() + "' -I c", "fixed_ac"}};
     else
-        builds = {{"gcc -m32 -I c", "fixed32"}, {"gcc -I c", "fixed64"}};
+        builds = {{"gcc -m32 -I c", "fixed32"}, {"gcc -mfpmath=387 -I c", "fixed64"}};
     std::string dsp_out;
     for (const auto &[compiler, program] : builds) {
         SCOPED_TRACE(program);

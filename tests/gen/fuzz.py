@@ -344,10 +344,14 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
     if stop_after:
         return res
     outputs = " ".join("c/result_" + s for s in srcs)
+    # the 64-bit builds compute the design's own double arithmetic on the x87,
+    # as the float program, the profile and the simulation did (with SSE a
+    # caller's 0.3 * 6 - 0.3 is one bit below 1.5, and a truncating entry
+    # conversion makes that bit a unit of the input's format)
     if style == "algoc":
-        builds = [(f"g++ -x c++ -I '{ac_include}' -I c", "fixed_ac", "ac")]
+        builds = [(f"g++ -mfpmath=387 -x c++ -I '{ac_include}' -I c", "fixed_ac", "ac")]
     else:
-        builds = [("gcc -m32 -I c", "fixed32", "32"), ("gcc -I c", "fixed64", "64")]
+        builds = [("gcc -m32 -I c", "fixed32", "32"), ("gcc -mfpmath=387 -I c", "fixed64", "64")]
     for compiler, program, tag in builds:
         st, bout, berr = sh(f"{compiler} {outputs} -o {program} -lm", work, 300)
         if st != 0:
