@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sys/wait.h>
 #include <vector>
 
@@ -70,17 +69,50 @@ std::string design_program_kind(const std::string &program) {
     return "program";
 }
 
+// The digits at `at` of the text; their end in `end`, nothing when none.
+std::string digits_at(const std::string &text, size_t at, size_t *end) {
+    size_t e = at;
+    while (e < text.size() && text[e] >= '0' && text[e] <= '9') ++e;
+    *end = e;
+    return text.substr(at, e - at);
+}
+
+struct CompileError {
+    std::string file, line, message;
+};
+
+// A compiler's error line, "FILE:LINE:[COLUMN:] [fatal ]error: TEXT", where
+// the file name neither starts with a blank nor holds a colon.
+bool compile_error_line(const std::string &text, CompileError *e) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || text[0] == ' ' || text[0] == '\t') return false;
+    size_t at;
+    std::string line = digits_at(text, colon + 1, &at);
+    if (line.empty() || at >= text.size() || text[at] != ':') return false;
+    size_t after;
+    std::string column = digits_at(text, at + 1, &after);
+    if (!column.empty() && after < text.size() && text[after] == ':') at = after;
+    std::string rest = text.substr(at + 1);
+    if (rest.rfind(" fatal error: ", 0) == 0)
+        rest = rest.substr(14);
+    else if (rest.rfind(" error: ", 0) == 0)
+        rest = rest.substr(8);
+    else
+        return false;
+    *e = {text.substr(0, colon), line, rest};
+    return true;
+}
+
 // The first compiler error: its place in the generated file and the text of
 // the line there, which shows the construct the generated code got wrong.
 std::string first_compile_error(const std::string &output) {
-    static const std::regex error(R"(^([^:\s][^:]*):([0-9]+):(?:[0-9]+:)? (?:fatal )?error: (.*)$)");
     for (const std::string &line : lines_of(output)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, error)) continue;
-        std::string where = m[1].str() + ":" + m[2].str();
-        std::string text = "at " + where + ": " + trimmed(m[3].str(), 160);
-        std::ifstream file(m[1].str());
-        int wanted = std::stoi(m[2].str());
+        CompileError e;
+        if (!compile_error_line(line, &e)) continue;
+        std::string where = e.file + ":" + e.line;
+        std::string text = "at " + where + ": " + trimmed(e.message, 160);
+        std::ifstream file(e.file);
+        int wanted = std::stoi(e.line);
         std::string source;
         for (int n = 1; std::getline(file, source); ++n)
             if (n == wanted) {
@@ -132,11 +164,25 @@ std::string compile_reason(const StopContext &where, const std::string &program,
 // What the run-time of a generated program said about the design's run.
 std::string runtime_words(const std::string &program, const SpawnOutcome &outcome) {
     std::string all = outcome.head + "\n" + outcome.tail;
-    static const std::regex ended(R"(bvnsim: run [0-9]+ ended (with status|by signal) ([0-9]+))");
-    std::smatch m;
-    if (program == "run_sim" && std::regex_search(all, m, ended)) {
-        int n = std::stoi(m[2].str());
-        if (m[1].str() == "by signal") return "the design's run inside it was killed by " + drv_signal_meaning(n);
+    // "bvnsim: run N ended with status S" or "... ended by signal S"
+    for (size_t at = all.find("bvnsim: run "); program == "run_sim" && at != std::string::npos;
+         at = all.find("bvnsim: run ", at + 1)) {
+        size_t end;
+        if (digits_at(all, at + 12, &end).empty()) continue;
+        bool killed;
+        if (all.compare(end, 19, " ended with status ") == 0) {
+            killed = false;
+            end += 19;
+        } else if (all.compare(end, 17, " ended by signal ") == 0) {
+            killed = true;
+            end += 17;
+        } else {
+            continue;
+        }
+        std::string number = digits_at(all, end, &end);
+        if (number.empty()) continue;
+        int n = std::stoi(number);
+        if (killed) return "the design's run inside it was killed by " + drv_signal_meaning(n);
         return "the design's main returned " + std::to_string(n) + " (or called exit(" + std::to_string(n) +
                ")) on its first run; brivan needs main to end with 0";
     }
