@@ -138,10 +138,13 @@ bool plain_target(CdfgGraph *g, int32_t node) {
     return true;
 }
 
+bool floating_valtype(int32_t valtype) {
+    return valtype == DECL_VALTYPE_FLOAT || valtype == DECL_VALTYPE_DOUBLE || valtype == CDFG_VALTYPE_LONGDOUBLE;
+}
+
 bool is_floating(CdfgGraph *g, int32_t node) {
     ExprType type;
-    int32_t valtype = cdx_expr_type(g, node, &type);
-    return valtype == DECL_VALTYPE_FLOAT || valtype == DECL_VALTYPE_DOUBLE || valtype == CDFG_VALTYPE_LONGDOUBLE;
+    return floating_valtype(cdx_expr_type(g, node, &type));
 }
 
 // Whether the chain computes floating-point arithmetic below its own value:
@@ -180,11 +183,6 @@ int32_t unwrapped(CdfgGraph *g, int32_t node) {
     return node;
 }
 
-bool is_floating_value(const ExprType &type) {
-    return type.pointer_depth == 0 && (type.valtype == DECL_VALTYPE_FLOAT || type.valtype == DECL_VALTYPE_DOUBLE ||
-                                       type.valtype == CDFG_VALTYPE_LONGDOUBLE);
-}
-
 // Whether the alternative's value is a cast to or from a floating-point type
 // ((float)g, (double)x, (float)n, (int)x, (float)0.5), the alternatives of a
 // nested conditional included. Everywhere else the statement splitting
@@ -203,7 +201,7 @@ bool converting_alternative(CdfgGraph *g, int32_t node) {
     cdx_expr_type(g, node, &to);
     cdx_expr_type(g, cdfg_next(g, node), &from);
     if (to.pointer_depth > 0 || from.pointer_depth > 0 || to.valtype == DECL_VALTYPE_VOID) return false;
-    return is_floating_value(to) || is_floating_value(from);
+    return floating_valtype(to.valtype) || floating_valtype(from.valtype);
 }
 
 bool guarded_conditional(CdfgGraph *g, int32_t node) {

@@ -102,9 +102,11 @@ int ansi_quantized_constant(AnsiConverter &context, int constant, const FixedFor
     // program and the simulation; read as a double it can land on the other
     // side of a quantisation step (0.2f is 13421773/2^26, 0.2 just below it).
     int32_t sign = 0;
-    double value = !text                                                           ? 0.0
-                   : cdx_literal_type(g.graph(), constant, &sign) == DECL_VALTYPE_FLOAT ? double(std::strtof(text, nullptr))
-                                                                                   : std::strtod(text, nullptr);
+    double value = 0.0;
+    if (text && cdx_literal_type(g.graph(), constant, &sign) == DECL_VALTYPE_FLOAT)
+        value = std::strtof(text, nullptr);
+    else if (text)
+        value = std::strtod(text, nullptr);
     bool clamped = false;
     char buffer[64];
     int low;
