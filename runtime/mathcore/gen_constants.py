@@ -3,7 +3,9 @@
 
 Each xf constant is written as its 128-bit mantissa (top bit set) and its
 exponent e: value = m * 2^(e - 127).  2/pi is also written as 384 fraction
-bits for the exact argument reduction of sin, cos and tan.
+bits for the exact argument reduction of sin, cos and tan; 2^(j/64) for
+j = 0..63 with 63 fraction bits and 1/n! with 64, rounded to nearest, for the
+quick path of e^x.
 """
 P = 600  # working precision in bits
 
@@ -69,3 +71,25 @@ two_over_pi = (2 * ONE << P) // PI  # (2/pi) * 2^P
 frac384 = two_over_pi >> (P - 384)
 print("/* 2/pi * 2^384, limbs from least significant */")
 print(", ".join("0x%016xULL" % ((frac384 >> (64 * i)) & ((1 << 64) - 1)) for i in range(6)))
+
+
+def root64(j):  # 2^(j/64) * 2^P: six square roots of 2^j * 2^(64P)
+    v = (1 << j) << (64 * P)
+    for _ in range(6):
+        v = isqrt(v)
+    return v
+
+
+def nearest(v, bits):  # v * 2^-P rounded to bits fraction bits
+    return (v + (1 << (P - bits - 1))) >> (P - bits)
+
+
+print("/* 2^(j/64), j = 0..63, 63 fraction bits */")
+table = ["0x%016xULL" % nearest(root64(j), 63) for j in range(64)]
+for i in range(0, 64, 4):
+    print(", ".join(table[i:i + 4]) + ",")
+fact = 1
+for n in range(1, 8):
+    fact *= n
+    if n >= 3:
+        print("#define QEL_INV_FACT%d 0x%016xULL" % (n, nearest(ONE // fact, 64)))

@@ -1093,9 +1093,109 @@ QEL_CORE_FN long long qel_core_acos(long long a, int fa, int fr) {
     return qel_xf_to_fix(qel_xf_asin_acos(qel_xf_from_fix(a, qel_clamp_f(fa)), 1), qel_clamp_f(fr));
 }
 
+/* 2^(j/64), j = 0..63, 63 fraction bits, and 1/n! with 64, rounded to
+ * nearest (gen_constants.py) */
+#define QEL_EXP2_64THS \
+    {0x8000000000000000ULL, 0x8164d1f3bc030773ULL, 0x82cd8698ac2ba1d7ULL, 0x843a28c3acde4046ULL, \
+     0x85aac367cc487b15ULL, 0x871f61969e8d1010ULL, 0x88980e8092da8527ULL, 0x8a14d575496efd9aULL, \
+     0x8b95c1e3ea8bd6e7ULL, 0x8d1adf5b7e5ba9e6ULL, 0x8ea4398b45cd53c0ULL, 0x9031dc431466b1dcULL, \
+     0x91c3d373ab11c336ULL, 0x935a2b2f13e6e92cULL, 0x94f4efa8fef70961ULL, 0x96942d3720185a00ULL, \
+     0x9837f0518db8a96fULL, 0x99e0459320b7fa65ULL, 0x9b8d39b9d54e5539ULL, 0x9d3ed9a72cffb751ULL, \
+     0x9ef5326091a111aeULL, 0xa0b0510fb9714fc2ULL, 0xa27043030c496819ULL, 0xa43515ae09e6809eULL, \
+     0xa5fed6a9b15138eaULL, 0xa7cd93b4e965356aULL, 0xa9a15ab4ea7c0ef8ULL, 0xab7a39b5a93ed337ULL, \
+     0xad583eea42a14ac6ULL, 0xaf3b78ad690a4375ULL, 0xb123f581d2ac2590ULL, 0xb311c412a9112489ULL, \
+     0xb504f333f9de6484ULL, 0xb6fd91e328d17791ULL, 0xb8fbaf4762fb9ee9ULL, 0xbaff5ab2133e45fbULL, \
+     0xbd08a39f580c36bfULL, 0xbf1799b67a731083ULL, 0xc12c4cca66709456ULL, 0xc346ccda24976407ULL, \
+     0xc5672a115506daddULL, 0xc78d74c8abb9b15dULL, 0xc9b9bd866e2f27a3ULL, 0xcbec14fef2727c5dULL, \
+     0xce248c151f8480e4ULL, 0xd06333daef2b2595ULL, 0xd2a81d91f12ae45aULL, 0xd4f35aabcfedfa1fULL, \
+     0xd744fccad69d6af4ULL, 0xd99d15c278afd7b6ULL, 0xdbfbb797daf23755ULL, 0xde60f4825e0e9124ULL, \
+     0xe0ccdeec2a94e111ULL, 0xe33f8972be8a5a51ULL, 0xe5b906e77c8348a8ULL, 0xe8396a503c4bdc68ULL, \
+     0xeac0c6e7dd24392fULL, 0xed4f301ed9942b84ULL, 0xefe4b99bdcdaf5cbULL, 0xf281773c59ffb13aULL, \
+     0xf5257d152486cc2cULL, 0xf7d0df730ad13bb9ULL, 0xfa83b2db722a033aULL, 0xfd3e0c0cf486c175ULL}
+#define QEL_INV_FACT3 0x2aaaaaaaaaaaaaabULL
+#define QEL_INV_FACT4 0x0aaaaaaaaaaaaaabULL
+#define QEL_INV_FACT5 0x0222222222222222ULL
+#define QEL_INV_FACT6 0x005b05b05b05b05bULL
+#define QEL_INV_FACT7 0x000d00d00d00d00dULL
+
+/* The high limb of a * b. */
+QEL_CORE_FN qel_w qel_mulhi(qel_w a, qel_w b) {
+    qel_w hi, lo;
+    qel_mul64(a, b, &hi, &lo);
+    return hi;
+}
+
+/* How far, in units of 2^-63, the quick value of 2^phi below may lie from the
+ * true one: the product with the top limb of log2(e) and its truncation err
+ * by less than 2^8 + 1 units of 2^-64 in x log2(e), which moves 2^phi by less
+ * than 180 units; the table entry, ln 2, the series and its truncations add
+ * less than 6.  The software-float series errs by far less than one unit. */
+#define QEL_EXP_QUICK_ERR 1024ULL
+
+/* e^x rounded at fraction fr on 64-bit words, for |x| < 2^7: x log2(e) =
+ * k + phi, 2^phi = 2^(j/64) e^z with z = (phi - j/64) ln 2 < 2^-6 and e^z - 1
+ * from its series up to z^7.  Returns 1 with *res when every value within
+ * QEL_EXP_QUICK_ERR of the approximation rounds alike, so that the series of
+ * qel_xf_exp_at, nearer still to the true value, rounds to the same result;
+ * else 0, and the series decides. */
+QEL_CORE_FN int qel_exp_quick(long long a, int fa, int fr, long long *res) {
+    static const qel_w tbl[64] = QEL_EXP2_64THS;
+    qel_w mag = qel_abs64(a), m, ph, pl, phi, z, h, e1, t, v, below;
+    int nz, e, sh, c, s, j;
+    long long k;
+    if (a == 0) return 0;
+    nz = qel_nlz64(mag);
+    m = mag << nz;
+    e = 63 - nz - fa; /* |x| in [2^e, 2^(e + 1)) */
+    if (e > 6 || e < -64) return 0;
+    /* |x| log2(e) = ph:pl * 2^(e - 126): its integer part and 64 fraction bits */
+    qel_mul64(m, QEL_LOG2E_HI, &ph, &pl);
+    sh = 62 - e; /* 56 .. 126 */
+    if (sh < 64) {
+        k = (long long)(ph >> sh);
+        phi = (ph << (64 - sh)) | (pl >> sh);
+    } else {
+        k = 0;
+        phi = ph >> (sh - 64);
+    }
+    if (a < 0) {
+        k = -k;
+        if (phi != 0) {
+            k -= 1;
+            phi = 0 - phi;
+        }
+    }
+    /* the result is (floor(2^phi * 2^c) + 1) / 2, rounded down */
+    c = (int)k + fr + 1;
+    if (c > 49) return 0;
+    if (c < -1) { /* 2^phi * 2^c < 1/2 even with the error */
+        *res = 0;
+        return 1;
+    }
+    j = (int)(phi >> 58);
+    z = qel_mulhi(phi & ((1ULL << 58) - 1), QEL_LN2_HI);
+    h = QEL_INV_FACT6 + qel_mulhi(z, QEL_INV_FACT7);
+    h = QEL_INV_FACT5 + qel_mulhi(z, h);
+    h = QEL_INV_FACT4 + qel_mulhi(z, h);
+    h = QEL_INV_FACT3 + qel_mulhi(z, h);
+    h = 0x8000000000000000ULL + qel_mulhi(z, h); /* (e^z - 1 - z) / z^2 */
+    e1 = z + qel_mulhi(z, qel_mulhi(z, h)); /* e^z - 1 */
+    t = qel_mulhi(tbl[j], e1);
+    v = tbl[j] + t; /* 2^phi * 2^63 */
+    if (v < t) return 0;
+    s = 63 - c; /* 14 .. 64 bits below the point that decides */
+    below = s == 64 ? v : v & ((1ULL << s) - 1);
+    if (below < QEL_EXP_QUICK_ERR || below > (s == 64 ? ~0ULL : (1ULL << s) - 1) - QEL_EXP_QUICK_ERR) return 0;
+    *res = (long long)(((s == 64 ? 0 : v >> s) + 1) >> 1);
+    return 1;
+}
+
 QEL_CORE_FN long long qel_core_exp(long long a, int fa, int fr) {
     long long r;
-    qel_xf_exp_at(qel_xf_from_fix(a, qel_clamp_f(fa)), qel_clamp_f(fr), &r);
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    if (qel_exp_quick(a, fa, fr, &r)) return r;
+    qel_xf_exp_at(qel_xf_from_fix(a, fa), fr, &r);
     return r;
 }
 

@@ -15,7 +15,8 @@ const char kUnit[] = "#include \"qel_core.h\"\n#include \"qel_core.h\"\n"
                      "long long f_%s(long long a) { long long t[65]; int j;\n"
                      "  for (j = 0; j <= 64; j++) t[j] = qel_core_tbl_entry(QEL_TBL_SIN, j, 64, 16, 90);\n"
                      "  return qel_core_sin(a, 20, 30) + qel_core_pow(a, 20, a, 10, 30) + qel_core_sqrt(a, 3, 9)\n"
-                     "       + qel_core_sin_t(a, 20, 30, t, 64, 16, 90) + qel_core_atan2(a, 1, a, 2, 30); }\n";
+                     "       + qel_core_sin_t(a, 20, 30, t, 64, 16, 90) + qel_core_atan2(a, 1, a, 2, 30)\n"
+                     "       + qel_core_exp(a, 20, 30); }\n";
 
 std::string unit(const char *name) {
     std::string text = kUnit;
@@ -83,6 +84,7 @@ const char kDigests[] =
     "acos 61f1c48b7dc29186\n"
     "atan a41e2a68d5067f0f\n"
     "exp 358c0e20449dfdec\n"
+    "exp_small 9095cee216c6010a\n"
     "log fbd80ec103dc16f4\n"
     "log10 29323e6161cbba0f\n"
     "sinh 83c667afa8a6113b\n"

@@ -71,6 +71,23 @@ static long long frexp_both(long long a, int fa, int fr) {
     return m ^ (e * 31);
 }
 
+/* e^x where |x| < 2^7, at the fractions the converted designs round to: the
+ * region where a quick 64-bit evaluation may decide instead of the series */
+static void exp_small(void) {
+    unsigned long long saved = state; /* the digests after this one draw the arguments they always drew */
+    int i;
+    digest = 0xcbf29ce484222325ULL;
+    for (i = 0; i < 4 * N_ARGS; i++) {
+        long long a = arg(i) >> (i % 60);
+        unsigned long long mag = a < 0 ? 0 - (unsigned long long)a : (unsigned long long)a;
+        int bits = 0;
+        while (bits < 64 && (mag >> bits)) bits++;
+        mix(qel_core_exp(a, bits - 7 + i % 23, i % 53 - 4));
+    }
+    state = saved;
+    printf("exp_small %016llx\n", digest);
+}
+
 static void tables(void) {
     static const int funcs[] = {QEL_TBL_SIN, QEL_TBL_COS, QEL_TBL_TAN, QEL_TBL_ASIN, QEL_TBL_ATAN};
     static const int periods[] = {90, 180, 360};
@@ -122,6 +139,7 @@ int main(void) {
     one("acos", qel_core_acos);
     one("atan", qel_core_atan);
     one("exp", qel_core_exp);
+    exp_small();
     one("log", qel_core_log);
     one("log10", qel_core_log10);
     one("sinh", qel_core_sinh);
