@@ -93,3 +93,29 @@ for n in range(1, 8):
     fact *= n
     if n >= 3:
         print("#define QEL_INV_FACT%d 0x%016xULL" % (n, nearest(ONE // fact, 64)))
+
+
+def atanh_frac(num, den):  # atanh(num / den) * 2^P, 0 <= num / den < 1
+    x = (num << P) // den
+    x2 = (x * x) >> P
+    total, term, k = x, x, 1
+    while term:
+        term = (term * x2) >> P
+        total += term // (2 * k + 1)
+        k += 1
+    return total
+
+
+# ln x = E ln 2 + ln(x * inv_j) - ln(inv_j): inv_j = 1 / (1 + j/64) rounded up
+# at 63 fraction bits, so that x * inv_j >= 1 over its interval; ln(1 / inv_j)
+# with 64 fraction bits
+inv = [-(-(1 << 69) // (64 + j)) for j in range(64)]
+print("/* 1 / (1 + j/64) rounded up, 63 fraction bits */")
+for i in range(0, 64, 4):
+    print(", ".join("0x%016xULL" % v for v in inv[i:i + 4]) + ",")
+print("/* ln(1 / that), 64 fraction bits */")
+lns = [nearest(2 * atanh_frac((1 << 63) - v, (1 << 63) + v), 64) for v in inv]
+for i in range(0, 64, 4):
+    print(", ".join("0x%016xULL" % v for v in lns[i:i + 4]) + ",")
+for n in range(2, 10):
+    print("#define QEL_INV_%d 0x%016xULL" % (n, nearest(ONE // n, 64)))

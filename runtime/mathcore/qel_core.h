@@ -1199,13 +1199,118 @@ QEL_CORE_FN long long qel_core_exp(long long a, int fa, int fr) {
     return r;
 }
 
+/* 1 / (1 + j/64) rounded up at 63 fraction bits, ln(1 / that) and 1/n
+ * rounded to nearest at 64 (gen_constants.py) */
+#define QEL_LOG_INV64 \
+    {0x8000000000000000ULL, 0x7e07e07e07e07e08ULL, 0x7c1f07c1f07c1f08ULL, 0x7a44c6afc2dd9ca9ULL, \
+     0x7878787878787879ULL, 0x76b981dae6076b99ULL, 0x7507507507507508ULL, 0x73615a240e6c2b45ULL, \
+     0x71c71c71c71c71c8ULL, 0x70381c0e070381c1ULL, 0x6eb3e45306eb3e46ULL, 0x6d3a06d3a06d3a07ULL, \
+     0x6bca1af286bca1b0ULL, 0x6a63bd81a98ef607ULL, 0x6906906906906907ULL, 0x67b23a5440cf6475ULL, \
+     0x6666666666666667ULL, 0x6522c3f35ba78195ULL, 0x63e7063e7063e707ULL, 0x62b2e43dafcea68eULL, \
+     0x6186186186186187ULL, 0x6060606060606061ULL, 0x5f417d05f417d060ULL, 0x5e293205e293205fULL, \
+     0x5d1745d1745d1746ULL, 0x5c0b81702e05c0b9ULL, 0x5b05b05b05b05b06ULL, 0x5a05a05a05a05a06ULL, \
+     0x590b21642c8590b3ULL, 0x5816058160581606ULL, 0x572620ae4c415c99ULL, 0x563b48c20563b48dULL, \
+     0x5555555555555556ULL, 0x54741fab8be05475ULL, 0x5397829cbc14e5e1ULL, 0x52bf5a814afd6a06ULL, \
+     0x51eb851eb851eb86ULL, 0x511be1958b67ebbaULL, 0x5050505050505051ULL, 0x4f88b2f392a409f2ULL, \
+     0x4ec4ec4ec4ec4ec5ULL, 0x4e04e04e04e04e05ULL, 0x4d4873ecade304d5ULL, 0x4c8f8d28ac42fd9cULL, \
+     0x4bda12f684bda130ULL, 0x4b27ed3604b27ed4ULL, 0x4a7904a7904a7905ULL, 0x49cd42e2049cd42fULL, \
+     0x4924924924924925ULL, 0x487ede0487ede049ULL, 0x47dc11f7047dc120ULL, 0x473c1ab68a0473c2ULL, \
+     0x469ee58469ee5847ULL, 0x4604604604604605ULL, 0x456c797dd49c3412ULL, 0x44d72044d72044d8ULL, \
+     0x4444444444444445ULL, 0x43b3d5af9a723f79ULL, 0x4325c53ef368eb05ULL, 0x429a0429a0429a05ULL, \
+     0x4210842108421085ULL, 0x4189374bc6a7ef9eULL, 0x4104104104104105ULL, 0x4081020408102041ULL}
+#define QEL_LOG_LN64 \
+    {0x0000000000000000ULL, 0x03f815161f807c7aULL, 0x07e0a6c39e0cc013ULL, 0x0bba2c7b196e7e21ULL, \
+     0x0f85186008b15330ULL, 0x1341d7961bd1d091ULL, 0x16f0d28ae56b4b9aULL, 0x1a926d3a4ad56364ULL, \
+     0x1e27076e2af2e5e8ULL, 0x21aefcf9a11cb2cdULL, 0x252aa5f03fea4696ULL, 0x289a56d996fa3ccfULL, \
+     0x2bfe60e14f27a78fULL, 0x2f57120421b21237ULL, 0x32a4b539e8ad68ebULL, 0x35e7929d017fe5b1ULL, \
+     0x391fef8f35344357ULL, 0x3c4e0edc55e5cbd3ULL, 0x3f7230dabc7c5519ULL, 0x428c9389ce438d7dULL, \
+     0x459d72aeae98380cULL, 0x48a507ef3de59687ULL, 0x4ba38aeb8474c26fULL, 0x4e993155a517a71aULL, \
+     0x51862f08717b09f4ULL, 0x546ab61cb7e0b425ULL, 0x5746f6fd60272941ULL, 0x5a1b207a6c52bb10ULL, \
+     0x5ce75fdaef401a71ULL, 0x5fabe0ee0abf0d91ULL, 0x6268ce1b05096ad5ULL, 0x651e5070845beae7ULL, \
+     0x67cc8fb2fe612fc9ULL, 0x6a73b26a68212632ULL, 0x6d13ddef323d8a32ULL, 0x6fad36769c6defdcULL, \
+     0x723fdf1e6a6886aeULL, 0x74cbf9f803af5584ULL, 0x7751a813071282f9ULL, 0x79d109875a1e1f8bULL, \
+     0x7c4a3d7ebc1bb2cdULL, 0x7ebd623de3cc7b66ULL, 0x812a952d2e87f633ULL, 0x8391f2e0e6fa0271ULL, \
+     0x85f39721295415b3ULL, 0x884f9cf16a64b7edULL, 0x8aa61e97a6af4d4bULL, 0x8cf735a33e4b7660ULL, \
+     0x8f42faf3820681eeULL, 0x918986bdf5fa1415ULL, 0x93caf0944d88d75aULL, 0x96074f6a24745dcbULL, \
+     0x983eb99a7885f0fcULL, 0x9a7144ece70e98b5ULL, 0x9c9f069ab150cd4cULL, 0x9ec813538ab7d51dULL, \
+     0xa0ec7f4233957320ULL, 0xa30c5e10e2f613e7ULL, 0xa527c2ed81f5d80eULL, 0xa73ec08dbadd84e2ULL, \
+     0xa9516932de2d5770ULL, 0xab5fcead9f9cca08ULL, 0xad6a0261acf967d6ULL, 0xaf70154920b3ab85ULL}
+#define QEL_INV_2 0x8000000000000000ULL
+#define QEL_INV_3 0x5555555555555555ULL
+#define QEL_INV_4 0x4000000000000000ULL
+#define QEL_INV_5 0x3333333333333333ULL
+#define QEL_INV_6 0x2aaaaaaaaaaaaaabULL
+#define QEL_INV_7 0x2492492492492492ULL
+#define QEL_INV_8 0x2000000000000000ULL
+#define QEL_INV_9 0x1c71c71c71c71c72ULL
+
+/* How far, in units of 2^-56, the quick sum below may lie from ln x: the
+ * truncated ln 2 times |e| <= 160 and the truncation to 2^-56 err by less
+ * than 2 units, the table, the series and its truncations by less than 2.
+ * The software-float series errs by far less than one unit. */
+#define QEL_LOG_QUICK_ERR 64ULL
+
+/* ln x rounded at fraction fr on 64-bit words, for x > 0 within 2^+-160:
+ * x = y 2^e with y in [1, 2), j the six bits of y after its point; ln y =
+ * ln(1 + w) - ln(inv_j) with inv_j = 1 / (1 + j/64) rounded up, so that
+ * w = y inv_j - 1 lies in [0, 2^-6], and ln(1 + w) from its series up to
+ * w^9.  Returns 1 with *res when every value within QEL_LOG_QUICK_ERR of the
+ * sum rounds alike, so that the series of qel_xf_ln rounds to the same
+ * result; else 0, and the series decides. */
+QEL_CORE_FN int qel_log_quick(long long a, int fa, int fr, long long *res) {
+    static const qel_w inv[64] = QEL_LOG_INV64, lninv[64] = QEL_LOG_LN64;
+    qel_w m, hi, lo, w, g, mag, below;
+    long long sum, r;
+    int nz, e, j, c, s;
+    if (a <= 0) return 0;
+    nz = qel_nlz64((qel_w)a);
+    m = (qel_w)a << nz;
+    e = 63 - nz - fa; /* x = m * 2^(e - 63) */
+    if (e > 160 || e < -160) return 0;
+    c = fr + 1; /* the result is (floor(|ln x| * 2^c) + 1) / 2 rounded down, with the sign */
+    if (c > 42) return 0;
+    if (c < -6) { /* |ln x| < 112: |ln x| * 2^c < 1 */
+        *res = 0;
+        return 1;
+    }
+    j = (int)(m >> 57) & 63;
+    qel_mul64(m, inv[j], &hi, &lo);
+    w = (hi << 2) | (lo >> 62); /* y * inv_j in [1, 1 + 2^-6] at 64 fraction bits, without its 1 */
+    g = QEL_INV_8 - qel_mulhi(w, QEL_INV_9);
+    g = QEL_INV_7 - qel_mulhi(w, g);
+    g = QEL_INV_6 - qel_mulhi(w, g);
+    g = QEL_INV_5 - qel_mulhi(w, g);
+    g = QEL_INV_4 - qel_mulhi(w, g);
+    g = QEL_INV_3 - qel_mulhi(w, g);
+    g = QEL_INV_2 - qel_mulhi(w, g); /* (w - ln(1 + w)) / w^2 */
+    w = lninv[j] + (w - qel_mulhi(w, qel_mulhi(w, g))); /* ln y, below ln 2 + 2^-6 */
+    qel_mul64((qel_w)(e < 0 ? -e : e), QEL_LN2_HI, &hi, &lo); /* |e| ln 2 */
+    sum = (long long)((hi << 56) | (lo >> 8));
+    sum = (e < 0 ? -sum : sum) + (long long)(w >> 8);
+    mag = sum < 0 ? 0 - (qel_w)sum : (qel_w)sum;
+    s = 56 - c; /* 14 .. 62 bits below the point that decides */
+    if (mag + QEL_LOG_QUICK_ERR < (1ULL << s)) {
+        *res = 0;
+        return 1;
+    }
+    below = mag & ((1ULL << s) - 1);
+    if (below < QEL_LOG_QUICK_ERR || below > (1ULL << s) - 1 - QEL_LOG_QUICK_ERR) return 0;
+    r = (long long)(((mag >> s) + 1) >> 1);
+    *res = sum < 0 ? -r : r;
+    return 1;
+}
+
 /* ln (ten 0) or log10 (ten 1); x <= 0 gives the lowest value */
 QEL_CORE_FN long long qel_core_log_any(long long a, int fa, int fr, int ten) {
     qel_xf l;
+    long long r;
     if (a <= 0) return QEL_LL_MIN;
-    l = qel_xf_ln(qel_xf_from_fix(a, qel_clamp_f(fa)));
+    fa = qel_clamp_f(fa);
+    fr = qel_clamp_f(fr);
+    if (!ten && qel_log_quick(a, fa, fr, &r)) return r;
+    l = qel_xf_ln(qel_xf_from_fix(a, fa));
     if (ten) l = qel_xf_mul(l, qel_xf_log10e());
-    return qel_xf_to_fix(l, qel_clamp_f(fr));
+    return qel_xf_to_fix(l, fr);
 }
 
 QEL_CORE_FN long long qel_core_log(long long a, int fa, int fr) { return qel_core_log_any(a, fa, fr, 0); }

@@ -16,7 +16,7 @@ const char kUnit[] = "#include \"qel_core.h\"\n#include \"qel_core.h\"\n"
                      "  for (j = 0; j <= 64; j++) t[j] = qel_core_tbl_entry(QEL_TBL_SIN, j, 64, 16, 90);\n"
                      "  return qel_core_sin(a, 20, 30) + qel_core_pow(a, 20, a, 10, 30) + qel_core_sqrt(a, 3, 9)\n"
                      "       + qel_core_sin_t(a, 20, 30, t, 64, 16, 90) + qel_core_atan2(a, 1, a, 2, 30)\n"
-                     "       + qel_core_exp(a, 20, 30); }\n";
+                     "       + qel_core_exp(a, 20, 30) + qel_core_log(a, 20, 30); }\n";
 
 std::string unit(const char *name) {
     std::string text = kUnit;
@@ -86,6 +86,7 @@ const char kDigests[] =
     "exp 358c0e20449dfdec\n"
     "exp_small 9095cee216c6010a\n"
     "log fbd80ec103dc16f4\n"
+    "log_small 37c5049a2a2aa3b3\n"
     "log10 29323e6161cbba0f\n"
     "sinh 83c667afa8a6113b\n"
     "cosh fea0702c8035afad\n"

@@ -71,9 +71,10 @@ static long long frexp_both(long long a, int fa, int fr) {
     return m ^ (e * 31);
 }
 
-/* e^x where |x| < 2^7, at the fractions the converted designs round to: the
- * region where a quick 64-bit evaluation may decide instead of the series */
-static void exp_small(void) {
+/* |x| < 2^7, at the fractions the converted designs round to: the region
+ * where e^x and ln x take a quick 64-bit evaluation instead of the series
+ * wherever it proves the same result */
+static void small(const char *name, one_fn f, int positive) {
     unsigned long long saved = state; /* the digests after this one draw the arguments they always drew */
     int i;
     digest = 0xcbf29ce484222325ULL;
@@ -82,10 +83,10 @@ static void exp_small(void) {
         unsigned long long mag = a < 0 ? 0 - (unsigned long long)a : (unsigned long long)a;
         int bits = 0;
         while (bits < 64 && (mag >> bits)) bits++;
-        mix(qel_core_exp(a, bits - 7 + i % 23, i % 53 - 4));
+        mix(f(positive ? (long long)(mag >> 1) : a, bits - 7 + i % 23, i % 53 - 4));
     }
     state = saved;
-    printf("exp_small %016llx\n", digest);
+    printf("%s %016llx\n", name, digest);
 }
 
 static void tables(void) {
@@ -139,8 +140,9 @@ int main(void) {
     one("acos", qel_core_acos);
     one("atan", qel_core_atan);
     one("exp", qel_core_exp);
-    exp_small();
+    small("exp_small", qel_core_exp, 0);
     one("log", qel_core_log);
+    small("log_small", qel_core_log, 1);
     one("log10", qel_core_log10);
     one("sinh", qel_core_sinh);
     one("cosh", qel_core_cosh);
