@@ -5,7 +5,8 @@ Each xf constant is written as its 128-bit mantissa (top bit set) and its
 exponent e: value = m * 2^(e - 127).  2/pi is also written as 384 fraction
 bits for the exact argument reduction of sin, cos and tan; 2^(j/64) for
 j = 0..63 with 63 fraction bits and 1/n! with 64, rounded to nearest, for the
-quick path of e^x.
+quick path of e^x; 1/(1 + j/64) rounded up, the logarithms of their
+reciprocals and 1/n for the quick path of ln x.
 """
 P = 600  # working precision in bits
 
