@@ -19,9 +19,11 @@
  * Fractions fa, fb, fr are used in -128..128 (outside, clamped).  Internally
  * the transcendental functions work on qel_xf, a value with a sign, a 128-bit
  * normalised mantissa and an exponent; each operation truncates, so their
- * results are within about 2^-120 relative before the final rounding.  A
- * function depends only on the value of its argument, never on how it is
- * scaled.
+ * results are within about 2^-120 relative before the final rounding.  e^x
+ * and ln x rounded at a fraction are first tried on 64-bit words, and that
+ * result is kept only where its error bound proves the series would round
+ * alike.  A function depends only on the value of its argument, never on how
+ * it is scaled.
  */
 #ifndef QEL_CORE_WIDE_DONE
 #define QEL_CORE_WIDE_DONE
