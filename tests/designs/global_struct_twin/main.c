@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     s.acc = 0.7;
     s.last = 0.1;
     u.gain = 0.5;
-    u.acc = 0.3;
+    u.acc = 0.7;
     u.last = 0.1;
     for (i = 0; i < LEN; i++)
         x[i] = 0.25 * (double)i - 0.3;
