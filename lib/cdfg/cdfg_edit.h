@@ -180,14 +180,18 @@ int32_t cdx_unwrap_precedence(CdfgGraph *g, int32_t node);
 
 // ---- Struct members a module names ---------------------------------------------
 
-// The member names the accesses of a function and of every design function
-// it calls (directly or further down) name; `whole` when a struct is named
-// there without a member (assigned, passed or read as a whole).
+// The member names the accesses through a struct parameter of a function
+// name, there and in every design function the parameter (or a member of it)
+// is handed on to, directly or further down; `whole` when the parameter or a
+// struct member of it is used without a member of its own (assigned, read, or
+// handed to what is no design function). `other`, when not 0, is another
+// declaration of the same parameter that the body's accesses may name (a back
+// end's converted one). Accesses to any other struct do not count.
 struct CdxMemberUse {
     std::set<std::string> names;
     bool whole = false;
 };
-void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use);
+void cdx_members_named(CdfgGraph *g, int32_t function, int32_t parameter, int32_t other, CdxMemberUse *use);
 // Whether the member may be read or written by the function `use` describes
 // (always, without a description).
 bool cdx_member_named(const CdxMemberUse *use, const char *member);

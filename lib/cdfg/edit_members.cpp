@@ -1,11 +1,16 @@
-// The struct members a module reaches by name. A member that no access in
-// the module's body, nor in the design's functions it calls, names is never
-// read or written through a struct handed to it (unless a struct is used as
-// a whole somewhere there): the caller's value of it must come back from the
-// call as it went, not through a format the module's profile never saw it in.
+// The struct members a module reaches by name through one of its
+// parameters. A member that no access through the parameter names, in the
+// module's body or in the design's functions the module hands the parameter
+// on to, is never read or written through the struct the caller passed
+// (unless the struct is used there as a whole): the caller's value of it must
+// come back from the call as it went, not through a format the module's
+// profile never saw it in. Accesses to other structs do not count, not even
+// to a global of the same type whose members share the names.
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cdfg_edit.h"
@@ -35,20 +40,57 @@ bool owned_child(int32_t kind, int32_t attr) {
     return true;
 }
 
+std::string name_of(CdfgGraph *g, int32_t decl) {
+    const char *name = decl ? cdfg_get_string(g, decl, CfgDecl_NAME) : nullptr;
+    return name ? name : "";
+}
+
+// The parameter at the position in the definition's own list; 0 past its end.
+int32_t parameter_at(CdfgGraph *g, int32_t function, int position) {
+    int32_t p = cdfg_get_node(g, function, CfgFunc_ARGLIST);
+    for (; p && position > 0; --position) p = cdfg_next(g, p);
+    return p;
+}
+
+// One function to walk for accesses through one of its parameters. The
+// parameter is known by its declarations (a back end may have replaced the
+// one the body's accesses still name) and by its name: within its function
+// only the parameter itself is a parameter of that name, whichever of its
+// declarations an access names.
+struct Walk {
+    int32_t function;
+    std::set<int32_t> decls;
+    std::string name;
+};
+
+bool reaches_parameter(CdfgGraph *g, const Walk &w, int32_t decl) {
+    if (!decl) return false;
+    if (w.decls.count(decl)) return true;
+    return cdfg_get_int(g, decl, CfgDecl_KIND) == DECL_ARG && !w.name.empty() && name_of(g, decl) == w.name;
+}
+
+bool is_struct(CdfgGraph *g, int32_t decl) {
+    return decl && cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT;
+}
+
 } // namespace
 
-void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use) {
+void cdx_members_named(CdfgGraph *g, int32_t function, int32_t parameter, int32_t other, CdxMemberUse *use) {
     use->names.clear();
     use->whole = false;
-    if (!function) return;
+    if (!function || !parameter) return;
     std::multimap<std::string, int32_t> defs = definitions(g);
-    std::unordered_set<int32_t> functions{function}, seen;
-    std::vector<int32_t> pending{function};
-    while (!pending.empty()) {
-        int32_t f = pending.back();
+    std::set<std::pair<int32_t, std::string>> walked;
+    Walk first{function, {parameter}, name_of(g, parameter)};
+    if (other) first.decls.insert(other);
+    std::vector<Walk> pending{first};
+    while (!pending.empty() && !use->whole) {
+        Walk w = pending.back();
         pending.pop_back();
+        if (!walked.insert({w.function, w.name}).second) continue;
+        std::unordered_set<int32_t> seen, passed;
         std::vector<int32_t> stack;
-        for (CdfgAttr *a = cdfg_node(g, f)->attrs; a; a = a->next)
+        for (CdfgAttr *a = cdfg_node(g, w.function)->attrs; a; a = a->next)
             if (a->kind == ATTR_NODE && owned_child(CFG_FUNCTION, a->id) && a->value.i) stack.push_back(a->value.i);
         while (!stack.empty()) {
             int32_t n = stack.back();
@@ -64,20 +106,41 @@ void cdx_members_named(CdfgGraph *g, int32_t function, CdxMemberUse *use) {
             for (CdfgAttr *a = node->attrs; a; a = a->next)
                 if (a->kind == ATTR_NODE && owned_child(kind, a->id) && a->value.i) stack.push_back(a->value.i);
             if (kind == DFG_FUNC_CALL) {
+                // The parameter (or a member of it) handed to a design
+                // function: what that function names through its own
+                // parameter counts. Handed anywhere else, it may be used as
+                // a whole.
                 const char *name = cdfg_get_string(g, n, DfgFuncCall_NAME);
                 auto [from, to] = defs.equal_range(name ? name : "");
-                for (auto it = from; it != to; ++it)
-                    if (functions.insert(it->second).second) pending.push_back(it->second);
+                int position = 0;
+                for (int32_t a = cdfg_get_node(g, n, DfgFuncCall_ARGLIST); a; a = cdfg_next(g, a), ++position) {
+                    int32_t port = cdx_unwrap_precedence(g, cdfg_get_node(g, a, DfgPortInfo_SIGNAL));
+                    if (!port || !cdx_is_port_kind(cdfg_kind(g, port)) ||
+                        !reaches_parameter(g, w, cdfg_get_node(g, port, DfgPort_DECL)))
+                        continue;
+                    bool handed = from != to;
+                    for (auto it = from; it != to; ++it) {
+                        int32_t p = parameter_at(g, it->second, position);
+                        if (p && cdfg_kind(g, p) == CFG_DECLARE)
+                            pending.push_back({it->second, {p}, name_of(g, p)});
+                        else
+                            handed = false;
+                    }
+                    if (handed) passed.insert(port);
+                }
                 continue;
             }
-            if (!cdx_is_port_kind(kind)) continue;
-            int32_t member = cdfg_get_node(g, n, DfgPort_STRSON);
-            for (int32_t m = member; m; m = cdfg_get_node(g, m, DfgPort_STRSON))
+            if (!cdx_is_port_kind(kind) || cdfg_get_node(g, n, DfgPort_STRPARENT)) continue;
+            if (!reaches_parameter(g, w, cdfg_get_node(g, n, DfgPort_DECL))) continue;
+            int32_t last = n;
+            for (int32_t m = cdfg_get_node(g, n, DfgPort_STRSON); m; m = cdfg_get_node(g, m, DfgPort_STRSON)) {
                 if (const char *name = cdfg_get_string(g, m, DfgPort_NAME)) use->names.insert(name);
-            // A struct (or a struct member) named without a member of its
-            // own: every member may be read or written.
-            int32_t decl = cdfg_get_node(g, n, DfgPort_DECL);
-            if (!member && decl && cdfg_get_int(g, decl, CfgDecl_VALTYPE) == DECL_VALTYPE_STRUCT) use->whole = true;
+                last = m;
+            }
+            // The struct (or a struct member of it) named without a member
+            // of its own: every member may be read or written.
+            if (!passed.count(n) && (last == n || is_struct(g, cdfg_get_node(g, last, DfgPort_DECL))))
+                use->whole = true;
         }
     }
 }

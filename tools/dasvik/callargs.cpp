@@ -298,7 +298,7 @@ void convert_struct_arg(CdfgGraph *g, int32_t A, int32_t P) {
             // A member the module never names comes back as it went, not
             // through the format its profile gave it.
             CdxMemberUse named;
-            cdx_members_named(g, site->callee, &named);
+            cdx_members_named(g, site->callee, P, 0, &named);
             copyMembersNamed = &named;
             out = dsp_copy_struct_decl(g, 1, site->caller, B, C, P);
             copyMembersNamed = nullptr;

@@ -236,7 +236,7 @@ int acb_convert_port_argument(AcConverter &ctx, ProfileFunction *function, Profi
     int converted_parameter = converted == ctx.convertedDecls.end() ? 0 : converted->second;
     if (port_relation(ctx, parameter) && cdx_declaration_named(c.graph(), parameter, converted_parameter)) {
         CdxMemberUse named;
-        cdx_members_named(c.graph(), callee->functionNode, &named);
+        cdx_members_named(c.graph(), callee->functionNode, parameter, converted_parameter, &named);
         acb_make_port_copies(ctx, function, port_ref, ref, false, after, &named);
         if (target && after.size() > out_at) bound_loop(ctx, after[out_at], port, target);
     }

@@ -129,7 +129,7 @@ int ansi_convert_module_call(AnsiConverter &context, ProfileFunction *caller, in
             // it never names comes back as it went too.
             if (cdx_declaration_named(g.graph(), p, original)) {
                 CdxMemberUse named;
-                cdx_members_named(g.graph(), callee->functionNode, &named);
+                cdx_members_named(g.graph(), callee->functionNode, original, p, &named);
                 ansi_make_variable_copy(context, caller, xf, xc, 2, after, &named);
             }
             if (added) g.append_child(caller_node, CfgFunc_DECLARE, v->converted_declaration);
