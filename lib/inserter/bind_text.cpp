@@ -272,7 +272,7 @@ int32_t array_bind(CdfgGraph *g, const SimDeclRecord *r, const std::string &name
 }
 
 int32_t addr_pairs_struct(CdfgGraph *g, int32_t d, const std::string &path, int arrow, const std::string &shadow_path,
-                          int shadow_arrow);
+                          int shadow_arrow, const std::string &shadow_root = "");
 
 int32_t addr_pairs_members(CdfgGraph *g, int32_t m0, const std::string &path, int arrow,
                            const std::string &shadow_path, int shadow_arrow) {
@@ -319,12 +319,13 @@ int32_t addr_pairs_members(CdfgGraph *g, int32_t m0, const std::string &path, in
 }
 
 int32_t addr_pairs_struct(CdfgGraph *g, int32_t d, const std::string &path, int arrow, const std::string &shadow_path,
-                          int shadow_arrow) {
+                          int shadow_arrow, const std::string &shadow_root) {
     int32_t dims = cdfg_get_node(g, d, CfgDecl_DIMNODE);
     if (dims) arrow = shadow_arrow = 0;
     std::string p, sp;
     if (path.empty()) {
-        p = sp = decl_name(g, d);
+        p = decl_name(g, d);
+        sp = shadow_root.empty() ? p : shadow_root;
     } else {
         p = path + (arrow > 0 ? "->" : ".") + decl_name(g, d);
         sp = shadow_path + (shadow_arrow > 0 ? "->" : ".") + decl_name(g, d);
@@ -375,8 +376,13 @@ int32_t sim_make_struct_addr_pairs(CdfgGraph *g, int32_t decl) {
         !shadow || cdfg_get_node(g, shadow, CfgDecl_DIMNODE) ? 0 : cdfg_get_int(g, shadow, CfgDecl_POINTERCNT);
     if (r->is_return) members_only = 1;
     // The paths start from the declaration's name; the shadow side's prefix is
-    // added where the texts are formed.
-    int32_t first = addr_pairs_struct(g, decl, "", arrow, "", shadow_arrow);
+    // added where the texts are formed. A call's argument copy stands for the
+    // caller's struct by its declaration, not by its own name less the prefix:
+    // a second copy of one struct is named with a counter, and the name less
+    // the prefix is then no declaration at all.
+    std::string shadow_root;
+    if (sim_bind_naming_mode == 1 && r->is_arg_copy && shadow) shadow_root = decl_name(g, shadow);
+    int32_t first = addr_pairs_struct(g, decl, "", arrow, "", shadow_arrow, shadow_root);
     members_only = 0;
     return first;
 }
