@@ -107,7 +107,10 @@ int branch_into_temporary(AnsiConverter &context, ProfileFunction *function, int
     g.append_child(function->converted_definition, CfgFunc_DECLARE, temporary);
     int edge = new_assignment(g, g.new_variable_ref(temporary, true), branch);
     size_t before = list.nodes.size();
-    if (ansi_convert_assignment(context, function, owner, slot, statement, edge, list) != 0) return -1;
+    ++context.nested_values;
+    int status = ansi_convert_assignment(context, function, owner, slot, statement, edge, list);
+    --context.nested_values;
+    if (status != 0) return -1;
     // A branch the conversion leaves as it is (integer arithmetic, a
     // library call converted in place, with its arguments' temporaries in
     // front) is assigned as it stands.
@@ -387,6 +390,19 @@ int ansi_convert_assignment(AnsiConverter &context, ProfileFunction *function, i
         ProfileVariable *target = ansi_reference_record(context, assigned);
         ProfileVariable *result = outcome.callee ? outcome.callee->return_value : nullptr;
         if (!target || !result) return 0;
+        ProfileVariable *through = context.nested_values ? nullptr : outcome.callee->call_result;
+        if (through) {
+            // The value as returned, then in the return record's format,
+            // then in the target's.
+            int returned = new_temporary(context, function, result);
+            append_produced(g, list, new_assignment(g, g.new_variable_ref(returned, true), value));
+            int received = new_temporary(context, function, through);
+            if (ansi_make_format_copy(context, function, g.new_variable_ref(received, true),
+                                      g.new_variable_ref(returned, false), 3, false, list) != 0)
+                return -1;
+            return ansi_make_format_copy(context, function, assigned, g.new_variable_ref(received, false), 3, false,
+                                         list);
+        }
         if (target->format != result->format) {
             int temporary = new_temporary(context, function, result);
             append_produced(g, list, new_assignment(g, g.new_variable_ref(temporary, true), value));

@@ -412,6 +412,10 @@ int ansi_convert_return(AnsiConverter &context, ProfileFunction *function, int o
         // the caller the returned value as it is, never rounded to the
         // return record, whose range the profile may not even have seen
         // (a call inside an initialiser). Its first return sets the format.
+        if (result->format != returned->format) {
+            function->call_result = context.new_variable();
+            *function->call_result = *result;
+        }
         result->format = returned->format;
         function->return_adopted = true;
     }

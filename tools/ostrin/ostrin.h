@@ -73,6 +73,11 @@ struct ProfileFunction {
     // Not a module target: the return record took the format of the first
     // value returned (the simulation hands a converted caller that value).
     bool return_adopted = false;
+    // When the adopted format differs from the return record's own: the
+    // record as the profile gave it. A caller that assigns the call's value
+    // as it stands (y = f(x)) receives it through this format, as the
+    // simulation passes that value through the return record first.
+    ProfileVariable *call_result = nullptr;
     std::vector<int> loop_index_declarations;
     std::vector<int> free_loop_index_declarations;
     int constant_counter = 0;
@@ -137,6 +142,10 @@ public:
     std::optional<MathFunctionUse> math_functions[kMathFunctionCount];
     // Set by a pass that reported an error which must end the run.
     bool failed = false;
+    // Above 0 while a value nested in an expression (a branch, an operand,
+    // an argument) is computed into a temporary of its own: a call there
+    // hands over its value as the callee returned it.
+    int nested_values = 0;
 
     AnsiConverter() = default;
     ~AnsiConverter() override;
