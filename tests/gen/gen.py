@@ -1613,8 +1613,10 @@ class Gen:
             decls.append(f"struct {tag} {name};")
             T = self.T
             for nm, typ, dims, b, _ in members:
-                # values with many bits set, so that a copy through any format shows
-                c0, c1 = self.const(typ, 0.1, 0.9), self.r.choice([0.05, 0.1, 0.15])
+                # values with many bits set, so that a copy through any format shows; the
+                # step of an array member is a power of two, so that c0 - c1 * e rounds once
+                # whether main computes it in float or in wider registers
+                c0, c1 = self.const(typ, 0.1, 0.9), self.r.choice([0.0625, 0.125])
                 if dims:
                     prelude.append(f"    {{ int e; for (e = 0; e < LEN; e++) {name}.{nm}[e] = {self.lit(c0, typ)}"
                                    f" - {self.lit(c1, typ)} * ({typ})e; }}")
@@ -1684,6 +1686,12 @@ class Gen:
         if keep:
             e = self.binop(Ex(text, -b, b, typ, leaf=True), "*", self.c_lit(fn, 0.5))
             e = self.binop(e, "+", self.scale_to(self.data_expr(ctx, fn, 2), b / 2, fn))
+        else:
+            # away from zero: a member printed on a line of its own whose
+            # expression cancels (-v + v) would be all zeros, and no format
+            # meets a rate relative to a peak of 0
+            c = self.const(typ, b / 4, b / 2)
+            e = self.binop(self.c_lit(fn, c), "+", self.scale_to(e, c / 2, fn))
         e = self.scale_to(e, b, fn)
         out.append(("        " if dims else "    ") + f"{text} = {e.text};")
         if dims:
