@@ -118,15 +118,15 @@ void cdx_members_named(CdfgGraph *g, int32_t function, int32_t parameter, int32_
                     if (!port || !cdx_is_port_kind(cdfg_kind(g, port)) ||
                         !reaches_parameter(g, w, cdfg_get_node(g, port, DfgPort_DECL)))
                         continue;
-                    // A member that is no struct (p->w[2], p->g) hands on
-                    // its value or its own array: the callee reaches no
-                    // other member through it, and the member itself is
-                    // named where the argument's access is walked.
-                    int32_t end = port;
+                    // A member that is no struct (a value, or an array the
+                    // callee takes as a plain pointer) is named by the
+                    // argument itself; what the callee does with its
+                    // parameter touches that member only.
+                    int32_t member = port;
                     for (int32_t m = cdfg_get_node(g, port, DfgPort_STRSON); m;
                          m = cdfg_get_node(g, m, DfgPort_STRSON))
-                        end = m;
-                    if (end != port && !is_struct(g, cdfg_get_node(g, end, DfgPort_DECL))) continue;
+                        member = m;
+                    if (member != port && !is_struct(g, cdfg_get_node(g, member, DfgPort_DECL))) continue;
                     bool handed = from != to;
                     for (auto it = from; it != to; ++it) {
                         int32_t p = parameter_at(g, it->second, position);

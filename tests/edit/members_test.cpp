@@ -72,18 +72,19 @@ TEST(MembersNamed, HandedOnTheParameterCountsWhatTheCalleeNamesThroughItsOwn) {
     EXPECT_EQ(d.named(outside, u), (std::pair<std::set<std::string>, bool>{{}, true}));
 }
 
-TEST(MembersNamed, AMemberHandedOnByValueNamesOnlyItself) {
+TEST(MembersNamed, AMemberHandedOnIsTheOnlyMemberTheCalleeReaches) {
     Design d;
-    int32_t st;
-    // half(a): v = a;  the callee's plain parameter is no struct of the caller
-    int32_t half = d.c.function(d.file, "half");
-    int32_t a = d.c.param(half, "a", DECL_VALTYPE_DOUBLE);
-    int32_t v = d.c.local(half, "v", DECL_VALTYPE_DOUBLE);
-    d.c.body(half, {d.c.expr_stmt(d.c.assign_var(v, d.c.ref(a)))});
-    // step(st): half(st->gain);
+    int32_t v, st;
+    // pick(v): y = *v;  -- v is a plain pointer, no struct
+    int32_t pick = d.c.function(d.file, "pick");
+    v = d.c.param(pick, "v", DECL_VALTYPE_DOUBLE);
+    cdfg_set_int(d.c.g, v, CfgDecl_POINTERCNT, 1);
+    int32_t y = d.c.local(pick, "y", DECL_VALTYPE_DOUBLE);
+    d.c.body(pick, {d.c.expr_stmt(d.c.assign_var(y, d.c.ref(v)))});
+    // step(st): pick(st->last);
     int32_t step = d.function("step", "st", &st);
-    d.c.body(step, {d.c.expr_stmt(d.c.call(half, {d.access(st, d.gain)}))});
-    EXPECT_EQ(d.named(step, st), (std::pair<std::set<std::string>, bool>{{"gain"}, false}));
+    d.c.body(step, {d.c.expr_stmt(d.c.call(pick, {d.access(st, d.last)}))});
+    EXPECT_EQ(d.named(step, st), (std::pair<std::set<std::string>, bool>{{"last"}, false}));
 }
 
 TEST(MembersNamed, TheParameterUsedWithoutAMemberIsUsedWhole) {

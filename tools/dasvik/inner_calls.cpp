@@ -174,10 +174,16 @@ bool known_extent(CdfgGraph *g, int32_t decl) {
 
 int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVarRecord *R) {
     PtrSource *source = sim_ptr_source_find(decl, 0, 0, nullptr);
-    if (!source || source->target_count != 1) return 0;
-    const PtrTarget *t = source->targets[0];
-    int count = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
-    if (t->elem_count <= 0 || count <= 0) return 0;
+    if (!source || source->target_count < 1) return 0;
+    // With several targets (a module called on different arrays) the copy
+    // is still exact when the pointer reaches as many elements in each.
+    int count = 0;
+    for (int k = 0; k < source->target_count; ++k) {
+        const PtrTarget *t = source->targets[k];
+        int reach = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
+        if (t->elem_count <= 0 || reach <= 0 || (k > 0 && reach != count)) return 0;
+        count = reach;
+    }
     int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
     // a copy of an unsized array parameter takes the size of what it reaches
     if (!cdfg_get_node(g, T, CfgDecl_DIMNODE) || !known_extent(g, T)) {
@@ -200,11 +206,11 @@ void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
 }
 
 // A pointer passed to a pointer parameter of another format whose pointer
-// relation gives it one array target: the callee gets "_bvntmp_FNC_" + name,
+// relation gives it array targets that it reaches as many elements of: the callee gets "_bvntmp_FNC_" + name,
 // an array in the parameter's format over the elements reachable from where
 // the pointer points, filled before the call and, unless the callee only
 // reads them, copied back after it. False when the relation gives no such
-// target.
+// targets.
 bool pointed_elements_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
     DspVarRecord *R = dsp_decl_record(g, H);
     DspVarRecord *RP = dsp_decl_record(g, P);
