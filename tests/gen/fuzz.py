@@ -256,6 +256,23 @@ def called(sources, function):
     return False
 
 
+def live_functions(sources, functions):
+    """The functions live code calls, directly or through each other: a
+    helper whose only caller is itself reached from nowhere but blocks that
+    never ran is left as it was too."""
+    live, texts = list(functions), list(sources)
+    changed = True
+    while changed:
+        changed = False
+        for f in list(live):
+            if called(texts, f):
+                continue
+            live.remove(f)
+            texts = [t.replace(definition(t, f), "") if definition(t, f) else t for t in texts]
+            changed = True
+    return live
+
+
 MAX_WIDTHS = (16, 24, 32)
 
 
@@ -377,7 +394,7 @@ def run_style(design, meta, run, work, stage, reference, ac_include, stop_after=
     for s in srcs:
         with open(os.path.join(work, "c", "result_" + s), errors="replace") as fh:
             outputs_text.append(fh.read())
-    converted = [f for f in meta["converted"] if called(outputs_text, f)]
+    converted = live_functions(outputs_text, meta["converted"])
     if style == "algoc":
         for f in converted:
             text = ""

@@ -24,6 +24,7 @@ import json
 import math
 import os
 import random
+import contextlib
 import re
 import sys
 
@@ -47,6 +48,10 @@ SHAPES = {
     "cond_div": "?: with a division in a branch",
     "const_local": "const floating locals",
     "struct": "structs by pointer, struct globals, arrays of structs",
+    "struct_twin": "a struct global of the type of a module's struct parameter, written by the module (or a helper "
+                   "it hands the parameter to) in members the parameter leaves alone, which main prints",
+    "struct_shared": "one struct of main handed to two module calls (two modules, or one module twice), the second "
+                     "reading what the first wrote",
     "static_local": "static locals keeping state across calls",
     "const_global": "const coefficient tables",
     "multi_file": "several source files, a header with extern globals",
@@ -122,6 +127,7 @@ class Func:
         self.used_i = set()
         self.counter = 0
         self.statics = []
+        self.ctx = None  # a module's context at the end of its body
 
 
 class Ctx:
@@ -166,6 +172,13 @@ class Gen:
         # designs of every seed stay what they were where the shape is off.
         self.later = random.Random(f"{seed}:later")
         self.on["fcond_logic"] = self.later.random() < 0.5 and "fcond_logic" not in self.avoid
+        # The struct shapes after it have yet another, so that the fcond_logic
+        # designs keep theirs. They add to the design the main stream drew and
+        # take every choice of theirs from this stream (see overlay_structs).
+        self.sx = random.Random(f"{seed}:structs")
+        for k, p in (("struct_twin", 0.15), ("struct_shared", 0.15)):
+            drawn = self.sx.random() < p
+            self.on[k] = drawn and k not in self.avoid and "struct" not in self.avoid
         self.T = "double" if self.on["double"] else "float"
         self.files = {"main.c": [], "proc.c": [], "design.h": []}
         self.multi = self.on["multi_file"]
@@ -1313,6 +1326,7 @@ class Gen:
             elif s.kind == "gout":
                 body += self.fill_loops(ctx, fn, s, "    ")
         fn.body = body
+        fn.ctx = ctx
         self.funcs.append(fn)
         self.modules.append((fn, params))
         self.converted.append(name)
@@ -1528,6 +1542,8 @@ class Gen:
                         prelude.append("    }")
                         args.append(name)
                         printed.append((name, ("structs", name, members), [], T))
+                    elif role in ("twin", "shared"):
+                        args.append("&" + self.overlay_local(p, decls, prelude, printed))
                     elif role == "sout":
                         name = self.fresh("res")
                         decls.append(f"{T} {name} = {self.lit(0.0, T)};")
@@ -1546,6 +1562,7 @@ class Gen:
                 printed.append((g[1], ("struct", g[1], g[2]), [], T))
             else:
                 printed.append((g.text, g.text, g.dims, T))
+        printed += self.overlay_printed
         # input globals
         fills = []
         for s, (a, b, m) in self.gin:
@@ -1584,6 +1601,204 @@ class Gen:
             decls.insert(1, f"int {', '.join(extra)};")
         self.main_lines = ["int main(int argc, char *argv[])", "{"] + ["    " + d for d in decls] + \
             ([""] if decls else []) + body + ["}"]
+
+    def overlay_local(self, p, decls, prelude, printed):
+        """main's struct for an overlay parameter: a new one per call, or, for the
+        struct handed to several calls, the one made at the first."""
+        role, tag, members, shown = p
+        if role == "shared" and tag in self.shared_locals:
+            return self.shared_locals[tag]
+        with self.stream(self.sx):
+            name = self.fresh("tv" if role == "twin" else "sv_")
+            decls.append(f"struct {tag} {name};")
+            T = self.T
+            for nm, typ, dims, b, _ in members:
+                # values with many bits set, so that a copy through any format shows; the
+                # step of an array member is a power of two, so that c0 - c1 * e rounds once
+                # whether main computes it in float or in wider registers
+                c0, c1 = self.const(typ, 0.1, 0.9), self.r.choice([0.0625, 0.125])
+                if dims:
+                    prelude.append(f"    {{ int e; for (e = 0; e < LEN; e++) {name}.{nm}[e] = {self.lit(c0, typ)}"
+                                   f" - {self.lit(c1, typ)} * ({typ})e; }}")
+                else:
+                    prelude.append(f"    {name}.{nm} = {self.lit(c0, typ)};")
+            printed.append((name, ("struct", name, shown), [], T))
+        if role == "shared":
+            self.shared_locals[tag] = name
+        return name
+
+    # ---- the struct shapes drawn from their own stream ------------------------------------------
+    @contextlib.contextmanager
+    def stream(self, r):
+        """Every draw inside comes from r: the main stream stays where it was."""
+        saved, self.r = self.r, r
+        try:
+            yield
+        finally:
+            self.r = saved
+
+    def ncalls(self, mi):
+        return 2 if self.on["two_calls"] and mi == 0 else 1
+
+    def overlay_structs(self):
+        """struct_twin and struct_shared add to the modules already drawn: a parameter, statements at the
+        end of the body, main's struct and what main prints. Where the design has no module that fits,
+        the shape is off."""
+        self.shared_locals = {}
+        self.overlay_printed = []
+        with self.stream(self.sx):
+            if self.on["struct_twin"]:
+                self.on["struct_twin"] = self.make_twin()
+            if self.on["struct_shared"]:
+                self.on["struct_shared"] = self.make_shared()
+
+    def overlay_members(self, base):
+        T = self.T
+        tag = self.fresh(base)
+        members = [("g", T, [], 1.0, "in"), ("acc", T, [], 2.0, "out"), ("last", T, [], 2.0, "out")]
+        if self.r.random() < 0.4:
+            members.append(("w", T, ["LEN"], 2.0, "out"))
+        if self.on["mix"] and self.r.random() < 0.4:
+            members.append(("h", "double" if T == "float" else "float", [], 1.0, "out"))
+        self.r.shuffle(members)
+        self.structs.append((tag, members))
+        return tag, members
+
+    def member_write(self, ctx, fn, text, m, extra=(), keep=False):
+        """Lines writing member m (name, typ, dims, bound, role) named by text (p->acc, gs.acc): from the
+        function's data and the slots in extra; with keep, half of what it held stays."""
+        nm, typ, dims, b, _ = m
+        out = []
+        v = None
+        if dims:
+            v = self.loop_var(fn, ctx)
+            ctx.loops.append((v, 0, self.L - 1))
+            out.append(f"    for ({v} = 0; {v} < LEN; {v}++)")
+            text = f"{text}[{v}]"
+        saved = ctx.slots
+        ctx.slots = ctx.slots + list(extra)
+        e = self.data_expr(ctx, fn, 2)
+        for s in extra:
+            # the members handed in are read for sure, not only when the draw picks them
+            if self.r.random() < 0.7 or keep:
+                e = self.binop(self.read_slot(ctx, s), "+", self.scale_to(e, 1.0, fn))
+        ctx.slots = saved
+        if keep:
+            e = self.binop(Ex(text, -b, b, typ, leaf=True), "*", self.c_lit(fn, 0.5))
+            e = self.binop(e, "+", self.scale_to(self.data_expr(ctx, fn, 2), b / 2, fn))
+        else:
+            # away from zero: a member printed on a line of its own whose
+            # expression cancels (-v + v) would be all zeros, and no format
+            # meets a rate relative to a peak of 0
+            c = self.const(typ, b / 4, b / 2)
+            e = self.binop(self.c_lit(fn, c), "+", self.scale_to(e, c / 2, fn))
+        e = self.scale_to(e, b, fn)
+        out.append(("        " if dims else "    ") + f"{text} = {e.text};")
+        if dims:
+            ctx.loops.pop()
+        return out
+
+    def member_slot(self, text, m):
+        nm, typ, dims, b, _ = m
+        return Slot(f"{text}{nm}", typ, b, dims, writable=False, kind="param")
+
+    def make_twin(self):
+        r = self.r
+        once = [k for k in range(len(self.modules)) if self.ncalls(k) == 1]
+        if not once:
+            return False  # the global is an output main prints once a round: one call writes it
+        fn, params = self.modules[r.choice(once)]
+        ctx = fn.ctx
+        tag, members = self.overlay_members("tw")
+        outs = [m for m in members if m[4] == "out"]
+        # the parameter names some of the members, the global others (and maybe some of the same)
+        named = r.sample(outs, r.randint(1, len(outs) - 1))
+        rest = [m for m in outs if m not in named]
+        glob = r.sample(rest, r.randint(1, len(rest))) + [m for m in named if r.random() < 0.3]
+        reads_g = r.random() < 0.7
+        gname = self.fresh("gtw")
+        self.globals_proc.append(f"struct {tag} {gname};")
+        self.externs.append(f"extern struct {tag} {gname};")
+        fn.params.append((f"struct {tag} *tw", None))
+        # a member converted code only reads goes back quantised; one it never names comes back as it was
+        shown = [m for m in members if m[4] != "in" or not reads_g or self.on["partial_io"]]
+        params.append(("twin", tag, members, shown))
+        self.overlay_printed.append((gname, ("struct", gname, [m for m in members if m in glob]), [], self.T))
+        gin = [m for m in members if m[0] == "g"]
+        if r.random() < 0.5:
+            # the module hands its parameter on to a helper that names the members
+            hname = self.fresh("hold")
+            h = Func(hname, "void", fn.typ)
+            hctx = Ctx(self, h)
+            bv = r.choice([1.0, 2.0])
+            h.params = [f"struct {tag} *t", f"{fn.typ} v"]
+            hctx.slots = [Slot("v", fn.typ, bv, writable=False, kind="param")]
+            extra = [self.member_slot("t->", gin[0])] if reads_g else []
+            lines = []
+            for m in named:
+                lines += self.member_write(hctx, h, f"t->{m[0]}", m, extra)
+            gl = []
+            in_helper = r.random() < 0.5
+            for m in glob:
+                gl += self.member_write(hctx if in_helper else ctx, h if in_helper else fn, f"{gname}.{m[0]}", m)
+            h.body = lines + gl if in_helper and r.random() < 0.5 else gl + lines if in_helper else lines
+            if not in_helper:
+                fn.body += gl
+            arg = self.arg_value(ctx, fn, 2, fn.typ, bv)
+            fn.body.append(f"    {hname}(tw, {arg.text});")
+            self.funcs.insert(self.funcs.index(fn), h)
+            self.helpers.append({"name": hname, "typ": fn.typ, "params": [], "outs": [], "range": (0.0, 0.0),
+                                 "kind": "struct", "fn": h})
+            self.helper_names.add(hname)
+        else:
+            extra = [self.member_slot("tw->", gin[0])] if reads_g else []
+            blocks = [self.member_write(ctx, fn, f"tw->{m[0]}", m, extra) for m in named]
+            blocks += [self.member_write(ctx, fn, f"{gname}.{m[0]}", m) for m in glob]
+            r.shuffle(blocks)
+            for b in blocks:
+                fn.body += b
+        return True
+
+    def make_shared(self):
+        r = self.r
+        users = [k for k in range(len(self.modules))]
+        if len(users) == 1 and self.ncalls(0) == 1:
+            return False  # one call a round: nothing reads what another call wrote
+        if len(users) == 2 and self.ncalls(0) == 2 and r.random() < 0.4:
+            users = [0]  # one module twice
+        tag, members = self.overlay_members("sh")
+        outs = [m for m in members if m[4] == "out"]
+        gin = [m for m in members if m[0] == "g"]
+        # the first call writes some members, the next reads them and writes others; a member
+        # nobody names comes back as main set it
+        first = r.sample(outs, r.randint(1, len(outs) - 1 if len(outs) > 2 else 1))
+        second = [m for m in outs if m not in first]
+        second = r.sample(second, r.randint(1, len(second)))
+        shown = []
+        reads_g = False
+        for k, mi in enumerate(users):
+            fn, params = self.modules[mi]
+            ctx = fn.ctx
+            fn.params.append((f"struct {tag} *sp", None))
+            params.append(("shared", tag, members, shown))
+            g = [self.member_slot("sp->", gin[0])] if r.random() < 0.5 else []
+            reads_g = reads_g or bool(g)
+            if len(users) == 1:
+                # called twice: each call keeps half of what the last one left and adds its own
+                for m in first:
+                    fn.body += self.member_write(ctx, fn, f"sp->{m[0]}", m, g, keep=True)
+                for m in second:
+                    fn.body += self.member_write(ctx, fn, f"sp->{m[0]}", m,
+                                                 g + [self.member_slot("sp->", x) for x in first])
+            elif k == 0:
+                for m in first:
+                    fn.body += self.member_write(ctx, fn, f"sp->{m[0]}", m, g, keep=self.ncalls(mi) == 2)
+            else:
+                for m in second:
+                    fn.body += self.member_write(ctx, fn, f"sp->{m[0]}", m,
+                                                 g + [self.member_slot("sp->", x) for x in first])
+        shown += [m for m in members if m[4] != "in" or not reads_g or self.on["partial_io"]]
+        return True
 
     def struct_init(self, name, members, ind):
         out = []
@@ -1647,6 +1862,7 @@ class Gen:
         nmod = r.randint(1, 2)
         for k in range(nmod):
             self.make_module(k, None)
+        self.overlay_structs()
         self.drop_unused_helpers()
         self.make_main()
         return self.write()

@@ -205,23 +205,41 @@ void realign_array_around_call(CdfgGraph *g, int32_t H, int32_t P) {
     insert_chain(g, realign_elements(g, H, H, P), 1);
 }
 
+// The callee gets T, an array in the parameter's format, for the elements H
+// reaches: filled before the call and, unless the callee only reads them (or
+// they are const), copied back after it.
+void elements_through_temp(CdfgGraph *g, int32_t E, int32_t T, int32_t H, int32_t P) {
+    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
+    cdfg_set_node(g, T, CfgDecl_INIT, 0);
+    cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(dsp_decl_record(g, P)));
+    insert_chain(g, copy_elements(g, T, T, P, H, H), 0);
+    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST && cdfg_get_int(g, H, CfgDecl_QUALITI) != CDFG_QUAL_CONST)
+        insert_chain(g, copy_elements(g, T, H, H, T, P), 1);
+    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
+    cdfg_set_node(g, E, DfgPort_DECL, T);
+}
+
 // A pointer passed to a pointer parameter of another format whose pointer
-// relation gives it array targets that it reaches as many elements of: the callee gets "_bvntmp_FNC_" + name,
-// an array in the parameter's format over the elements reachable from where
-// the pointer points, filled before the call and, unless the callee only
-// reads them, copied back after it. False when the relation gives no such
-// targets.
+// relation gives it array targets that it reaches as many elements of: the
+// callee gets "_bvntmp_FNC_" + name over those elements. False when the
+// relation gives no such targets.
 bool pointed_elements_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
     DspVarRecord *R = dsp_decl_record(g, H);
     DspVarRecord *RP = dsp_decl_record(g, P);
     int32_t T = R && RP ? pointed_array_temp(g, H, "FNC_", R) : 0;
     if (!T) return false;
-    cdfg_set_int(g, T, CfgDecl_QUALITI, 0);
-    cdfg_set_int(g, T, CfgDecl_VALTYPE, dsp_word_type(RP));
-    insert_chain(g, copy_elements(g, T, T, P, H, H), 0);
-    if (cdfg_get_int(g, P, CfgDecl_QUALITI) != CDFG_QUAL_CONST) insert_chain(g, copy_elements(g, T, H, H, T, P), 1);
-    cdfg_set_string(g, E, DfgPort_NAME, cdfg_get_string(g, T, CfgDecl_NAME));
-    cdfg_set_node(g, E, DfgPort_DECL, T);
+    elements_through_temp(g, E, T, H, P);
+    return true;
+}
+
+// A const array of known size handed to a parameter of another format cannot
+// be realigned in place: the callee gets a copy in the parameter's format.
+bool const_array_around_call(CdfgGraph *g, int32_t E, int32_t H, int32_t P) {
+    DspVarRecord *R = dsp_decl_record(g, H);
+    if (!R || !dsp_decl_record(g, P)) return false;
+    int32_t T = dsp_make_temp_declaration(g, call_function, "FNC_", R);
+    if (!T || !known_extent(g, T)) return false;
+    elements_through_temp(g, E, T, H, P);
     return true;
 }
 
@@ -237,8 +255,11 @@ int32_t convert_user_arg(CdfgGraph *g, int32_t E, int32_t G, int32_t H, int32_t 
     if (is_pointer_or_array(g, P)) {
         if (A.fixed && Q.fixed && cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 && cdfg_get_int(g, H, CfgDecl_POINTERCNT) <= 0 &&
             !cdfg_get_node(g, G, DfgPort_DIMNODE) && known_extent(g, H)) {
-            realign_array_around_call(g, H, P);
-            return 0;
+            if (cdfg_get_int(g, H, CfgDecl_QUALITI) != CDFG_QUAL_CONST) {
+                realign_array_around_call(g, H, P);
+                return 0;
+            }
+            if (const_array_around_call(g, E, H, P)) return 0;
         }
         if (cdfg_get_int(g, H, CfgDecl_DIMCNT) > 0 || cdfg_get_int(g, H, CfgDecl_POINTERCNT) > 0) {
             // an array parameter without a size is a pointer to the caller's elements

@@ -138,13 +138,17 @@ int cast_to_target(ProfilerContext &ctx, int target) {
 // for a shadow and a plain number (each converts to the other), so every
 // branch that is not a shadowed variable -- a constant, a computed value
 // such as -v or a*b, a call's result -- takes the target's class; a nested
-// conditional is treated the same way. The condition stays as it is.
+// conditional is treated the same way. The condition stays as it is (the
+// normaliser leaves a plain number there), but a nested conditional's reads
+// through the shadows: it may name a struct member through a struct pointer
+// parameter, whose plain local is never set.
 void conditional(ProfilerContext &ctx, PflFunction *f, const NodePosition &at, int target, int value) {
     CdfgAccess &c = ctx.cdfg;
     for (int slot : {DfgOpe_LEFT, DfgOpe_RIGHT}) {
         int branch = c.skip_precedence(c.get_node(value, slot));
         if (!branch) continue;
         if (c.kind(branch) == DFG_OPERATION && c.get_int(branch, DfgOpe_TYPE) == CALC_LogCond) {
+            operand(ctx, f, at, c.get_node(branch, DfgOpe_COND));
             conditional(ctx, f, at, target, branch);
             continue;
         }
