@@ -268,7 +268,7 @@ def live_functions(sources, functions):
             if called(texts, f):
                 continue
             live.remove(f)
-            texts = [t.replace(definition(t, f), "") if definition(t, f) else t for t in texts]
+            texts = [t.replace(definition(t, f), "") for t in texts]
             changed = True
     return live
 
