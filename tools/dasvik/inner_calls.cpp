@@ -181,7 +181,7 @@ int32_t pointed_array_temp(CdfgGraph *g, int32_t decl, const char *prefix, DspVa
     for (int k = 0; k < source->target_count; ++k) {
         const PtrTarget *t = source->targets[k];
         int reach = t->elem_count - (t->elem_index > 0 ? t->elem_index : 0);
-        if (t->elem_count <= 0 || reach <= 0 || (k > 0 && reach != count)) return 0;
+        if (reach <= 0 || (k > 0 && reach != count)) return 0;
         count = reach;
     }
     int32_t T = dsp_make_temp_declaration(g, call_function, prefix, R);
